@@ -1,0 +1,111 @@
+#include "linuxplatform.h"
+
+#include "fileversion.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QUrl>
+
+#include <chrono>
+#include <csignal>
+#include <sys/stat.h>
+#include <unistd.h>
+
+int LinuxPlatform::messageBox(const QString& text, const QString& caption, int kind) {
+    QMessageBox box;
+    box.setWindowTitle(caption);
+    box.setText(text);
+    box.setWindowFlag(Qt::WindowStaysOnTopHint);
+    switch (kind) {
+    case 1:
+        box.setIcon(QMessageBox::Information);
+        break;
+    case 2:
+        box.setIcon(QMessageBox::Warning);
+        break;
+    case 3:
+        box.setIcon(QMessageBox::Critical);
+        break;
+    default:
+        box.setIcon(QMessageBox::Question);
+        break;
+    }
+    if (kind == 4) {
+        box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+        return box.exec() == QMessageBox::Ok ? kIdOk : kIdCancel;
+    }
+    box.setStandardButtons(QMessageBox::Ok);
+    box.exec();
+    return 0;
+}
+
+bool LinuxPlatform::openUrl(const QString& url) {
+    return QDesktopServices::openUrl(QUrl(url));
+}
+
+bool LinuxPlatform::startProgram(const QString& path, const QStringList& args, bool showWindow) {
+    // A program without a window here is one without a terminal: its output goes nowhere.
+    QProcess process;
+    process.setProgram(path);
+    process.setArguments(args);
+    process.setWorkingDirectory(QFileInfo(path).absolutePath());
+    if (!showWindow) {
+        process.setStandardOutputFile(QProcess::nullDevice());
+        process.setStandardErrorFile(QProcess::nullDevice());
+    }
+    return process.startDetached();
+}
+
+QList<ProcessEntry> LinuxPlatform::processes() {
+    QList<ProcessEntry> list;
+    const QStringList pids = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& name : pids) {
+        bool ok = false;
+        const qint64 pid = name.toLongLong(&ok);
+        if (!ok)
+            continue;
+        const QByteArray dir = "/proc/" + name.toLatin1();
+        struct stat st {};
+        if (::stat(dir.constData(), &st) != 0)
+            continue; // ended meanwhile
+        ProcessEntry entry;
+        entry.pid = pid;
+        entry.uid = st.st_uid;
+        entry.exePath = QFile::symLinkTarget(QString::fromLatin1(dir + "/exe"));
+        entry.exePath.remove(QRegularExpression(QStringLiteral(" \\(deleted\\)$")));
+        list.append(entry);
+    }
+    return list;
+}
+
+bool LinuxPlatform::terminateProcess(qint64 pid) {
+    return ::kill(static_cast<pid_t>(pid), SIGKILL) == 0;
+}
+
+uint LinuxPlatform::currentUserId() {
+    return ::getuid();
+}
+
+bool LinuxPlatform::fileVersion(const QString& path, quint16 version[4]) {
+    return ReadFileVersionRecord(path, version);
+}
+
+QString LinuxPlatform::desktopFolder() {
+    // XDG_DESKTOP_DIR from user-dirs.dirs when set, else ~/Desktop; a folder that is not there counts as none.
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    if (folder.isEmpty() || folder == QDir::homePath())
+        folder = QDir::homePath() + QStringLiteral("/Desktop");
+    return QFileInfo(folder).isDir() ? folder : QString();
+}
+
+qint64 LinuxPlatform::tickMs() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QtGlobal>
+
+// Answers of a question box (kind 4), the same numbers the client has always used.
+constexpr int kIdOk = 1;
+constexpr int kIdCancel = 2;
+
+struct ProcessEntry {
+    qint64 pid = 0;
+    uint uid = 0;
+    QString exePath; // full path of the executable, empty when it cannot be read
+};
+
+// Every service the program takes from the operating system, behind one interface, so that tests can
+// replace the whole lot with a recorder: answer a question box, see what would have been opened or started.
+class Platform {
+public:
+    virtual ~Platform();
+
+    /// A message box with no owner, always on top. Kinds 1-3: information, warning, error with OK;
+    /// 4: question with OK and Cancel. Returns kIdOk or kIdCancel for kind 4, 0 otherwise.
+    virtual int messageBox(const QString& text, const QString& caption, int kind) = 0;
+    /// Opens an address in the user's browser.
+    virtual bool openUrl(const QString& url) = 0;
+    /// Starts a program and does not wait for it; showWindow false asks for no window.
+    virtual bool startProgram(const QString& path, const QStringList& args, bool showWindow) = 0;
+    /// The running processes that can be seen.
+    virtual QList<ProcessEntry> processes() = 0;
+    /// Ends a process at once. True when it was ended.
+    virtual bool terminateProcess(qint64 pid) = 0;
+    /// The user id whose processes are ours to end.
+    virtual uint currentUserId() = 0;
+    /// The fixed file version of an executable as four numbers, or nothing.
+    virtual bool fileVersion(const QString& path, quint16 version[4]) = 0;
+    /// The user's desktop folder; empty when there is none.
+    virtual QString desktopFolder() = 0;
+    /// A monotonic millisecond clock.
+    virtual qint64 tickMs() = 0;
+
+    /// The services in use: the Linux ones unless a test installed its own.
+    static Platform& current();
+    /// Replaces the services in use (tests); nullptr goes back to the Linux ones. Not owned.
+    static void install(Platform* platform);
+};

@@ -1,0 +1,7 @@
+#pragma once
+
+#include <QString>
+
+// The standard CRC-32 (as ZIP, PNG and zlib use it) of a whole file, read in blocks of 65 521 bytes.
+// 0 when the file cannot be opened.
+quint32 FileCrc32(const QString& path);

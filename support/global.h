@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// Common helpers of the whole program. Texts are UTF-16; 8-bit texts are byte strings.
+
+// The folder of the running executable, ending in "/".
+QString AppDir();
+// Points AppDir elsewhere (tests give each run a folder of its own); empty goes back to the executable's.
+void SetAppDir(const QString& dir);
+// The running executable's file name, extension kept.
+QString ExeName();
+
+// The text with "/" appended, unless it is blank (empty, or only blanks and control characters) or ends in "/".
+QString WithTrailingBackslash(const QString& text);
+// The part before the last c; the whole text when c does not occur.
+QString TextBeforeLast(const QString& text, QChar c);
+// The part after the last c (empty when c is last); fallback when c does not occur.
+QString TextAfterLast(const QString& text, QChar c, const QString& fallback);
+// Appends item to list in place (alone when list is empty, else after separator) and returns the new list.
+QString JoinWith(QString& list, const QString& item, const QString& separator);
+
+// Percent-encodes bytes: letters, digits and - . / : _ pass; a blank is "+" or "%20"; anything else %XX.
+QString UrlEncodeText(const QByteArray& bytes, bool spaceAsPlus);
+
+// A message box without owner, always on top; kinds 1-3 information, warning, error; 4 question with
+// OK/Cancel. Returns the button for kind 4 (kIdOk, kIdCancel), else 0; any other kind shows nothing.
+int ShowMessageBox(const QString& text, const QString& caption, int kind);
+
+// The file version as "major.minor.release.build"; "1.0.0.0" when the file has none.
+QString FileVersionText(const QString& path);
+// The file's size in bytes (the low 32 bits, signed) without opening it; 0 when it cannot be read.
+qint32 FileSizeOf(const QString& path);
+// Ends every process of the current user whose executable name or whole path equals name, ignoring ASCII
+// letter case. Returns the result of the last ending tried; false when none matched.
+bool KillProcessByExeName(const QString& name);

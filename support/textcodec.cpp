@@ -1,0 +1,85 @@
+#include "textcodec.h"
+
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <cerrno>
+#include <iconv.h>
+
+namespace {
+
+constexpr char kAnsi[] = "GB18030";
+
+// QString holds UTF-16 in host order; the conversions below name it UTF-16LE.
+static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN);
+
+// Converts between two iconv charsets; an invalid input sequence is replaced by `replacement` (in the target
+// charset) and skipped one byte at a time. False when iconv does not know a charset.
+bool convert(const QByteArray& in, const char* from, const char* to, const QByteArray& replacement, int unit,
+             QByteArray& out) {
+    iconv_t cd = iconv_open(to, from);
+    if (cd == reinterpret_cast<iconv_t>(-1))
+        return false;
+    out.clear();
+    out.reserve(in.size() * 2 + 8);
+    char buffer[4096];
+    char* src = const_cast<char*>(in.constData());
+    size_t srcLeft = static_cast<size_t>(in.size());
+    bool flushing = false;
+    for (;;) {
+        char* dst = buffer;
+        size_t dstLeft = sizeof buffer;
+        const size_t r =
+            flushing ? iconv(cd, nullptr, nullptr, &dst, &dstLeft) : iconv(cd, &src, &srcLeft, &dst, &dstLeft);
+        out.append(buffer, dst - buffer);
+        if (r != static_cast<size_t>(-1)) {
+            if (flushing)
+                break;
+            flushing = true; // shift states and the like
+            continue;
+        }
+        if (errno == E2BIG)
+            continue;
+        // EILSEQ, or EINVAL for an incomplete sequence at the end: replace one input unit and go on.
+        out.append(replacement);
+        const size_t skip = std::min<size_t>(unit, srcLeft);
+        src += skip;
+        srcLeft -= skip;
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    }
+    iconv_close(cd);
+    return true;
+}
+
+QString fromUtf16Le(const QByteArray& bytes) {
+    return QString(reinterpret_cast<const QChar*>(bytes.constData()), bytes.size() / 2);
+}
+
+} // namespace
+
+QByteArray ToAnsi(const QString& text) {
+    const QByteArray utf16(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+    QByteArray out;
+    convert(utf16, "UTF-16LE", kAnsi, QByteArrayLiteral("?"), 2, out);
+    return out;
+}
+
+QString FromAnsi(const QByteArray& bytes) {
+    return DecodeText(bytes, kAnsi);
+}
+
+QString DecodeText(const QByteArray& bytes, const QByteArray& charset) {
+    static const QByteArray replacement("\xFD\xFF", 2); // U+FFFD in UTF-16LE
+    const QByteArray from = charset.trimmed().isEmpty() ? QByteArrayLiteral("UTF-8") : charset.trimmed();
+    QByteArray utf16;
+    if (!convert(bytes, from.constData(), "UTF-16LE", replacement, 1, utf16))
+        convert(bytes, "UTF-8", "UTF-16LE", replacement, 1, utf16);
+    return fromUtf16Le(utf16);
+}
+
+QByteArray CharsetOf(const QByteArray& contentType) {
+    static const QRegularExpression re(QStringLiteral("charset\\s*=\\s*\"?([^\";\\s]+)"),
+                                       QRegularExpression::CaseInsensitiveOption);
+    const auto match = re.match(QString::fromLatin1(contentType));
+    return match.hasMatch() ? match.captured(1).toLatin1() : QByteArray();
+}

@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# The test command: a Debug build with AddressSanitizer and UndefinedBehaviorSanitizer, then every test.
+set -euo pipefail
+cd "$(dirname "$0")"
+scripts/install-deps
+cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKELO_SANITIZE=ON >/dev/null
+cmake --build build-test
+export QT_QPA_PLATFORM=offscreen
+export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+ctest --test-dir build-test --output-on-failure -j2 --timeout 600

@@ -1,0 +1,53 @@
+#include "recordingplatform.h"
+
+#include "fileversion.h"
+
+RecordingPlatform::RecordingPlatform() {
+    Platform::install(this);
+}
+
+RecordingPlatform::~RecordingPlatform() {
+    Platform::install(nullptr);
+}
+
+int RecordingPlatform::messageBox(const QString& text, const QString& caption, int kind) {
+    messageBoxes.append({text, caption, kind});
+    if (kind != 4)
+        return 0;
+    return answers.isEmpty() ? kIdOk : answers.takeFirst();
+}
+
+bool RecordingPlatform::openUrl(const QString& url) {
+    openedUrls.append(url);
+    return true;
+}
+
+bool RecordingPlatform::startProgram(const QString& path, const QStringList& args, bool showWindow) {
+    started.append({path, args, showWindow});
+    return true;
+}
+
+QList<ProcessEntry> RecordingPlatform::processes() {
+    return processList;
+}
+
+bool RecordingPlatform::terminateProcess(qint64 pid) {
+    terminated.append(pid);
+    return true;
+}
+
+uint RecordingPlatform::currentUserId() {
+    return userId;
+}
+
+bool RecordingPlatform::fileVersion(const QString& path, quint16 version[4]) {
+    return ReadFileVersionRecord(path, version);
+}
+
+QString RecordingPlatform::desktopFolder() {
+    return desktop;
+}
+
+qint64 RecordingPlatform::tickMs() {
+    return now;
+}

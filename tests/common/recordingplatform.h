@@ -1,0 +1,48 @@
+#pragma once
+
+#include "platform.h"
+
+#include <QList>
+#include <QStringList>
+
+// Stands in for the operating system in tests: records every message box, opened address and started program,
+// answers question boxes from a queue, lists made-up processes, and keeps a clock that only moves when told.
+// Installs itself for its lifetime.
+class RecordingPlatform final : public Platform {
+public:
+    struct MessageBoxCall {
+        QString text;
+        QString caption;
+        int kind = 0;
+    };
+    struct StartCall {
+        QString path;
+        QStringList args;
+        bool showWindow = false;
+    };
+
+    RecordingPlatform();
+    ~RecordingPlatform() override;
+
+    int messageBox(const QString& text, const QString& caption, int kind) override;
+    bool openUrl(const QString& url) override;
+    bool startProgram(const QString& path, const QStringList& args, bool showWindow) override;
+    QList<ProcessEntry> processes() override;
+    bool terminateProcess(qint64 pid) override;
+    uint currentUserId() override;
+    bool fileVersion(const QString& path, quint16 version[4]) override;
+    QString desktopFolder() override;
+    qint64 tickMs() override;
+
+    QList<MessageBoxCall> messageBoxes;
+    QList<int> answers; // for question boxes, taken in order; kIdOk when empty
+    QStringList openedUrls;
+    QList<StartCall> started;
+    QList<ProcessEntry> processList;
+    QList<qint64> terminated;
+    uint userId = 1000;
+    QString desktop;
+    qint64 now = 1'000'000;
+
+    void advance(qint64 ms) { now += ms; }
+};
