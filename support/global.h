@@ -24,14 +24,5 @@ QString JoinWith(QString& list, const QString& item, const QString& separator);
 // Percent-encodes bytes: letters, digits and - . / : _ pass; a blank is "+" or "%20"; anything else %XX.
 QString UrlEncodeText(const QByteArray& bytes, bool spaceAsPlus);
 
-// A message box without owner, always on top; kinds 1-3 information, warning, error; 4 question with
-// OK/Cancel. Returns the button for kind 4 (kIdOk, kIdCancel), else 0; any other kind shows nothing.
-int ShowMessageBox(const QString& text, const QString& caption, int kind);
-
-// The file version as "major.minor.release.build"; "1.0.0.0" when the file has none.
-QString FileVersionText(const QString& path);
 // The file's size in bytes (the low 32 bits, signed) without opening it; 0 when it cannot be read.
 qint32 FileSizeOf(const QString& path);
-// Ends every process of the current user whose executable name or whole path equals name, ignoring ASCII
-// letter case. Returns the result of the last ending tried; false when none matched.
-bool KillProcessByExeName(const QString& name);

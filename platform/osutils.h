@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+
+// The common helpers that reach the operating system, through the platform services in use.
+
+// A message box without owner, always on top; kinds 1-3 information, warning, error; 4 question with
+// OK/Cancel. Returns the button for kind 4 (kIdOk, kIdCancel), else 0; any other kind shows nothing.
+int ShowMessageBox(const QString& text, const QString& caption, int kind);
+
+// The file version as "major.minor.release.build"; "1.0.0.0" when the file has none.
+QString FileVersionText(const QString& path);
+// Ends every process of the current user whose executable name or whole path equals name, ignoring ASCII
+// letter case. Returns the result of the last ending tried; false when none matched.
+bool KillProcessByExeName(const QString& name);
