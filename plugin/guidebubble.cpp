@@ -76,9 +76,10 @@ void GuideBubble::follow() {
     // Below the control, the arrow at a third of its width.
     const QPoint tip = m_target->mapToGlobal(QPoint(std::min(m_target->width() / 3, 40), m_target->height()));
     move(tip - QPoint(kPadding + kArrow, 0));
-    if (!isVisible())
+    if (!isVisible()) {
         show();
-    raise();
+        raise();
+    }
 }
 
 void GuideBubble::paintEvent(QPaintEvent*) {

@@ -49,6 +49,8 @@ Toast* Toast::Current() {
 }
 
 void Toast::Show(const QString& text, bool centred, QWidget* owner, int itime) {
+    if (text.isEmpty())
+        return; // an empty notice says nothing
     if (s_current && s_current->parentWidget() != owner) {
         s_current->close();
         s_current = nullptr;

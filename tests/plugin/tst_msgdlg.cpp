@@ -1,0 +1,218 @@
+#include "dllimport.h"
+#include "global.h"
+#include "recordingplatform.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLibrary>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBrowser>
+#include <QVBoxLayout>
+
+#include <httplib.h>
+
+#include <thread>
+
+namespace {
+
+// The plug-in's own widgets, found the way a user would see them: by what is on screen.
+QWidget* visibleWidget(const QString& name) {
+    const auto widgets = QApplication::allWidgets();
+    for (QWidget* w : widgets) {
+        if (w->objectName() == name && w->isVisible())
+            return w;
+    }
+    return nullptr;
+}
+
+int countWidgets(const QString& name) {
+    int n = 0;
+    const auto widgets = QApplication::allWidgets();
+    for (QWidget* w : widgets)
+        n += w->objectName() == name && w->isVisible();
+    return n;
+}
+
+} // namespace
+
+class TestMsgDlg : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+    void noticeGoesAwayWithoutTakingFocus();
+    void laterNoticeReplacesEarlier();
+    void bubblePointsAtControlAndFollowsIt();
+    void webPanelShowsHidesAndFails();
+    void goneWindowsAreHarmless();
+    void missingLibraryFallsBackToMessageBox();
+
+private:
+    RecordingPlatform m_platform;
+    std::unique_ptr<QWidget> m_main;
+    QLineEdit* m_edit = nullptr;
+    std::unique_ptr<TPlugin> m_plugin;
+    httplib::Server m_server;
+    std::thread m_serverThread;
+    int m_port = 0;
+};
+
+void TestMsgDlg::initTestCase() {
+    SetAppDir(QStringLiteral(KELO_BIN_DIR));
+    m_main = std::make_unique<QWidget>();
+    m_main->setObjectName("fmkelomain");
+    m_main->resize(864, 500);
+    m_edit = new QLineEdit(m_main.get());
+    m_main->show();
+    m_main->activateWindow();
+    m_edit->setFocus();
+    QVERIFY(QTest::qWaitForWindowExposed(m_main.get()));
+    m_plugin = std::make_unique<TPlugin>(m_main.get());
+    QVERIFY(m_plugin->Loaded());
+    Plugin = m_plugin.get();
+
+    m_server.set_tcp_nodelay(true);
+    m_server.Get("/info/info.html", [](const httplib::Request&, httplib::Response& res) {
+        // GBK bytes of "<p>系统公告</p>"
+        res.set_content("<html><body><p>\xCF\xB5\xCD\xB3\xB9\xAB\xB8\xE6</p></body></html>", "text/html; charset=gbk");
+    });
+    m_port = m_server.bind_to_any_port("127.0.0.1");
+    QVERIFY(m_port > 0);
+    m_serverThread = std::thread([this] { m_server.listen_after_bind(); });
+    QTRY_VERIFY(m_server.is_running());
+}
+
+void TestMsgDlg::cleanupTestCase() {
+    Plugin = nullptr;
+    m_server.stop();
+    m_serverThread.join();
+}
+
+void TestMsgDlg::noticeGoesAwayWithoutTakingFocus() {
+    ShowNotice("复制成功", true, 10);
+    QWidget* toast = visibleWidget("msgdlgToast");
+    QVERIFY(toast);
+    QVERIFY(toast->findChild<QLabel*>()->text() == "复制成功");
+    QCOMPARE(QApplication::focusWidget(), m_edit);
+    // Centred over the owner window.
+    QCOMPARE(toast->geometry().center().x(), m_main->geometry().center().x());
+    QTRY_VERIFY_WITH_TIMEOUT(!visibleWidget("msgdlgToast"), 10000);
+    QCOMPARE(QApplication::focusWidget(), m_edit);
+    QVERIFY(m_platform.messageBoxes.isEmpty());
+}
+
+void TestMsgDlg::laterNoticeReplacesEarlier() {
+    ShowNotice("第一条", true, 2000);
+    ShowNotice("第二条通知", true, 2000);
+    QCOMPARE(countWidgets("msgdlgToast"), 1);
+    QCOMPARE(visibleWidget("msgdlgToast")->findChild<QLabel*>()->text(), "第二条通知");
+    QTRY_VERIFY_WITH_TIMEOUT(!visibleWidget("msgdlgToast"), 15000);
+}
+
+void TestMsgDlg::bubblePointsAtControlAndFollowsIt() {
+    auto* area = new QScrollArea(m_main.get());
+    area->setGeometry(0, 40, 400, 200);
+    auto* content = new QWidget;
+    content->resize(380, 600);
+    auto* number = new QLineEdit(content);
+    number->move(20, 100);
+    area->setWidget(content);
+    area->show();
+
+    Plugin->FGuideInfo(number, "点击此处即可复制“号码”");
+    QWidget* bubble = visibleWidget("msgdlgGuide");
+    QVERIFY(bubble);
+    const auto below = [&] { return number->mapToGlobal(QPoint(0, number->height())); };
+    QCOMPARE(bubble->geometry().top(), below().y());
+    QVERIFY(qAbs(bubble->geometry().left() - below().x()) < number->width());
+    // The control stays a plain child: no native window was made for it.
+    QVERIFY(!number->testAttribute(Qt::WA_NativeWindow));
+
+    area->verticalScrollBar()->setValue(60); // the content moves up under the view
+    QTRY_COMPARE(bubble->geometry().top(), below().y());
+
+    Plugin->FCloseGuide();
+    QTRY_VERIFY(!visibleWidget("msgdlgGuide"));
+
+    // The next bubble replaces nothing that is left over, and a closing control takes its bubble along.
+    Plugin->FGuideInfo(number, "点击此处可复制“短信内容”");
+    QVERIFY(visibleWidget("msgdlgGuide"));
+    delete area;
+    QTRY_VERIFY(!visibleWidget("msgdlgGuide"));
+}
+
+void TestMsgDlg::webPanelShowsHidesAndFails() {
+    auto* host = new QWidget(m_main.get());
+    host->setGeometry(10, 250, 500, 200);
+    host->show();
+
+    Plugin->FShowWebUrl(host, QString("http://127.0.0.1:%1/info/info.html").arg(m_port));
+    auto* browser = host->findChild<QTextBrowser*>("msgdlgWebBrowser");
+    QVERIFY(browser);
+    QTRY_VERIFY_WITH_TIMEOUT(browser->toPlainText().contains("系统公告"), 15000);
+    QWidget* panel = visibleWidget("msgdlgWeb");
+    QCOMPARE(panel->geometry(), host->rect());
+    host->resize(600, 300);
+    QTRY_COMPARE(panel->geometry(), host->rect());
+
+    Plugin->FHideWebUrl(false);
+    QVERIFY(!panel->isVisible());
+    Plugin->FHideWebUrl(true);
+    QVERIFY(panel->isVisible());
+
+    // A dead address: a port that was just free.
+    httplib::Server closed;
+    const int deadPort = closed.bind_to_any_port("127.0.0.1");
+    closed.stop();
+    Plugin->FShowWebUrl(host, QString("http://127.0.0.1:%1/info/info.html").arg(deadPort));
+    QTRY_VERIFY_WITH_TIMEOUT(browser->toPlainText().contains("信息页暂时无法打开"), 20000);
+    QVERIFY(m_platform.messageBoxes.isEmpty());
+
+    Plugin->FDelWebUrl();
+    QTRY_VERIFY(!host->findChild<QTextBrowser*>("msgdlgWebBrowser"));
+    delete host;
+}
+
+void TestMsgDlg::goneWindowsAreHarmless() {
+    // Straight through the exports, as a client holding a stale handle would call them.
+    QLibrary library(QStringLiteral(KELO_BIN_DIR) + "/libMsgDlg.so");
+    const auto guide = reinterpret_cast<GuideInfoProc>(library.resolve("GuideInfo"));
+    const auto web = reinterpret_cast<ShowWebUrlProc>(library.resolve("ShowWebUrl"));
+    const auto notice = reinterpret_cast<ShowdlgInfoProc>(library.resolve("showdlgInfo"));
+    QVERIFY(guide && web && notice);
+
+    auto* gone = new QLineEdit(m_main.get());
+    const MsgDlgHandle handle = TPlugin::HandleOf(gone);
+    delete gone;
+    guide(handle, "\xB5\xE3"); // GBK text
+    web(handle, "http://127.0.0.1:1/");
+    notice(nullptr, 1, handle, 10); // no text: nothing to show
+    guide(0, nullptr);
+    Plugin->FHideWebUrl(true);
+    Plugin->FCloseGuide();
+    Plugin->FDelWebUrl();
+    QVERIFY(!visibleWidget("msgdlgGuide") && !visibleWidget("msgdlgWeb") && !visibleWidget("msgdlgToast"));
+}
+
+void TestMsgDlg::missingLibraryFallsBackToMessageBox() {
+    QTemporaryDir empty;
+    SetAppDir(empty.path());
+    TPlugin without(m_main.get());
+    SetAppDir(QStringLiteral(KELO_BIN_DIR));
+    QVERIFY(!without.Loaded());
+    without.FShowdlgInfo("号码释放成功！", 1500, true);
+    without.FGuideInfo(m_edit, "点击此处即可复制“号码”");
+    without.FShowWebUrl(m_main.get(), "http://127.0.0.1:1/");
+    QCOMPARE(m_platform.messageBoxes.size(), 1);
+    QCOMPARE(m_platform.messageBoxes[0].text, "号码释放成功！");
+    QCOMPARE(m_platform.messageBoxes[0].caption, "提示");
+    QCOMPARE(m_platform.messageBoxes[0].kind, 1);
+    QVERIFY(!visibleWidget("msgdlgGuide"));
+}
+
+QTEST_MAIN(TestMsgDlg)
+#include "tst_msgdlg.moc"
