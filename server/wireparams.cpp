@@ -1,0 +1,64 @@
+#include "wireparams.h"
+
+namespace {
+
+bool allDigits(const QString& text) {
+    if (text.isEmpty())
+        return false;
+    for (QChar c : text) {
+        if (c < u'0' || c > u'9')
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool IsPhoneNumber(const QString& text) {
+    return text.size() >= 3 && text.size() <= 20 && allDigits(text);
+}
+
+WireParams::WireParams(const std::multimap<std::string, std::string>& params) : params_(params) {}
+
+bool WireParams::has(const char* name) const {
+    return params_.find(name) != params_.end();
+}
+
+QString WireParams::text(const char* name) const {
+    const auto found = params_.find(name);
+    if (found == params_.end())
+        return QString();
+    return QString::fromStdString(found->second);
+}
+
+std::optional<qint64> WireParams::integer(const char* name, qint64 min, qint64 max) const {
+    const QString value = text(name);
+    if (!allDigits(value) || value.size() > 12)
+        return std::nullopt;
+    const qint64 n = value.toLongLong();
+    if (n < min || n > max)
+        return std::nullopt;
+    return n;
+}
+
+std::optional<QString> WireParams::phone(const char* name, bool allowEmpty) const {
+    if (!has(name))
+        return std::nullopt;
+    const QString value = text(name);
+    if (value.isEmpty() && allowEmpty)
+        return value;
+    if (!IsPhoneNumber(value))
+        return std::nullopt;
+    return value;
+}
+
+std::optional<QStringList> WireParams::digitList(const char* name, int most) const {
+    const QStringList items = text(name).split(u',', Qt::SkipEmptyParts);
+    if (items.isEmpty() || items.size() > most)
+        return std::nullopt;
+    for (const QString& item : items) {
+        if (!allDigits(item) || item.size() > 20)
+            return std::nullopt;
+    }
+    return items;
+}
