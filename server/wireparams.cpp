@@ -25,8 +25,8 @@ bool WireParams::has(const char* name) const {
 }
 
 QString WireParams::text(const char* name) const {
-    const auto found = params_.find(name);
-    if (found == params_.end())
+    const auto found = params_.lower_bound(name);
+    if (found == params_.end() || found->first != name)
         return QString();
     return QString::fromStdString(found->second);
 }
