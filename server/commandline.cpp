@@ -100,6 +100,8 @@ int serve(const QStringList& args) {
     sigaddset(&stopSignals, SIGINT);
     sigaddset(&stopSignals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    // A client that hangs up while its answer is being written must not end the service.
+    std::signal(SIGPIPE, SIG_IGN);
 
     const std::unique_ptr<Database> db = openDatabase(dbPath);
     if (options.flag("demo") && DemoData::FillIfEmpty(*db, config.clock()))
