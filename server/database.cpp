@@ -127,10 +127,6 @@ qint64 Database::lastInsertId() const {
     return sqlite3_last_insert_rowid(db_);
 }
 
-int Database::changes() const {
-    return sqlite3_changes(db_);
-}
-
 void Database::fail(const char* what) const {
     throw DatabaseError(std::string("database ") + what + ": " + sqlite3_errmsg(db_));
 }

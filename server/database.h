@@ -69,7 +69,6 @@ public:
     Query query(const char* sql);
     void execute(const char* sql);
     qint64 lastInsertId() const;
-    int changes() const;
     [[noreturn]] void fail(const char* what) const;
 
 private:

@@ -99,9 +99,12 @@ int Listener::Bind(const std::string& host, int port) {
 }
 
 void Listener::Start() {
-    thread_ = std::thread([this] { server_->listen_after_bind(); });
+    thread_ = std::thread([this] {
+        server_->listen_after_bind();
+        ended_ = true;
+    });
     // A stop that came before the accept loop runs would be lost, and Stop would then wait for ever.
-    while (!server_->is_running())
+    while (!server_->is_running() && !ended_)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 

@@ -3,6 +3,7 @@
 #include "actions.h"
 #include "webpages.h"
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <thread>
@@ -45,4 +46,5 @@ public:
 private:
     std::unique_ptr<httplib::Server> server_;
     std::thread thread_;
+    std::atomic<bool> ended_{false};
 };

@@ -10,21 +10,21 @@ namespace {
 
 } // namespace
 
-Options::Options(const std::vector<OptionSpec>& specs, const QStringList& args) {
+Options::Options(const std::vector<OptionDef>& defs, const QStringList& args) {
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString& arg = args[i];
-        const OptionSpec* spec = nullptr;
-        for (const OptionSpec& s : specs) {
-            if (arg == QStringLiteral("--") + QString::fromLatin1(s.name))
-                spec = &s;
+        const OptionDef* def = nullptr;
+        for (const OptionDef& d : defs) {
+            if (arg == QStringLiteral("--") + QString::fromLatin1(d.name))
+                def = &d;
         }
-        if (!spec)
+        if (!def)
             usage(arg.startsWith(u'-') ? QStringLiteral("unknown option %1").arg(arg)
                                        : QStringLiteral("unexpected argument %1").arg(arg));
-        QStringList& values = given_[QString::fromLatin1(spec->name)];
-        if (!values.isEmpty() && !spec->repeatable)
+        QStringList& values = given_[QString::fromLatin1(def->name)];
+        if (!values.isEmpty() && !def->repeatable)
             usage(QStringLiteral("%1 given twice").arg(arg));
-        if (!spec->takesValue) {
+        if (!def->takesValue) {
             values.append(QString());
             continue;
         }

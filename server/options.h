@@ -14,7 +14,7 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-struct OptionSpec {
+struct OptionDef {
     const char* name; // without the leading "--"
     bool takesValue;
     bool repeatable;
@@ -24,7 +24,7 @@ struct OptionSpec {
 class Options {
 public:
     // Throws UsageError for an unknown option, a missing value or a repeated option.
-    Options(const std::vector<OptionSpec>& specs, const QStringList& args);
+    Options(const std::vector<OptionDef>& defs, const QStringList& args);
 
     bool flag(const char* name) const;
     std::optional<QString> value(const char* name) const;

@@ -9,6 +9,7 @@
 
 #include <httplib.h>
 
+#include <QFile>
 #include <QUrl>
 
 namespace {
@@ -32,6 +33,20 @@ httplib::Headers cookieHeaders(const QString& cookie) {
     if (!cookie.isEmpty())
         headers.emplace("Cookie", cookie.toStdString());
     return headers;
+}
+
+// The demo database is made once per test program and copied for each service: its two password hashes are
+// the slow part of starting a service.
+QString demoTemplate(const ServiceClock& clock) {
+    static QTemporaryDir dir;
+    static const QString path = [&] {
+        const QString file = dir.filePath(QStringLiteral("demo.db"));
+        Database db(file);
+        PrepareSchema(db);
+        DemoData::FillIfEmpty(db, clock());
+        return file;
+    }();
+    return path;
 }
 
 } // namespace
@@ -71,10 +86,11 @@ TestService::TestService(bool demo, const std::function<void(ServiceConfig&)>& t
     config_.packagesDir = dir_.filePath(QStringLiteral("packages"));
     if (tune)
         tune(config_);
-    db_ = std::make_unique<Database>(dir_.filePath(QStringLiteral("kelo.db")));
-    PrepareSchema(*db_);
+    const QString path = dir_.filePath(QStringLiteral("kelo.db"));
     if (demo)
-        DemoData::FillIfEmpty(*db_, config_.clock());
+        QFile::copy(demoTemplate(config_.clock), path);
+    db_ = std::make_unique<Database>(path);
+    PrepareSchema(*db_);
     service_ = std::make_unique<KeloService>(*db_, config_);
     listener_ = std::make_unique<Listener>(*service_);
     port_ = listener_->Bind("127.0.0.1", 0);
