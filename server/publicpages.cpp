@@ -43,10 +43,11 @@ QString registerFormHtml(const QString& name, const QString& problem) {
 
 namespace WebReply {
 
-void Html(httplib::Response& res, const QString& html, int status) {
+void Html(httplib::Response& res, const QString& html, int status, bool framable) {
     res.status = status;
     res.set_header("Cache-Control", "no-store");
-    res.set_header("X-Frame-Options", "SAMEORIGIN");
+    if (!framable)
+        res.set_header("X-Frame-Options", "SAMEORIGIN");
     res.set_content(html.toStdString(), "text/html; charset=utf-8");
 }
 
@@ -95,7 +96,7 @@ void WebPages::info(const httplib::Request&, httplib::Response& res) {
                        "<li>勾选“锁定号码”后，同一号码可为同一项目连续接收多条短信。</li>\n"
                        "<li>号码在收到第一条短信时按项目单价扣费；未收到短信的号码不扣费，请及时释放不用的号码。</li>\n"
                        "<li>找不到需要的项目？登录后可在“添加项目”页面提交，审核通过后即可使用。</li>\n</ul>");
-    WebReply::Html(res, Html::Page(QStringLiteral("平台公告"), body));
+    WebReply::Html(res, Html::Page(QStringLiteral("平台公告"), body), 200, true);
 }
 
 void WebPages::registerForm(const httplib::Request&, httplib::Response& res) {

@@ -58,7 +58,8 @@ private:
 
 // Shared by the page files.
 namespace WebReply {
-void Html(httplib::Response& res, const QString& html, int status = 200);
+// Pages with forms refuse to be framed by other sites; the notice page is shown inside the client.
+void Html(httplib::Response& res, const QString& html, int status = 200, bool framable = false);
 // 303 after a form, 302 otherwise.
 void Redirect(httplib::Response& res, const QString& path, int status = 302);
 QString Param(const httplib::Request& req, const char* name);

@@ -1,5 +1,9 @@
 #include "wireparams.h"
 
+#include "textcodec.h"
+
+#include <QStringDecoder>
+
 namespace {
 
 bool allDigits(const QString& text) {
@@ -10,6 +14,16 @@ bool allDigits(const QString& text) {
             return false;
     }
     return true;
+}
+
+// UTF-8 as the client's encoding step writes it; bytes that are no UTF-8 are read as GB18030, the code page
+// of the client's own machines, so a value sent without that step still arrives whole.
+QString decodeValue(const std::string& bytes) {
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = utf8(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
+    if (!utf8.hasError())
+        return text;
+    return FromAnsi(QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
 }
 
 } // namespace
@@ -28,7 +42,7 @@ QString WireParams::text(const char* name) const {
     const auto found = params_.lower_bound(name);
     if (found == params_.end() || found->first != name)
         return QString();
-    return QString::fromStdString(found->second);
+    return decodeValue(found->second);
 }
 
 std::optional<qint64> WireParams::integer(const char* name, qint64 min, qint64 max) const {

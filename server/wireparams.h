@@ -14,8 +14,9 @@ inline constexpr char kLoginError[] = "login_error";
 inline constexpr char kAccountLocked[] = "account_is_locked";
 } // namespace Wire
 
-// The decoded query of one request (the values arrive percent-encoded as UTF-8). A repeated name counts with
-// its first value; nothing read from here is trusted until one of the checked getters has accepted it.
+// The decoded query of one request (the values arrive percent-encoded as UTF-8; bytes that are not UTF-8 are read
+// as GB18030). A repeated name counts with its first value; nothing read from here is trusted until one of the
+// checked getters has accepted it.
 class WireParams {
 public:
     explicit WireParams(const std::multimap<std::string, std::string>& params);

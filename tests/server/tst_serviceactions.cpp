@@ -468,6 +468,8 @@ void TestServiceActions::hostileInput_data() {
         << "0";
     QTest::newRow("broken utf-8") << "action=getfavpro&uid=demo&token=TOKEN&type=1&key=%FF%FE%C0"
                                   << "0";
+    QTest::newRow("gbk keyword") << "action=getfavpro&uid=demo&token=TOKEN&type=1&key=%BA%A3%EB%E0"
+                                 << "1";
     QTest::newRow("nul byte") << "action=getfavpro&uid=demo&token=TOKEN&type=1&key=a%00b"
                               << "0";
     QTest::newRow("repeated parameter, first counts") << "action=getfavpro&uid=demo&token=TOKEN&type=0&type=9&key="
