@@ -1,0 +1,9 @@
+#include "serviceconfig.h"
+
+#include <QDateTime>
+
+ServiceClock WallClock() {
+    return [] {
+        return QDateTime::currentMSecsSinceEpoch();
+    };
+}

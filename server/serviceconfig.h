@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <QtGlobal>
+#include <functional>
+
+// Milliseconds since the epoch; tests replace the wall clock to step over the service's waits.
+using ServiceClock = std::function<qint64()>;
+
+ServiceClock WallClock();
+
+// Everything `serve` can be told, with the defaults of its command line.
+struct ServiceConfig {
+    // Seconds before a simulated SMS reaches a new lease, random in [min, max].
+    int smsDelayMinSec = 5;
+    int smsDelayMaxSec = 15;
+    // A locked lease receives another SMS this often, up to smsPerLock in all.
+    int smsRepeatSec = 20;
+    int smsPerLock = 3;
+    // Seconds an outgoing SMS stays "sending" before it settles.
+    int sendDelaySec = 3;
+    // A lease the client forgets is released after this long, so its number and the account's quota come back.
+    int leaseLifetimeSec = 20 * 60;
+    // Key of the sign-in ticket of the account pages.
+    QByteArray ticketKey = "toruv63k";
+    // Folder of the published packages; empty: no packages are served.
+    QString packagesDir;
+    ServiceClock clock = WallClock();
+};

@@ -1,0 +1,161 @@
+#include "servicefixture.h"
+
+#include "accounts.h"
+#include "database.h"
+#include "demodata.h"
+#include "httpservice.h"
+#include "schema.h"
+#include "secrets.h"
+
+#include <httplib.h>
+
+#include <QFile>
+#include <QUrl>
+
+namespace {
+
+HttpReply replyOf(const httplib::Result& result) {
+    HttpReply reply;
+    if (!result)
+        return reply;
+    reply.status = result->status;
+    reply.body = QString::fromStdString(result->body);
+    reply.location = QString::fromStdString(result->get_header_value("Location"));
+    reply.setCookie = QString::fromStdString(result->get_header_value("Set-Cookie"));
+    reply.contentType = QString::fromStdString(result->get_header_value("Content-Type"));
+    if (result->has_header("Content-Length"))
+        reply.contentLength = std::stoll(result->get_header_value("Content-Length"));
+    return reply;
+}
+
+httplib::Headers cookieHeaders(const QString& cookie) {
+    httplib::Headers headers;
+    if (!cookie.isEmpty())
+        headers.emplace("Cookie", cookie.toStdString());
+    return headers;
+}
+
+// The demo database is made once per test program and copied for each service: its two password hashes are
+// the slow part of starting a service.
+QString demoTemplate(const ServiceClock& clock) {
+    static QTemporaryDir dir;
+    static const QString path = [&] {
+        const QString file = dir.filePath(QStringLiteral("demo.db"));
+        Database db(file);
+        PrepareSchema(db);
+        DemoData::FillIfEmpty(db, clock());
+        return file;
+    }();
+    return path;
+}
+
+} // namespace
+
+ManualClock::ManualClock() : now_(std::make_shared<std::atomic<qint64>>(1'800'000'000'000)) {}
+
+ServiceClock ManualClock::clock() const {
+    return [now = now_] {
+        return now->load();
+    };
+}
+
+void ManualClock::advanceSeconds(int seconds) {
+    *now_ += seconds * 1000LL;
+}
+
+QString PipelineEncode(const QString& address) {
+    const qsizetype query = address.indexOf(u'?');
+    QString out = address.left(query + 1);
+    const QByteArray special("\"`*<>%{}|\\^[]");
+    for (char byte : address.mid(query + 1).toUtf8()) {
+        const auto b = static_cast<unsigned char>(byte);
+        if (b < 33 || b > 127 || special.contains(byte))
+            out += QStringLiteral("%%1").arg(b, 2, 16, QChar(u'0')).toUpper();
+        else
+            out += QChar::fromLatin1(byte);
+    }
+    return out;
+}
+
+TestService::TestService(bool demo, const std::function<void(ServiceConfig&)>& tune) {
+    InitSecrets();
+    config_.smsDelayMinSec = 0;
+    config_.smsDelayMaxSec = 0;
+    config_.sendDelaySec = 0;
+    config_.clock = clock_.clock();
+    config_.packagesDir = dir_.filePath(QStringLiteral("packages"));
+    if (tune)
+        tune(config_);
+    const QString path = dir_.filePath(QStringLiteral("kelo.db"));
+    if (demo)
+        QFile::copy(demoTemplate(config_.clock), path);
+    db_ = std::make_unique<Database>(path);
+    PrepareSchema(*db_);
+    service_ = std::make_unique<KeloService>(*db_, config_);
+    listener_ = std::make_unique<Listener>(*service_);
+    port_ = listener_->Bind("127.0.0.1", 0);
+    if (port_ > 0)
+        listener_->Start();
+}
+
+TestService::~TestService() {
+    listener_.reset();
+}
+
+Database& TestService::db() {
+    return *db_;
+}
+
+HttpReply TestService::get(const std::string& target, const QString& cookie) const {
+    httplib::Client client("127.0.0.1", port_);
+    client.set_url_encode(false);
+    return replyOf(client.Get(target.c_str(), cookieHeaders(cookie)));
+}
+
+HttpReply TestService::post(const std::string& path, const QList<QPair<QString, QString>>& form,
+                            const QString& cookie) const {
+    QString body;
+    for (const auto& [name, value] : form) {
+        if (!body.isEmpty())
+            body += u'&';
+        body += QString::fromLatin1(QUrl::toPercentEncoding(name)) + u'=' +
+                QString::fromLatin1(QUrl::toPercentEncoding(value));
+    }
+    httplib::Client client("127.0.0.1", port_);
+    return replyOf(
+        client.Post(path.c_str(), cookieHeaders(cookie), body.toStdString(), "application/x-www-form-urlencoded"));
+}
+
+QString TestService::action(const QString& token, const QString& action, const QString& parameters,
+                            const QString& user) const {
+    const QString address =
+        QStringLiteral("/http.aspx?action=%1&uid=%2&token=%3&%4").arg(action, user, token, parameters);
+    return get(PipelineEncode(address).toStdString()).body;
+}
+
+QString TestService::login(const QString& user, const QString& password) const {
+    const QString answer =
+        get(PipelineEncode(QStringLiteral("/http.aspx?action=loginIn&uid=%1&pwd=%2").arg(user, password)).toStdString())
+            .body;
+    return answer.startsWith(QStringLiteral("OK|")) ? answer.mid(3) : QString();
+}
+
+qint64 TestService::addAccount(const QString& name, const QString& password, qint64 balanceCents, int maxNumbers,
+                               bool locked) {
+    NewAccount account;
+    account.name = name;
+    account.balance = balanceCents;
+    account.maxNumbers = maxNumbers;
+    account.locked = locked;
+    const QString hash = HashPassword(password);
+    Transaction tx(*db_);
+    const qint64 id = Accounts::Create(*db_, account, hash, config_.clock());
+    tx.commit();
+    return id;
+}
+
+QString TestService::browserSession(const QString& user, const QString& password) const {
+    const HttpReply reply =
+        post("/User/login.aspx", {{QStringLiteral("user"), user}, {QStringLiteral("password"), password}});
+    return reply.setCookie.section(u';', 0, 0);
+}

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "serviceconfig.h"
+
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <atomic>
+#include <memory>
+#include <string>
+
+class Database;
+class KeloService;
+class Listener;
+
+// A clock that moves only when the test says so.
+class ManualClock {
+public:
+    ManualClock();
+    ServiceClock clock() const;
+    void advanceSeconds(int seconds);
+
+private:
+    std::shared_ptr<std::atomic<qint64>> now_;
+};
+
+struct HttpReply {
+    int status = 0; // 0: no answer at all
+    QString body;
+    QString location;
+    QString setCookie;
+    QString contentType;
+    qint64 contentLength = -1;
+};
+
+// The client's pipeline encoding of a whole address: blanks, controls, non-ASCII and " ` * < > % { } | \ ^ [ ]
+// as UTF-8 percent escapes; & = + stay as they are.
+QString PipelineEncode(const QString& address);
+
+// A kelo-service in this process on 127.0.0.1 with a port of its own, a database in a temporary folder, a
+// manual clock, SMS delivered at once and no waits unless the test's config says otherwise.
+class TestService {
+public:
+    explicit TestService(bool demo = true, const std::function<void(ServiceConfig&)>& tune = {});
+    ~TestService();
+
+    Database& db();
+    ManualClock& clock() { return clock_; }
+    int port() const { return port_; }
+    QString folder() const { return dir_.path(); }
+
+    // Sends the path and query exactly as given.
+    HttpReply get(const std::string& target, const QString& cookie = QString()) const;
+    HttpReply post(const std::string& path, const QList<QPair<QString, QString>>& form,
+                   const QString& cookie = QString()) const;
+    // The answer of an action in form B, the address encoded as the client's pipeline does.
+    QString action(const QString& token, const QString& action, const QString& parameters = QString(),
+                   const QString& user = QStringLiteral("demo")) const;
+    // A fresh token, or empty when the login is refused.
+    QString login(const QString& user = QStringLiteral("demo"),
+                  const QString& password = QStringLiteral("demo123")) const;
+    qint64 addAccount(const QString& name, const QString& password, qint64 balanceCents, int maxNumbers,
+                      bool locked = false);
+    // The session cookie ("kelo_session=...") of a signed-in browser.
+    QString browserSession(const QString& user = QStringLiteral("demo"),
+                           const QString& password = QStringLiteral("demo123")) const;
+
+private:
+    QTemporaryDir dir_;
+    ManualClock clock_;
+    ServiceConfig config_;
+    std::unique_ptr<Database> db_;
+    std::unique_ptr<KeloService> service_;
+    std::unique_ptr<Listener> listener_;
+    int port_ = -1;
+};

@@ -1,0 +1,306 @@
+// The web side of the service: sign-in ticket, account pages, registration, forms, update check and downloads.
+#include "database.h"
+#include "des.h"
+#include "minisign.h"
+#include "publisher.h"
+#include "servicefixture.h"
+#include "textcodec.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QTest>
+#include <QUrl>
+
+namespace {
+
+const QByteArray kTicketKey("toruv63k");
+
+// The client's ticket: "user|password|path" in the ANSI code page, DES hex.
+std::string ticketTarget(const QString& ticket, const QByteArray& key = kTicketKey) {
+    return ("/ref.aspx?q=" + DesEncryptHex(ToAnsi(ticket), key)).toStdString();
+}
+
+QString formToken(const QString& html) {
+    return QRegularExpression(QStringLiteral("name=\"csrf\" value=\"([0-9a-f]+)\"")).match(html).captured(1);
+}
+
+QString writeFile(const QString& path, const QByteArray& content) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
+        return QString();
+    return path;
+}
+
+} // namespace
+
+class TestServicePages : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void plainAddresses();
+    void ticketOpensAccountPage_data();
+    void ticketOpensAccountPage();
+    void ticketOfChineseName();
+    void badTickets_data();
+    void badTickets();
+    void accountPagesNeedSession_data();
+    void accountPagesNeedSession();
+    void loginFormAndLogout();
+    void registration_data();
+    void registration();
+    void topUp();
+    void addProject();
+    void updateCheckAndDownloads();
+
+private:
+    std::unique_ptr<TestService> service;
+};
+
+void TestServicePages::initTestCase() {
+    service = std::make_unique<TestService>();
+    QVERIFY(service->port() > 0);
+}
+
+void TestServicePages::plainAddresses() {
+    const HttpReply check = service->get("/check.txt");
+    QCOMPARE(check.status, 200);
+    QCOMPARE(check.body, QStringLiteral("OK"));
+    QVERIFY(check.contentType.startsWith(QStringLiteral("text/plain")));
+    const HttpReply info = service->get("/info/info.html");
+    QCOMPARE(info.status, 200);
+    QCOMPARE(info.contentType, QStringLiteral("text/html; charset=utf-8"));
+    QVERIFY(info.body.contains(QStringLiteral("平台公告")));
+    QCOMPARE(service->get("/nothing.aspx").status, 404);
+}
+
+void TestServicePages::ticketOpensAccountPage_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("shows");
+    QTest::newRow("money") << "/User/money.aspx"
+                           << "100.00";
+    QTest::newRow("record") << "/User/record.aspx"
+                            << "开户余额";
+    QTest::newRow("message") << "/User/message.aspx"
+                             << "暂无短信记录";
+    QTest::newRow("personal") << "/User/personal.aspx"
+                              << "最多可同时获取号码数";
+    QTest::newRow("add project") << "/User/Add_project.aspx"
+                                 << "提交审核";
+}
+
+void TestServicePages::ticketOpensAccountPage() {
+    QFETCH(QString, path);
+    QFETCH(QString, shows);
+    const HttpReply signIn = service->get(ticketTarget(QStringLiteral("demo|demo123|") + path));
+    QCOMPARE(signIn.status, 303);
+    QCOMPARE(signIn.location, path);
+    QVERIFY(signIn.setCookie.startsWith(QStringLiteral("kelo_session=")));
+    QVERIFY(signIn.setCookie.contains(QStringLiteral("HttpOnly")));
+    const HttpReply page = service->get(path.toStdString(), signIn.setCookie.section(u';', 0, 0));
+    QCOMPARE(page.status, 200);
+    QVERIFY2(page.body.contains(shows), qPrintable(page.body));
+}
+
+void TestServicePages::ticketOfChineseName() {
+    service->addAccount(QStringLiteral("张三"), QStringLiteral("密码123456"), 0, 3);
+    const HttpReply signIn = service->get(ticketTarget(QStringLiteral("张三|密码123456|/User/personal.aspx")));
+    QCOMPARE(signIn.status, 303);
+    const HttpReply page = service->get("/User/personal.aspx", signIn.setCookie.section(u';', 0, 0));
+    QVERIFY(page.body.contains(QStringLiteral("<td>张三</td>")));
+}
+
+void TestServicePages::badTickets_data() {
+    QTest::addColumn<QString>("target");
+    QTest::newRow("not hex") << "/ref.aspx?q=XYZ";
+    QTest::newRow("empty") << "/ref.aspx?q=";
+    QTest::newRow("no ticket") << "/ref.aspx";
+    QTest::newRow("other key") << QString::fromStdString(ticketTarget("demo|demo123|/User/money.aspx", "abcdefgh"));
+    QTest::newRow("wrong password") << QString::fromStdString(ticketTarget("demo|demo12|/User/money.aspx"));
+    QTest::newRow("unknown user") << QString::fromStdString(ticketTarget("nobody|demo123|/User/money.aspx"));
+    QTest::newRow("locked user") << QString::fromStdString(ticketTarget("locked|demo123|/User/money.aspx"));
+    QTest::newRow("no path") << QString::fromStdString(ticketTarget("demo|demo123"));
+    QTest::newRow("other site") << QString::fromStdString(ticketTarget("demo|demo123|http://example.com/"));
+    QTest::newRow("protocol-relative") << QString::fromStdString(ticketTarget("demo|demo123|//example.com/x"));
+    QTest::newRow("header injection") << QString::fromStdString(
+        ticketTarget("demo|demo123|/User/money.aspx\r\nSet-Cookie: x=1"));
+}
+
+void TestServicePages::badTickets() {
+    QFETCH(QString, target);
+    const HttpReply reply = service->get(target.toStdString());
+    QCOMPARE(reply.status, 400);
+    QVERIFY(reply.setCookie.isEmpty());
+    QVERIFY(reply.location.isEmpty());
+    QVERIFY(reply.body.contains(QStringLiteral("登录凭据无效")));
+}
+
+void TestServicePages::accountPagesNeedSession_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("cookie");
+    for (const char* path : {"/User/money.aspx", "/User/record.aspx", "/User/message.aspx", "/User/personal.aspx",
+                             "/User/Add_project.aspx"}) {
+        QTest::addRow("%s without cookie", path) << path << QString();
+        QTest::addRow("%s with a made-up session", path) << path << "kelo_session=0123456789abcdef";
+    }
+}
+
+void TestServicePages::accountPagesNeedSession() {
+    QFETCH(QString, path);
+    QFETCH(QString, cookie);
+    const HttpReply reply = service->get(path.toStdString(), cookie);
+    QCOMPARE(reply.status, 302);
+    QCOMPARE(QUrl::fromPercentEncoding(reply.location.toUtf8()), QStringLiteral("/User/login.aspx?next=") + path);
+}
+
+void TestServicePages::loginFormAndLogout() {
+    QCOMPARE(service->get("/User/login.aspx?next=%2FUser%2Frecord.aspx").status, 200);
+    const HttpReply wrong =
+        service->post("/User/login.aspx", {{"user", "demo"}, {"password", "nope"}, {"next", "/User/record.aspx"}});
+    QCOMPARE(wrong.status, 400);
+    QVERIFY(wrong.setCookie.isEmpty());
+    const HttpReply right =
+        service->post("/User/login.aspx", {{"user", "demo"}, {"password", "demo123"}, {"next", "/User/record.aspx"}});
+    QCOMPARE(right.status, 303);
+    QCOMPARE(right.location, QStringLiteral("/User/record.aspx"));
+    const QString cookie = right.setCookie.section(u';', 0, 0);
+    QCOMPARE(service->get("/User/record.aspx", cookie).status, 200);
+    // A next page elsewhere is not followed.
+    QCOMPARE(service->post("/User/login.aspx", {{"user", "demo"}, {"password", "demo123"}, {"next", "//example.com"}})
+                 .location,
+             QStringLiteral("/User/personal.aspx"));
+
+    const HttpReply out = service->get("/User/logout.aspx", cookie);
+    QCOMPARE(out.status, 302);
+    QVERIFY(out.setCookie.contains(QStringLiteral("Max-Age=0")));
+    QCOMPARE(service->get("/User/record.aspx", cookie).status, 302);
+}
+
+void TestServicePages::registration_data() {
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("repeat");
+    QTest::addColumn<int>("status");
+    QTest::newRow("new account") << "newcomer"
+                                 << "secret123"
+                                 << "secret123" << 200;
+    QTest::newRow("chinese name") << "李四"
+                                  << "secret123"
+                                  << "secret123" << 200;
+    QTest::newRow("name taken") << "demo"
+                                << "secret123"
+                                << "secret123" << 400;
+    QTest::newRow("passwords differ") << "other1"
+                                      << "secret123"
+                                      << "secret124" << 400;
+    QTest::newRow("password too short") << "other2"
+                                        << "abc"
+                                        << "abc" << 400;
+    QTest::newRow("& in the password") << "other3"
+                                       << "abc&def"
+                                       << "abc&def" << 400;
+    QTest::newRow("| in the name") << "a|b"
+                                   << "secret123"
+                                   << "secret123" << 400;
+    QTest::newRow("blank in the name") << "a b"
+                                       << "secret123"
+                                       << "secret123" << 400;
+    QTest::newRow("markup in the name") << "<b>x"
+                                        << "secret123"
+                                        << "secret123" << 400;
+}
+
+void TestServicePages::registration() {
+    QFETCH(QString, user);
+    QFETCH(QString, password);
+    QFETCH(QString, repeat);
+    QFETCH(int, status);
+    QCOMPARE(service->get("/register.aspx").status, 200);
+    const HttpReply reply =
+        service->post("/register.aspx", {{"user", user}, {"password", password}, {"password2", repeat}});
+    QCOMPARE(reply.status, status);
+    QVERIFY(!reply.body.contains(QStringLiteral("<b>x")));
+    if (status == 200) {
+        const QString token = service->login(user, password);
+        QVERIFY(!token.isEmpty());
+        QCOMPARE(service->action(token, QStringLiteral("getUserInfos"), {}, user), user + QStringLiteral(";0;0.00;10"));
+    }
+}
+
+void TestServicePages::topUp() {
+    const QString cookie = service->browserSession();
+    const QString token = formToken(service->get("/User/money.aspx", cookie).body);
+    QVERIFY(!token.isEmpty());
+    const QString wire = service->login();
+    const QString before = service->action(wire, QStringLiteral("getUserInfos")).section(u';', 2, 2);
+
+    QCOMPARE(service->post("/User/money.aspx", {{"amount", "5000"}}, cookie).status, 403);
+    QCOMPARE(service->post("/User/money.aspx", {{"amount", "5000"}, {"csrf", "00"}}, cookie).status, 403);
+    QCOMPARE(service->post("/User/money.aspx", {{"amount", "7"}, {"csrf", token}}, cookie).status, 403);
+    // Another session's token does not fit this session.
+    const QString otherToken = formToken(service->get("/User/money.aspx", service->browserSession()).body);
+    QCOMPARE(service->post("/User/money.aspx", {{"amount", "5000"}, {"csrf", otherToken}}, cookie).status, 403);
+    QCOMPARE(service->action(wire, QStringLiteral("getUserInfos")).section(u';', 2, 2), before);
+
+    const HttpReply done = service->post("/User/money.aspx", {{"amount", "5000"}, {"csrf", token}}, cookie);
+    QCOMPARE(done.status, 303);
+    QCOMPARE(service->action(wire, QStringLiteral("getUserInfos")).section(u';', 2, 2),
+             QString::number(before.toDouble() + 50, 'f', 2));
+    QVERIFY(service->get("/User/record.aspx", cookie).body.contains(QStringLiteral("在线充值")));
+}
+
+void TestServicePages::addProject() {
+    const QString cookie = service->browserSession();
+    const QString token = formToken(service->get("/User/Add_project.aspx", cookie).body);
+    const QList<QPair<QString, QString>> form{
+        {"csrf", token},          {"name", "新`项目"}, {"address", "new.example.com/reg"},
+        {"price", "0.75"},        {"type", "2"},       {"recv", "10690001, 10690002"},
+        {"notes", "多行\r\n说明"}};
+    QCOMPARE(service->post("/User/Add_project.aspx", form.mid(1), cookie).status, 400);
+    QCOMPARE(service->post("/User/Add_project.aspx", form, cookie).status, 200);
+    const QString wire = service->login();
+    const QString answer =
+        service->action(wire, QStringLiteral("getprolist"), "pagesize=15&ipageno=1&protype=3&keystr=项目&favtype=0");
+    QCOMPARE(answer, QStringLiteral("1\n41`新 项目`new.example.com/reg`0.75`2`0`0"));
+    QCOMPARE(service->action(wire, QStringLiteral("getinfo"), "pid=41&lock=0&size=1&mobile=&cr=0"),
+             QStringLiteral("message|该项目正在审核中，暂不能获取号码"));
+}
+
+void TestServicePages::updateCheckAndDownloads() {
+    QCOMPARE(service->get("/client.aspx?v=1.183&t=0&u=").body, QString());
+    QVERIFY(service->get("/htm.aspx?id=34").body.contains(QStringLiteral("暂无可下载的版本")));
+    QCOMPARE(service->get("/htm.aspx?id=1").status, 404);
+
+    QByteArray player(150 * 1024, '\0');
+    for (int i = 0; i < player.size(); ++i)
+        player[i] = static_cast<char>(i * 7);
+    PublishJob job;
+    job.packagesDir = service->folder() + QStringLiteral("/packages");
+    job.version = QStringLiteral("1.184");
+    job.playerPath = writeFile(service->folder() + QStringLiteral("/player.zip"), player);
+    job.updaterPath = writeFile(service->folder() + QStringLiteral("/up.zip"), "updater");
+    job.key = MinisignKey::Generate();
+    PublishRelease(service->db(), job, 1'800'000'000'000);
+
+    const QString base = QStringLiteral("http://127.0.0.1:%1/").arg(service->port());
+    QCOMPARE(service->get("/client.aspx?v=1.183&t=0&u=").body,
+             base + "download/1.184/player.zip`" + base + "download/1.184/up.zip");
+    QCOMPARE(service->get("/client.aspx?v=1.184&t=0&u=1.0.0.0").body, QString());
+    QCOMPARE(service->get("/client.aspx?v=1.1900&t=0&u=").body, QString());
+    QCOMPARE(service->get("/client.aspx?v=garbage&t=0&u=").body, QString());
+
+    const HttpReply package = service->get("/download/1.184/player.zip");
+    QCOMPARE(package.status, 200);
+    QCOMPARE(package.contentLength, player.size());
+    QCOMPARE(package.body.toLatin1().size(), player.size());
+    QVERIFY(service->get("/download/1.184/player.zip.minisig").body.contains(QStringLiteral("file:player.zip")));
+    QVERIFY(service->get("/htm.aspx?id=34").body.contains(QStringLiteral("/download/1.184/up.zip")));
+    QCOMPARE(service->get("/download/../kelo.db").status, 404);
+
+    job.version = QStringLiteral("1.185");
+    job.updaterPath.clear();
+    PublishRelease(service->db(), job, 1'800'000'001'000);
+    QCOMPARE(service->get("/client.aspx?v=1.184&t=0&u=").body, base + "download/1.185/player.zip`none");
+}
+
+QTEST_GUILESS_MAIN(TestServicePages)
+#include "tst_servicepages.moc"
