@@ -83,6 +83,21 @@ QString PasswordHash(Database& db, qint64 accountId) {
     return q.next() ? q.text(0) : QString();
 }
 
+std::optional<Account> Authenticate(Database& db, const QString& name, const QString& password) {
+    std::optional<Account> account;
+    QString hash;
+    {
+        Transaction tx(db);
+        account = ByName(db, name);
+        if (account)
+            hash = PasswordHash(db, account->id);
+        tx.commit();
+    }
+    if (!account || password.isEmpty() || !VerifyPassword(password, hash))
+        return std::nullopt;
+    return account;
+}
+
 bool Any(Database& db) {
     Query q = db.query("SELECT 1 FROM accounts LIMIT 1");
     return q.next();

@@ -36,6 +36,9 @@ qint64 Create(Database& db, const NewAccount& account, const QString& passwordHa
 std::optional<Account> ByName(Database& db, const QString& name);
 std::optional<Account> ById(Database& db, qint64 id);
 QString PasswordHash(Database& db, qint64 accountId);
+// The account whose name and password match, locked or not, else nothing. The slow hash runs outside the
+// database lock, so one login never holds up the other requests.
+std::optional<Account> Authenticate(Database& db, const QString& name, const QString& password);
 bool Any(Database& db);
 
 // A fresh session token for the client; only its digest is kept, and the oldest beyond a few are dropped.

@@ -47,17 +47,8 @@ QString Actions::loginIn(const WireParams& params) {
     if (!params.has("uid") || !params.has("pwd"))
         return QString::fromLatin1(Wire::kParameterError);
 
-    std::optional<Account> account;
-    QString hash;
-    {
-        Transaction tx(db_);
-        account = Accounts::ByName(db_, name);
-        if (account)
-            hash = Accounts::PasswordHash(db_, account->id);
-        tx.commit();
-    }
-    // The slow hash runs outside the database lock, so one login never holds up the other requests.
-    if (!account || password.isEmpty() || !VerifyPassword(password, hash))
+    const std::optional<Account> account = Accounts::Authenticate(db_, name, password);
+    if (!account)
         return QString::fromLatin1(Wire::kLoginError);
     if (account->locked)
         return QString::fromLatin1(Wire::kAccountLocked);

@@ -131,16 +131,8 @@ void WebPages::registerPost(const httplib::Request& req, httplib::Response& res)
 }
 
 std::optional<Account> WebPages::checkPassword(const QString& name, const QString& password) {
-    std::optional<Account> account;
-    QString hash;
-    {
-        Transaction tx(db_);
-        account = Accounts::ByName(db_, name);
-        if (account)
-            hash = Accounts::PasswordHash(db_, account->id);
-        tx.commit();
-    }
-    if (!account || account->locked || password.isEmpty() || !VerifyPassword(password, hash))
+    std::optional<Account> account = Accounts::Authenticate(db_, name, password);
+    if (account && account->locked)
         return std::nullopt;
     return account;
 }
