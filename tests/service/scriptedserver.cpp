@@ -64,6 +64,8 @@ ScriptedServer::ScriptedServer() : m_server(std::make_unique<httplib::Server>())
         } else {
             res.status = reply->status;
             res.set_content(reply->body.toStdString(), reply->contentType.toStdString());
+            if (!reply->location.isEmpty())
+                res.set_header("Location", reply->location.toStdString());
         }
         ++m_answered[key];
     });
@@ -86,6 +88,11 @@ ScriptedServer::~ScriptedServer() {
 void ScriptedServer::script(const QString& key, const QByteArray& body, const QByteArray& contentType, int status) {
     std::lock_guard lock(m_mutex);
     m_replies.insert(key, {body, contentType, status});
+}
+
+void ScriptedServer::redirect(const QString& key, const QString& url) {
+    std::lock_guard lock(m_mutex);
+    m_replies.insert(key, {"moved", "text/plain", 302, url.toUtf8()});
 }
 
 void ScriptedServer::hold(const QString& key) {

@@ -23,6 +23,7 @@ public:
         QByteArray body;
         QByteArray contentType = "text/plain; charset=utf-8";
         int status = 200;
+        QByteArray location;
     };
     struct Request {
         QString path;
@@ -43,6 +44,8 @@ public:
     // key: an action name, or a path such as "/check.txt". Unscripted requests get 404 and an empty body.
     void script(const QString& key, const QByteArray& body, const QByteArray& contentType = "text/plain; charset=utf-8",
                 int status = 200);
+    // Answers key with 302, the body "moved" and a Location header.
+    void redirect(const QString& key, const QString& url);
     void hold(const QString& key); // answers of key wait until release()
     void release();
     int answered(const QString& key) const; // answers of key sent so far
