@@ -87,7 +87,7 @@ ScriptedServer::~ScriptedServer() {
 
 void ScriptedServer::script(const QString& key, const QByteArray& body, const QByteArray& contentType, int status) {
     std::lock_guard lock(m_mutex);
-    m_replies.insert(key, {body, contentType, status});
+    m_replies.insert(key, {body, contentType, status, QByteArray()});
 }
 
 void ScriptedServer::redirect(const QString& key, const QString& url) {
