@@ -24,6 +24,7 @@
 #include <QPainter>
 #include <QSpinBox>
 #include <QSystemTrayIcon>
+#include <QTabBar>
 
 #include <cmath>
 
@@ -76,6 +77,9 @@ QString AppNameOf(const QString& exeName) {
 Tfmkelomain::Tfmkelomain() : ui(new Ui::Tfmkelomain) {
     fmkelomain = this;
     ui->setupUi(this);
+    // In the tab row, after the tabs (which are wider here than the designed 145 pixels).
+    if (const auto* tabs = ui->PageControl1->findChild<QTabBar*>())
+        ui->chktop->move(std::max(ui->chktop->x(), tabs->sizeHint().width() + 8), ui->chktop->y());
     ui->chktop->raise();
     StatusPanel0 = new QLabel(this);
     StatusPanel0->setObjectName(QStringLiteral("StatusPanel0"));
