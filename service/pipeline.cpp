@@ -43,7 +43,7 @@ void THttpPipeline::ExecCMD(const QString& cmd, const TParams& params, int islee
     auto* worker = new TGetHttp(cmd, ActionUrl(BaseUrl, cmd, user, token, params), isleep);
     workers.append(worker);
     objhttp = worker;
-    connect(worker, &QThread::finished, this, [this, worker] {
+    connect(worker, &TGetHttp::finished, this, [this, worker] {
         if (!workers.removeOne(worker))
             return; // abandoned by a cancel
         HttpDone(worker);
@@ -63,7 +63,7 @@ bool THttpPipeline::CancelHttp() {
     workers.removeOne(worker);
     abandoned.removeIf([](const QPointer<TGetHttp>& p) { return p.isNull(); });
     abandoned.append(worker);
-    connect(worker, &QThread::finished, worker, &QObject::deleteLater);
+    connect(worker, &TGetHttp::finished, worker, &QObject::deleteLater);
     if (worker->isFinished())
         worker->deleteLater();
     worker->requestInterruption();
