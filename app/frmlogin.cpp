@@ -8,9 +8,25 @@
 #include "ui_frmlogin.h"
 
 #include <QCloseEvent>
+#include <QProxyStyle>
 #include <QStyle>
 
 Tfmlogin* fmlogin = nullptr;
+
+namespace {
+
+// The password edit shows "*" for each character.
+class StarPasswordStyle final : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override {
+        if (hint == SH_LineEdit_PasswordCharacter)
+            return '*';
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
+} // namespace
 
 Tfmlogin::Tfmlogin(Tfmkelomain* owner)
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
@@ -23,6 +39,9 @@ Tfmlogin::Tfmlogin(Tfmkelomain* owner)
         font.setPointSizeF(10.5);
         edit->setFont(font);
     }
+    auto* star = new StarPasswordStyle;
+    star->setParent(this);
+    ui->edtpwd->setStyle(star);
     ui->Image1->setPixmap(style()->standardIcon(QStyle::SP_BrowserReload).pixmap(64, 64));
     ui->pnlwait->raise();
     connect(ui->btnlogin, &QPushButton::clicked, this, &Tfmlogin::btnloginClick);

@@ -35,6 +35,7 @@ namespace {
 const QString kVersion = QStringLiteral("1.183");
 const QString kCaption = QStringLiteral("提示");
 
+// A blue disc with a white "K", drawn with lines: no font has to be loaded for it at start-up.
 QIcon appIcon() {
     QPixmap pixmap(64, 64);
     pixmap.fill(Qt::transparent);
@@ -43,12 +44,9 @@ QIcon appIcon() {
     painter.setBrush(QColor(0x1e, 0x6f, 0xd9));
     painter.setPen(Qt::NoPen);
     painter.drawEllipse(2, 2, 60, 60);
-    painter.setPen(Qt::white);
-    QFont font = painter.font();
-    font.setPixelSize(40);
-    font.setBold(true);
-    painter.setFont(font);
-    painter.drawText(pixmap.rect(), Qt::AlignCenter, QStringLiteral("K"));
+    painter.setPen(QPen(Qt::white, 7, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.drawLine(QPointF(23, 16), QPointF(23, 48));
+    painter.drawPolyline(QPolygonF{QPointF(43, 16), QPointF(25, 33), QPointF(43, 48)});
     return QIcon(pixmap);
 }
 

@@ -5,6 +5,8 @@
 
 #include "ui_frmwait.h"
 
+#include <QMouseEvent>
+
 Tfmwait* fmwait = nullptr;
 
 Tfmwait::Tfmwait(THttpPipeline* pipeline)
@@ -12,7 +14,23 @@ Tfmwait::Tfmwait(THttpPipeline* pipeline)
       pipeline(pipeline) {
     ui->setupUi(this);
     setFixedSize(size());
-    connect(ui->Label1, &QLabel::linkActivated, this, &Tfmwait::Label1Click);
+    // A blue underlined link; a plain label is cheaper to build than rich text.
+    QFont font = ui->Label1->font();
+    font.setUnderline(true);
+    ui->Label1->setFont(font);
+    QPalette palette = ui->Label1->palette();
+    palette.setColor(QPalette::WindowText, Qt::blue);
+    ui->Label1->setPalette(palette);
+    ui->Label1->installEventFilter(this);
+}
+
+bool Tfmwait::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == ui->Label1 && event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        Label1Click();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 Tfmwait::~Tfmwait() = default;

@@ -19,6 +19,7 @@ public:
     void Label1Click();
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override; // FormShow
 
 private:

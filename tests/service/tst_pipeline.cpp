@@ -191,7 +191,7 @@ void TestPipeline::cancelBeforeAnswer() {
     // The link of the wait window.
     auto* link = wait->findChild<QLabel*>(QStringLiteral("Label1"));
     QVERIFY(link);
-    Q_EMIT link->linkActivated(QStringLiteral("cancel"));
+    QTest::mouseClick(link, Qt::LeftButton);
     QVERIFY(!wait->isVisible());
     QVERIFY(pipeline->bhttpdone);
     QCOMPARE(view->states, (QList<bool>{false, true}));
@@ -211,7 +211,7 @@ void TestPipeline::cancelBeforeAnswer() {
 void TestPipeline::cancelAfterAnswer() {
     server->script(QStringLiteral("getinfo"), "13800000000|ref");
     QCOMPARE(roundTrip(QStringLiteral("getinfo")), QStringLiteral("13800000000|ref"));
-    Q_EMIT wait->findChild<QLabel*>(QStringLiteral("Label1"))->linkActivated(QStringLiteral("cancel"));
+    QTest::mouseClick(wait->findChild<QLabel*>(QStringLiteral("Label1")), Qt::LeftButton);
     QVERIFY(platform->messageBoxes.isEmpty());
     QCOMPARE(answers.size(), 1);
 }
