@@ -30,8 +30,6 @@ public:
     const QString APICMD;
     QString sRtn; // read it only after finished
 
-    QString url() const { return _surl; }
-
 Q_SIGNALS:
     void finished();
 

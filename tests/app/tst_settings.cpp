@@ -1,4 +1,5 @@
 #include "clientfixture.h"
+#include "framecode.h"
 #include "frmlogin.h"
 #include "frmmain.h"
 #include "global.h"
@@ -57,6 +58,7 @@ void TestSettings::firstStart() {
     QCOMPARE(SysInfo->CodeType, qint8(0));
     QCOMPARE(SysInfo->GetKey(), QStringLiteral("验证码,校检码,激活码"));
     QVERIFY(!fmkelomain->bfirsttip);
+    QVERIFY(fmkelomain->objfmcode->FirstArmed());
 
     const QString link = QDir(desktop.path()).filePath(QStringLiteral("tst_settings.desktop"));
     QFile file(link);
@@ -120,6 +122,7 @@ void TestSettings::defaultsAndKeys() {
     QCOMPARE(UserInfo->user, QStringLiteral("张三"));
     QVERIFY(!SysInfo->AutoGetCode);
     QVERIFY(fmkelomain->bfirsttip);
+    QVERIFY(!fmkelomain->objfmcode->FirstArmed());
     QVERIFY(!UserInfo->repwd);
     QVERIFY(SysInfo->WinTop);
     QCOMPARE(client->loginChild<QLineEdit>("edtusers")->text(), QStringLiteral("张三"));
