@@ -36,11 +36,15 @@ const ConfigKey kConfigKeys[] = {
 QString quotedExec(const QString& path) {
     QString out = QStringLiteral("\"");
     for (QChar c : path) {
-        if (c == u'"' || c == u'`' || c == u'$' || c == u'\\')
-            out += QStringLiteral("\\\\");
-        if (c == u'%')
-            out += u'%'; // "%%": no field code
-        out += c;
+        // Escaped for the quoted argument, then every backslash once more for the string value.
+        if (c == u'\\')
+            out += QStringLiteral("\\\\\\\\");
+        else if (c == u'"' || c == u'`' || c == u'$')
+            out += QStringLiteral("\\\\") + c;
+        else if (c == u'%')
+            out += QStringLiteral("%%"); // no field code
+        else
+            out += c;
     }
     return out + u'"';
 }

@@ -24,6 +24,8 @@ private Q_SLOTS:
     void firstStart();
     void laterStartWritesNoShortcut();
     void firstStartWithoutDesktop();
+    void launcherQuoting_data();
+    void launcherQuoting();
     void numbers_data();
     void numbers();
     void defaultsAndKeys();
@@ -87,6 +89,33 @@ void TestSettings::firstStartWithoutDesktop() {
     client->writeConfig();
     client->start();
     QVERIFY(client->configText().contains(QLatin1String("first=1")));
+}
+
+void TestSettings::launcherQuoting_data() {
+    QTest::addColumn<QString>("exe");
+    QTest::addColumn<QString>("exec");
+    QTest::newRow("plain") << "/opt/kelo/kelo-client"
+                           << "\"/opt/kelo/kelo-client\"";
+    QTest::newRow("blank") << "/opt/my kelo/kelo-client"
+                           << "\"/opt/my kelo/kelo-client\"";
+    QTest::newRow("reserved") << "/opt/a$b`c\"d\\e/k"
+                              << "\"/opt/a\\\\$b\\\\`c\\\\\"d\\\\\\\\e/k\"";
+    QTest::newRow("field code") << "/opt/100%/k"
+                                << "\"/opt/100%%/k\"";
+}
+
+void TestSettings::launcherQuoting() {
+    QFETCH(QString, exe);
+    QFETCH(QString, exec);
+    RecordingPlatform platform;
+    QTemporaryDir desktop;
+    platform.desktop = desktop.path();
+    QVERIFY(CreateDesktopLink(QStringLiteral("客户端"), exe));
+    QFile file(QDir(desktop.path()).filePath(QStringLiteral("客户端.desktop")));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n');
+    QVERIFY(lines.contains(QStringLiteral("Exec=") + exec));
+    QVERIFY(lines.contains(QStringLiteral("Name=客户端")));
 }
 
 void TestSettings::numbers_data() {
