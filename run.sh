@@ -1,12 +1,49 @@
 #!/usr/bin/env bash
-# The run command: installs what is missing, builds, and starts the program.
+# The run command: builds, starts kelo-service with demo data on 127.0.0.1 (a free port), points the client at
+# it and starts the client; the service stops when the client ends. Without a display it runs the guided tour
+# offscreen instead and leaves a picture of each step in build/tour/.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build
-if [[ ! -x build/bin/kelo-client ]]; then
-  echo "run.sh: the build is done, but the client (build/bin/kelo-client) is not there yet; nothing to start."
-  exit 0
+cmake --build build -j2
+
+bin=build/bin
+if [[ ! -x $bin/kelo-service ]]; then
+  echo "run.sh: the service (build/bin/kelo-service) is not built, and the client needs it." >&2
+  exit 1
 fi
-exec build/bin/kelo-client
+
+demo=build/demo
+mkdir -p "$demo"
+[[ -f $demo/kelo.pub && -f $demo/kelo.key ]] || "$bin/kelo-service" keygen --dir "$demo" >/dev/null
+log=$demo/service.log
+"$bin/kelo-service" serve --db "$demo/kelo.db" --listen 127.0.0.1:0 --demo >"$log" 2>&1 &
+service=$!
+trap 'kill "$service" 2>/dev/null || true; wait "$service" 2>/dev/null || true' EXIT
+
+host=""
+for _ in $(seq 200); do
+  host=$(sed -n 's/^listening on //p' "$log" | head -n 1)
+  [[ -n $host ]] && break
+  kill -0 "$service" 2>/dev/null || break
+  sleep 0.05
+done
+if [[ -z $host ]]; then
+  echo "run.sh: kelo-service did not start:" >&2
+  cat "$log" >&2
+  exit 1
+fi
+key=$(sed -n 2p "$demo/kelo.pub")
+
+if [[ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]]; then
+  scripts/set-config "$bin/client.cfg" hosts "$host" updatekey "$key"
+  echo "run.sh: kelo-service listens on $host; sign in as demo / demo123"
+  "$bin/kelo-client"
+else
+  echo "run.sh: no display: the guided tour runs offscreen against kelo-service on $host"
+  rm -rf build/tour build/tour-bin/client.cfg
+  scripts/set-config build/tour-bin/client.cfg hosts "$host" updatekey "$key" first 1
+  QT_QPA_PLATFORM=offscreen build/tour-bin/kelo-client --out build/tour
+  echo "run.sh: a picture of each step and a record of what happened are in build/tour/"
+fi

@@ -1,0 +1,117 @@
+#include "frmlogin.h"
+
+#include "frmmain.h"
+#include "osutils.h"
+#include "platform.h"
+#include "session.h"
+
+#include "ui_frmlogin.h"
+
+#include <QCloseEvent>
+#include <QProxyStyle>
+#include <QStyle>
+
+Tfmlogin* fmlogin = nullptr;
+
+namespace {
+
+// The password edit shows "*" for each character.
+class StarPasswordStyle final : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override {
+        if (hint == SH_LineEdit_PasswordCharacter)
+            return '*';
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
+} // namespace
+
+Tfmlogin::Tfmlogin(Tfmkelomain* owner)
+    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      ui(new Ui::Tfmlogin), owner(owner) {
+    ui->setupUi(this);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setFixedSize(size()); // no resizing
+    for (QWidget* edit : {static_cast<QWidget*>(ui->edtusers), static_cast<QWidget*>(ui->edtpwd)}) {
+        QFont font = edit->font();
+        font.setPointSizeF(10.5);
+        edit->setFont(font);
+    }
+    auto* star = new StarPasswordStyle;
+    star->setParent(this);
+    ui->edtpwd->setStyle(star);
+    ui->Image1->setPixmap(style()->standardIcon(QStyle::SP_BrowserReload).pixmap(64, 64));
+    ui->pnlwait->raise();
+    connect(ui->btnlogin, &QPushButton::clicked, this, &Tfmlogin::btnloginClick);
+    connect(ui->btnreg, &QPushButton::clicked, this, &Tfmlogin::btnregClick);
+    connect(ui->chkpwd, &QCheckBox::toggled, this, &Tfmlogin::chkpwdClick);
+    connect(ui->chkauto, &QCheckBox::toggled, this, &Tfmlogin::chkautoClick);
+}
+
+Tfmlogin::~Tfmlogin() {
+    if (fmlogin == this)
+        fmlogin = nullptr;
+}
+
+void Tfmlogin::Fill(const QString& user, const QString& pwd, bool repwd, bool autologin) {
+    ui->edtusers->setText(user);
+    ui->edtpwd->setText(repwd ? pwd : QString());
+    ui->chkpwd->setChecked(repwd);
+    ui->chkauto->setChecked(autologin);
+}
+
+void Tfmlogin::SetBtn(bool b) {
+    ui->btnlogin->setEnabled(b);
+    ui->btnlogin->setText(b ? QStringLiteral("马上登录") : QStringLiteral("登录中..."));
+}
+
+void Tfmlogin::ShowMe() {
+    raise();
+    activateWindow();
+}
+
+void Tfmlogin::HideWait() {
+    ui->pnlwait->hide();
+}
+
+void Tfmlogin::ClickLogin() {
+    ui->btnlogin->click();
+}
+
+void Tfmlogin::btnloginClick() {
+    if (ui->edtusers->text().isEmpty()) {
+        ShowMessageBox(QStringLiteral("用户名不能为空！"), QStringLiteral("提示"), 1);
+        ui->edtusers->setFocus();
+        return;
+    }
+    if (ui->edtpwd->text().isEmpty()) {
+        ShowMessageBox(QStringLiteral("用户密码不能为空！"), QStringLiteral("提示"), 1);
+        ui->edtpwd->setFocus();
+        return;
+    }
+    owner->UserLogin(ui->edtusers->text(), ui->edtpwd->text(), ui->chkpwd->isChecked(), ui->chkauto->isChecked());
+    SetBtn(false);
+}
+
+void Tfmlogin::btnregClick() {
+    Platform::current().openUrl(BaseUrl + QStringLiteral("register.aspx"));
+}
+
+void Tfmlogin::chkpwdClick() {
+    if (!ui->chkpwd->isChecked())
+        ui->chkauto->setChecked(false);
+}
+
+void Tfmlogin::chkautoClick() {
+    // Automatic login always comes with a remembered password.
+    if (ui->chkauto->isChecked())
+        ui->chkpwd->setChecked(true);
+}
+
+void Tfmlogin::closeEvent(QCloseEvent* event) {
+    QWidget::closeEvent(event);
+    fmlogin = nullptr;
+    owner->LoginClosed();
+}

@@ -1,0 +1,110 @@
+#pragma once
+
+#include "pipeline.h"
+#include "settingsfile.h"
+
+#include <QMainWindow>
+
+#include <memory>
+
+namespace Ui {
+class Tfmkelomain;
+}
+class QLabel;
+class QSystemTrayIcon;
+class TCheckHost;
+class TPlugin;
+class Tframepro;
+class Tfrmcode;
+
+// The main window: owner of everything that lives for the run. Created hidden; shown after a login; while
+// signed in, closing it only hides it to the tray.
+class Tfmkelomain final : public QMainWindow, public TPipelineView {
+    Q_OBJECT
+public:
+    Tfmkelomain();           // FormCreate: the start-up sequence
+    ~Tfmkelomain() override; // FormDestroy
+
+    // Settings file
+    void LoadPara();
+    void SavePara();
+    void SetFirstTip();
+
+    // Login and account state
+    void ShowLogin();
+    void HideMain();
+    void UserLogin(const QString& username, const QString& pwd, bool repwd, bool reauto);
+    void LoginResult(const QString& answer);
+    void GetUserInfo();
+    void UserInfoResult(const QString& answer);
+    void LoginClosed(); // FormClose of the login window
+
+    // Account web pages
+    void GoMainUrl(const QString& str);
+
+    // Request pipeline
+    void ExecCMD(const QString& cmd, const TParams& params, int isleep = 0);
+    void SetWaitState(bool bdone) override;
+    void SharedErrorArrived() override;
+    THttpPipeline* Pipeline() const { return objpipe; }
+
+    // Host selection
+    void CheckHostDone();
+
+    void ShowMainWindow();
+
+    // Event handlers
+    void N10Click();
+    void N12Click();
+    void chktopClick();
+    void PageControl1Change(int index);
+    void TrayIcon1DblClick();
+    void WMQueryEndSession();
+    void N11Click();
+    void N14Click();
+    void N15Click();
+    void N16Click();
+    void N4Click();
+    void N3Click();
+    void API1Click();
+    void N5Click();
+    void N6Click();
+
+    QString MyExeAppName;
+    bool bclose = true;
+    bool bfirsttip = false;
+    TCheckHost* objCheckHost = nullptr;
+    Tframepro* objfmpro = nullptr;
+    Tfrmcode* objfmcode = nullptr;
+    QSystemTrayIcon* TrayIcon1 = nullptr;
+    TClientConfig Config;
+
+Q_SIGNALS:
+    // The main window has closed for good: the program ends.
+    void Ended();
+
+protected:
+    void closeEvent(QCloseEvent* event) override; // FormCloseQuery
+    void showEvent(QShowEvent* event) override;   // FormShow
+    void hideEvent(QHideEvent* event) override;   // FormHide
+
+private:
+    void CreatePages();
+    void FreePages();
+    void SettingsWritten(bool ok);
+
+    std::unique_ptr<Ui::Tfmkelomain> ui;
+    std::unique_ptr<TSettingsFile> settings;
+    THttpPipeline* objpipe = nullptr;
+    QLabel* StatusPanel0 = nullptr;
+    QLabel* StatusPanel1 = nullptr;
+    bool bprolistshown = false; // the catalogue page has been started (once per run)
+    bool bsignedout = false;    // the login window was opened by a sign-out
+    bool bunwritable = false;   // an unwritable settings file has been reported
+};
+
+// The main window of the running client.
+extern Tfmkelomain* fmkelomain;
+
+// The application name: the executable's file name without its extension, or "Kelo平台客户端" when that is empty.
+QString AppNameOf(const QString& exeName);

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "profilefile.h"
+
+#include <QString>
+
+struct TUserInfo;
+class TSysInfo;
+
+// The settings that are not the user's choices: where the service is, the cipher keys, the fixed help pages
+// and the update signing key. Read with their defaults; the client never writes them.
+struct TClientConfig {
+    QString hosts;     // probed in this order, separated by "|"
+    QString pwdkey;    // key of the remembered password
+    QString ticketkey; // key of the sign-in ticket of the account pages
+    QString homeurl, helpurl, apiurl, contacturl, levelurl;
+    QString updatekey; // minisign public key of update packages; empty refuses every package
+};
+
+// client.cfg beside the executable, section "config". Writes return false when the file could not be written;
+// the values in memory stay the truth for this run.
+class TSettingsFile {
+public:
+    explicit TSettingsFile(const QString& path);
+
+    TClientConfig Config() const;
+
+    // Reads the account and extraction keys; returns "firsttip". A remembered password that is not valid hex or
+    // does not decipher to text counts as none.
+    bool Load(TUserInfo& user, TSysInfo& sys) const;
+    // Writes the nine account and extraction keys.
+    bool Save(const TUserInfo& user, const TSysInfo& sys);
+    bool SetFirstTip();
+
+    // The first-start work (desktop shortcut) has been done.
+    bool FirstDone() const;
+    bool SetFirstDone();
+
+private:
+    ProfileFile file;
+};
+
+// The remembered password as stored: DES hex of its ANSI bytes; empty when it cannot be enciphered.
+QString EncipherPassword(const QString& pwd, const QString& key);
+// Its way back; empty when the text is not hex, or does not decipher to text.
+QString DecipherPassword(const QString& hex, const QString& key);
+
+// A launcher for the executable in the user's desktop folder, named after the program; skipped when there is
+// no desktop folder. False when it could not be written.
+bool CreateDesktopLink(const QString& appName, const QString& exePath);

@@ -1,0 +1,40 @@
+// The measured side of the start-up benchmark: the client's own start-up (main window, wait window, host
+// probe, settings, login window), printing "shown" when the login window is first painted.
+#include "clientwindows.h"
+#include "frmlogin.h"
+#include "global.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QFile>
+
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+
+class FirstPaint final : public QObject {
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            std::fputs("shown\n", stdout);
+            std::fflush(stdout);
+            _exit(0);
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    // The settings folder is the first argument: a client.cfg there names a host that refuses at once.
+    if (argc > 1)
+        SetAppDir(QString::fromLocal8Bit(argv[1]));
+    QApplication app(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    FirstPaint filter;
+    CreateClientWindows();
+    fmlogin->installEventFilter(&filter);
+    return app.exec();
+}

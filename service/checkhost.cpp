@@ -1,0 +1,50 @@
+#include "checkhost.h"
+
+#include "httpget.h"
+#include "textcodec.h"
+#include "textsplit.h"
+
+#include <QRegularExpression>
+
+bool HttpGetLines(const QString& url, QStringList& lines, const std::function<bool()>& stop) {
+    THttpOptions options;
+    options.connectTimeoutMs = 5000;
+    options.totalTimeoutMs = 10000;
+    options.http10 = true;
+    // Some hosts of the service answer browsers only.
+    options.userAgent = "Mozilla/5.0 (Windows NT 6.1; rv:2.0) Gecko/20100101 Firefox/4.0";
+    options.maxBody = 64 * 1024;
+    const THttpResult r = HttpGet(url, options, stop);
+    if (!r.completed)
+        return false;
+    lines = LineSplit(DecodeText(r.body, CharsetOf(r.contentType)));
+    return true;
+}
+
+TCheckHost::TCheckHost(const QString& sUrl, QObject* parent) : QThread(parent) {
+    SLHost = sUrl.split(QRegularExpression(QStringLiteral("[|\\s]+")), Qt::SkipEmptyParts);
+}
+
+TCheckHost::~TCheckHost() {
+    requestInterruption();
+    wait();
+}
+
+void TCheckHost::run() {
+    const auto stop = [this] {
+        return isInterruptionRequested();
+    };
+    for (const QString& host : std::as_const(SLHost)) {
+        if (isInterruptionRequested())
+            return;
+        SLData.clear();
+        UseHost = host;
+        try {
+            if (HttpGetLines(QStringLiteral("http://") + UseHost + QStringLiteral("/check.txt"), SLData, stop) &&
+                !SLData.isEmpty() && SLData.first() == QLatin1String("OK"))
+                return;
+        } catch (...) {
+            // a host that cannot be asked is passed over like one that does not answer
+        }
+    }
+}

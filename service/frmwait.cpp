@@ -1,0 +1,47 @@
+#include "frmwait.h"
+
+#include "dllimport.h"
+#include "pipeline.h"
+
+#include "ui_frmwait.h"
+
+#include <QMouseEvent>
+
+Tfmwait* fmwait = nullptr;
+
+Tfmwait::Tfmwait(THttpPipeline* pipeline)
+    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), ui(new Ui::Tfmwait),
+      pipeline(pipeline) {
+    ui->setupUi(this);
+    setFixedSize(size());
+    // A blue underlined link; a plain label is cheaper to build than rich text.
+    QFont font = ui->Label1->font();
+    font.setUnderline(true);
+    ui->Label1->setFont(font);
+    QPalette palette = ui->Label1->palette();
+    palette.setColor(QPalette::WindowText, Qt::blue);
+    ui->Label1->setPalette(palette);
+    ui->Label1->installEventFilter(this);
+}
+
+bool Tfmwait::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == ui->Label1 && event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        Label1Click();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+Tfmwait::~Tfmwait() = default;
+
+void Tfmwait::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    ui->Panel1->setText(pipeline->WaitText.isEmpty() ? QStringLiteral("正在处理，请稍后...")
+                                                     : pipeline->WaitText + QStringLiteral("，请稍后..."));
+}
+
+void Tfmwait::Label1Click() {
+    if (pipeline->CancelHttp())
+        ShowNotice(QStringLiteral("操作已取消!!"), true, 1000);
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QWidget>
+
+#include <memory>
+
+namespace Ui {
+class Tfmwait;
+}
+class THttpPipeline;
+
+// The wait window of the request pipeline: borderless, on top, with a cancel link for the request.
+class Tfmwait final : public QWidget {
+    Q_OBJECT
+public:
+    explicit Tfmwait(THttpPipeline* pipeline);
+    ~Tfmwait() override;
+
+    void Label1Click();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override; // FormShow
+
+private:
+    std::unique_ptr<Ui::Tfmwait> ui;
+    THttpPipeline* pipeline;
+};
+
+// The wait window of the running client; created hidden at start-up and kept until exit.
+extern Tfmwait* fmwait;

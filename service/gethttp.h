@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+
+// One service request, a one-shot worker: a GET of the complete address, connect time-out 5000 ms, no read
+// time-out (the user's cancel is the way out of a silent server). The body is decoded by the charset the
+// answer declares; any failure (refused, time-out, error status, broken read) leaves sRtn empty.
+// It behaves as a thread of its own that starts with start(), but runs on a kept worker thread of a pool,
+// since starting a thread for every request costs more than the request itself. finished is emitted on that
+// thread when the body is done, so its end handler runs on the owner's thread (a queued connection); connect it
+// before start(). Its owner frees it after the end handler (deleteLater); the destructor waits for the body.
+class TGetHttp final : public QObject {
+    Q_OBJECT
+public:
+    TGetHttp(const QString& cmd, const QString& surl, int isleep, QObject* parent = nullptr);
+    ~TGetHttp() override;
+
+    void start();
+    // The stop flag: a running request gives up soon after.
+    void requestInterruption() { stop = true; }
+    bool isInterruptionRequested() const { return stop; }
+    bool isFinished() const;
+    void wait();
+
+    const QString APICMD;
+    QString sRtn; // read it only after finished
+
+Q_SIGNALS:
+    void finished();
+
+private:
+    void Execute();
+
+    const QString _surl;
+    const int _isleep;
+    std::atomic<bool> stop{false};
+    mutable std::mutex doneMutex;
+    std::condition_variable doneChanged;
+    bool started = false;
+    bool done = false;
+};

@@ -1,0 +1,109 @@
+#include "httpget.h"
+
+#include <curl/curl.h>
+
+#include <mutex>
+
+namespace {
+
+void globalInit() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+// Connections kept alive between requests of different worker threads: a request to the same service then
+// skips the TCP handshake.
+class ConnectionShare {
+public:
+    ConnectionShare() {
+        globalInit();
+        m_share = curl_share_init();
+        curl_share_setopt(m_share, CURLSHOPT_LOCKFUNC, &ConnectionShare::lock);
+        curl_share_setopt(m_share, CURLSHOPT_UNLOCKFUNC, &ConnectionShare::unlock);
+        curl_share_setopt(m_share, CURLSHOPT_USERDATA, this);
+        curl_share_setopt(m_share, CURLSHOPT_SHARE, CURL_LOCK_DATA_CONNECT);
+        curl_share_setopt(m_share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
+    }
+    // Left to the process end on purpose: worker threads may still hold connections of it then.
+    CURLSH* handle() const { return m_share; }
+
+    static ConnectionShare& instance() {
+        static auto* share = new ConnectionShare;
+        return *share;
+    }
+
+private:
+    static void lock(CURL*, curl_lock_data data, curl_lock_access, void* user) {
+        static_cast<ConnectionShare*>(user)->m_locks[data % kLocks].lock();
+    }
+    static void unlock(CURL*, curl_lock_data data, void* user) {
+        static_cast<ConnectionShare*>(user)->m_locks[data % kLocks].unlock();
+    }
+
+    static constexpr int kLocks = CURL_LOCK_DATA_LAST;
+    CURLSH* m_share = nullptr;
+    std::mutex m_locks[kLocks];
+};
+
+struct Transfer {
+    QByteArray body;
+    qint64 maxBody = 0;
+    const std::function<bool()>* stop = nullptr;
+};
+
+size_t writeBody(char* data, size_t size, size_t count, void* user) {
+    auto* t = static_cast<Transfer*>(user);
+    const size_t n = size * count;
+    if (t->body.size() + static_cast<qint64>(n) > t->maxBody)
+        return 0; // an answer this large is no answer of the service
+    t->body.append(data, static_cast<qsizetype>(n));
+    return n;
+}
+
+int progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    auto* t = static_cast<Transfer*>(user);
+    return (*t->stop && (*t->stop)()) ? 1 : 0;
+}
+
+} // namespace
+
+THttpResult HttpGet(const QString& url, const THttpOptions& options, const std::function<bool()>& stop) {
+    THttpResult result;
+    CURLSH* share = options.reuseConnections ? ConnectionShare::instance().handle() : nullptr;
+    globalInit();
+    CURL* curl = curl_easy_init();
+    if (!curl)
+        return result;
+    Transfer transfer;
+    transfer.maxBody = options.maxBody;
+    transfer.stop = &stop;
+    const QByteArray address = url.toUtf8();
+    curl_easy_setopt(curl, CURLOPT_URL, address.constData());
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http");
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, options.connectTimeoutMs);
+    if (options.totalTimeoutMs > 0)
+        curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, options.totalTimeoutMs);
+    if (options.http10)
+        curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_0));
+    if (!options.userAgent.isEmpty())
+        curl_easy_setopt(curl, CURLOPT_USERAGENT, options.userAgent.constData());
+    if (share)
+        curl_easy_setopt(curl, CURLOPT_SHARE, share);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &writeBody);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &progress);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, stop ? 0L : 1L);
+
+    if (curl_easy_perform(curl) == CURLE_OK) {
+        result.completed = true;
+        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &result.status);
+        char* type = nullptr;
+        if (curl_easy_getinfo(curl, CURLINFO_CONTENT_TYPE, &type) == CURLE_OK && type)
+            result.contentType = type;
+        result.body = std::move(transfer.body);
+    }
+    curl_easy_cleanup(curl);
+    return result;
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+
+// One HTTP GET with libcurl, on the calling thread. The service's requests are plain http only.
+struct THttpOptions {
+    long connectTimeoutMs = 5000;
+    long totalTimeoutMs = 0; // 0: no limit
+    bool http10 = false;
+    QByteArray userAgent;
+    bool reuseConnections = false; // share a process-wide connection cache with other requests
+    qint64 maxBody = 16 * 1024 * 1024;
+};
+
+struct THttpResult {
+    bool completed = false; // the exchange finished, whatever the status
+    long status = 0;
+    QByteArray body;
+    QByteArray contentType;
+};
+
+// stop, when given, is polled while the request runs; returning true aborts it (completed stays false).
+THttpResult HttpGet(const QString& url, const THttpOptions& options, const std::function<bool()>& stop = {});

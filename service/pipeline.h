@@ -1,0 +1,60 @@
+#pragma once
+
+#include "protocol.h"
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QRecursiveMutex>
+
+#include <functional>
+
+class TGetHttp;
+
+// What the pipeline needs of the window that owns it.
+class TPipelineView {
+public:
+    virtual ~TPipelineView() = default;
+    // false: busy (pages disabled, wait window shown); true: done.
+    virtual void SetWaitState(bool bdone) = 0;
+    // A shared error word arrived: the login window, if any, takes its button back.
+    virtual void SharedErrorArrived() = 0;
+};
+
+// The single road of the account logic and the pages to the service: one request worker per action, the wait
+// window while it runs, and the dispatcher that hands each answer to the handler of its action.
+class THttpPipeline final : public QObject {
+    Q_OBJECT
+public:
+    using Handler = std::function<void(const QString& answer)>;
+
+    explicit THttpPipeline(TPipelineView* view, QObject* parent = nullptr);
+    ~THttpPipeline() override; // ends the requests still out; their answers are dropped
+
+    // The handler of an action's answer; answers of actions without one are dropped.
+    void Route(const QString& cmd, Handler handler);
+
+    // Sends one action with BaseUrl and the account of UserInfo. Does nothing while BaseUrl is empty.
+    void ExecCMD(const QString& cmd, const TParams& params, int isleep = 0);
+    // Abandons the newest request; true when it was still outstanding. Its answer never reaches a handler.
+    bool CancelHttp();
+
+    // The action-specific text of the wait window; empty for the default text.
+    QString WaitText;
+    // False from the start of a request until an answer or a cancel has been dispatched.
+    bool bhttpdone = true;
+
+    // The requests still out (tests and tear-down).
+    int Outstanding() const { return static_cast<int>(workers.size()); }
+
+private:
+    void HttpDone(TGetHttp* worker);
+
+    TPipelineView* view;
+    QHash<QString, Handler> routes;
+    QPointer<TGetHttp> objhttp;
+    QList<TGetHttp*> workers;            // answers still wanted
+    QList<QPointer<TGetHttp>> abandoned; // cancelled, maybe still running
+    QRecursiveMutex CSHttp;              // a handler's modal box lets a second answer be dispatched inside the first
+};

@@ -1,0 +1,32 @@
+#include "protocol.h"
+
+#include "global.h"
+
+QString EncodeValue(const QString& value) {
+    return UrlEncodeText(value.toUtf8(), false);
+}
+
+QString JoinParams(const TParams& params) {
+    QString out;
+    for (const auto& [name, value] : params)
+        JoinWith(out, EncodeValue(name) + u'=' + EncodeValue(value), QStringLiteral("&"));
+    return out;
+}
+
+QString ActionUrl(const QString& baseUrl, const QString& cmd, const QString& user, const QString& token,
+                  const TParams& params) {
+    QString url = baseUrl + QStringLiteral("http.aspx?action=") + EncodeValue(cmd);
+    if (cmd != QLatin1String("loginIn"))
+        url += QStringLiteral("&uid=") + EncodeValue(user) + QStringLiteral("&token=") + EncodeValue(token);
+    return url + u'&' + JoinParams(params);
+}
+
+QString SharedErrorText(const QString& answer) {
+    if (answer == QLatin1String("account_is_locked"))
+        return QStringLiteral("用户已被锁定！");
+    if (answer == QLatin1String("parameter_error"))
+        return QStringLiteral("参数错误！");
+    if (answer == QLatin1String("login_error"))
+        return QStringLiteral("登录错误！");
+    return QString();
+}

@@ -1,0 +1,5 @@
+#include "session.h"
+
+TUserInfo* UserInfo = nullptr;
+QString BaseUrl;
+bool bfavloaded = false;

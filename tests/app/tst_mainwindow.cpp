@@ -1,0 +1,301 @@
+#include "clientfixture.h"
+#include "frmlogin.h"
+#include "frmmain.h"
+#include "frmwait.h"
+#include "session.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QStatusBar>
+#include <QSystemTrayIcon>
+#include <QTabWidget>
+#include <QTest>
+
+class TestMainWindow : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void appName_data();
+    void appName();
+    void startingThenSignedOut();
+    void layout();
+    void signedInCloseHidesToTray();
+    void exitWithConfirmation_data();
+    void exitWithConfirmation();
+    void logOffEndsWithoutQuestion();
+    void pageSwitch();
+    void waitWindowOverPages();
+    void keepOnTop();
+
+private:
+    std::unique_ptr<ClientFixture> client;
+};
+
+void TestMainWindow::init() {
+    client = std::make_unique<ClientFixture>();
+    client->writeConfig({QStringLiteral("first=1")});
+}
+
+void TestMainWindow::cleanup() {
+    client.reset();
+}
+
+void TestMainWindow::appName_data() {
+    QTest::addColumn<QString>("exe");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("extension dropped") << "client.exe"
+                                       << "client";
+    QTest::newRow("no dot") << "kelo-client"
+                            << "kelo-client";
+    QTest::newRow("last dot only") << "kelo.client.bin"
+                                   << "kelo.client";
+    QTest::newRow("only an extension") << ".exe"
+                                       << "Kelo平台客户端";
+}
+
+void TestMainWindow::appName() {
+    QFETCH(QString, exe);
+    QFETCH(QString, name);
+    QCOMPARE(AppNameOf(exe), name);
+}
+
+void TestMainWindow::startingThenSignedOut() {
+    // The probe answers only when the test says so, so the Starting state can be seen.
+    client->server.hold(QStringLiteral("/check.txt"));
+    client->start();
+    QVERIFY(fmkelomain);
+    QVERIFY(fmwait && !fmwait->isVisible());
+    QCOMPARE(fmkelomain->windowTitle(), QStringLiteral("tst_mainwindow V1.183"));
+    QCOMPARE(fmkelomain->TrayIcon1->toolTip(), QStringLiteral("tst_mainwindow V1.183"));
+
+    // Starting
+    QVERIFY(!fmkelomain->isVisible());
+    QVERIFY(fmkelomain->bclose);
+    QVERIFY(!fmkelomain->TrayIcon1->isVisible());
+    QVERIFY(BaseUrl.isEmpty());
+    QVERIFY(fmkelomain->objCheckHost);
+    QVERIFY(fmlogin && fmlogin->isVisible());
+    QCOMPARE(fmlogin->windowTitle(), QStringLiteral("tst_mainwindow 用户登录"));
+    QVERIFY(client->loginChild<QFrame>("pnlwait")->isVisible());
+    QCOMPARE(client->loginChild<QLabel>("lblwait")->text(), QStringLiteral("正在获取服务器信息,请稍后..."));
+    QVERIFY(fmkelomain->objfmcode && fmkelomain->objfmpro);
+
+    // Signed out: the probe has reported.
+    client->server.release();
+    QVERIFY(client->waitForHost());
+    QCOMPARE(BaseUrl, client->server.baseUrl());
+    QVERIFY(!fmkelomain->objCheckHost);
+    QVERIFY(!client->loginChild<QFrame>("pnlwait")->isVisible());
+    QVERIFY(!fmkelomain->isVisible());
+    QVERIFY(fmkelomain->bclose);
+    QVERIFY(client->server.requestsOf(QStringLiteral("loginIn")).isEmpty());
+
+    // Closing the login window while nobody is signed in ends the program.
+    QSignalSpy ended(fmkelomain, &Tfmkelomain::Ended);
+    fmlogin->close();
+    QCOMPARE(ended.size(), 1);
+    QVERIFY(!fmlogin);
+}
+
+void TestMainWindow::layout() {
+    client->start();
+    auto* pages = client->mainChild<QTabWidget>("PageControl1");
+    QVERIFY(pages);
+    QCOMPARE(pages->count(), 2);
+    QCOMPARE(pages->currentWidget()->objectName(), QStringLiteral("tabcode"));
+    QCOMPARE(pages->tabText(0), QStringLiteral("获取验证码"));
+    QCOMPARE(pages->tabText(1), QStringLiteral("项目管理"));
+    QCOMPARE(client->mainChild<QCheckBox>("chktop")->text(), QStringLiteral("窗口置顶"));
+    QCOMPARE(client->mainChild<QLabel>("StatusPanel0")->text(), QString());
+    QCOMPARE(client->mainChild<QLabel>("StatusPanel1")->text(),
+             QStringLiteral("本软件禁止用于任何违法犯罪活动，请勿侵害他人利益，否则与软件提供方无关。"));
+    const QStringList captions{"用户(&U)", "参数设置", "在线充值", "帮助(&H)"};
+    QStringList menu;
+    for (QAction* a : client->mainChild<QWidget>("MainMenu1")->actions())
+        menu.append(a->text());
+    QCOMPARE(menu, captions);
+    QStringList user;
+    for (QAction* a : client->mainChild<QWidget>("N1")->actions())
+        user.append(a->isSeparator() ? QStringLiteral("-") : a->text());
+    QCOMPARE(user, (QStringList{"资金记录", "短信记录", "帐号管理", "退出登录", "-", "关闭程序"}));
+    QStringList help;
+    for (QAction* a : client->mainChild<QWidget>("N2")->actions())
+        help.append(a->text());
+    QCOMPARE(help, (QStringList{"官方网站", "帮助文档", "API接口", "联系我们", "等级积分"}));
+    QStringList tray;
+    for (QAction* a : fmkelomain->TrayIcon1->contextMenu()->actions())
+        tray.append(a->isSeparator() ? QStringLiteral("-") : a->text());
+    QCOMPARE(tray, (QStringList{"显示主界面", "-", "退出"}));
+}
+
+void TestMainWindow::signedInCloseHidesToTray() {
+    client->start();
+    QVERIFY(client->signIn());
+    // Signed in, shown
+    QVERIFY(fmkelomain->isVisible());
+    QVERIFY(!fmkelomain->bclose);
+    QVERIFY(fmkelomain->TrayIcon1->isVisible());
+    QVERIFY(!fmlogin);
+
+    // The close button hides to the tray and the program goes on.
+    QSignalSpy ended(fmkelomain, &Tfmkelomain::Ended);
+    QVERIFY(!fmkelomain->close());
+    QVERIFY(!fmkelomain->isVisible());
+    QVERIFY(fmkelomain->bclose);
+    QVERIFY(fmkelomain->TrayIcon1->isVisible());
+    QCOMPARE(ended.size(), 0);
+
+    // A double click on the tray icon brings it back; a single click does not.
+    Q_EMIT fmkelomain->TrayIcon1->activated(QSystemTrayIcon::Trigger);
+    QVERIFY(!fmkelomain->isVisible());
+    Q_EMIT fmkelomain->TrayIcon1->activated(QSystemTrayIcon::DoubleClick);
+    QVERIFY(fmkelomain->isVisible());
+    QVERIFY(!fmkelomain->bclose);
+
+    // "显示主界面" of the tray menu does the same.
+    fmkelomain->close();
+    fmkelomain->findChild<QAction*>(QStringLiteral("N8"))->trigger();
+    QVERIFY(fmkelomain->isVisible());
+    QCOMPARE(ended.size(), 0);
+}
+
+void TestMainWindow::exitWithConfirmation_data() {
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<bool>("shown");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("ends");
+    QTest::newRow("tray 退出, OK, shown") << "N10" << true << int(kIdOk) << true;
+    QTest::newRow("tray 退出, Cancel") << "N10" << true << int(kIdCancel) << false;
+    QTest::newRow("关闭程序, OK") << "E1" << true << int(kIdOk) << true;
+    QTest::newRow("关闭程序, Cancel") << "E1" << true << int(kIdCancel) << false;
+    QTest::newRow("tray 退出 while in the tray, OK") << "N10" << false << int(kIdOk) << true;
+}
+
+void TestMainWindow::exitWithConfirmation() {
+    QFETCH(QString, item);
+    QFETCH(bool, shown);
+    QFETCH(int, answer);
+    QFETCH(bool, ends);
+    client->start();
+    QVERIFY(client->signIn());
+    if (!shown)
+        fmkelomain->close();
+    QSignalSpy ended(fmkelomain, &Tfmkelomain::Ended);
+    client->platform.messageBoxes.clear();
+    client->platform.answers = {answer};
+    fmkelomain->findChild<QAction*>(item)->trigger();
+    QCOMPARE(client->platform.messageBoxes.size(), 1);
+    QCOMPARE(client->platform.messageBoxes[0].text, QStringLiteral("确定要退出tst_mainwindow吗？"));
+    QCOMPARE(client->platform.messageBoxes[0].caption, QStringLiteral("提示"));
+    QCOMPARE(client->platform.messageBoxes[0].kind, 4);
+    QCOMPARE(ended.size(), ends ? 1 : 0);
+    if (!ends) {
+        QCOMPARE(fmkelomain->isVisible(), shown);
+        QCOMPARE(fmkelomain->bclose, !shown);
+        QVERIFY(fmkelomain->TrayIcon1->isVisible());
+    } else {
+        QVERIFY(!fmkelomain->TrayIcon1->isVisible());
+    }
+}
+
+void TestMainWindow::logOffEndsWithoutQuestion() {
+    client->start();
+    QVERIFY(client->signIn());
+    QSignalSpy ended(fmkelomain, &Tfmkelomain::Ended);
+    client->platform.messageBoxes.clear();
+    fmkelomain->WMQueryEndSession();
+    QCOMPARE(ended.size(), 1);
+    QVERIFY(client->platform.messageBoxes.isEmpty());
+}
+
+void TestMainWindow::pageSwitch() {
+    client->server.script(QStringLiteral("getfavlist"), "null");
+    client->server.script(QStringLiteral("getfavpro"), "0");
+    client->start();
+    QVERIFY(client->signIn());
+    // The account figures ask for the favourites once; their answer marks them loaded.
+    QTRY_VERIFY_WITH_TIMEOUT(bfavloaded, 20000);
+    QCOMPARE(client->server.requestsOf(QStringLiteral("getfavpro")).size(), 1);
+    QCOMPARE(client->server.requestsOf(QStringLiteral("getfavpro"))[0].target,
+             QByteArray("/http.aspx?action=getfavpro&uid=demo&token=tok-1&type=0&key="));
+
+    auto* pages = client->mainChild<QTabWidget>("PageControl1");
+    const auto settle = [&] {
+        return QTest::qWaitFor([] { return fmwait->isHidden(); }, 20000);
+    };
+    // The catalogue loads on its first showing only.
+    pages->setCurrentIndex(1);
+    QVERIFY(settle());
+    pages->setCurrentIndex(0);
+    QVERIFY(settle());
+    pages->setCurrentIndex(1);
+    QVERIFY(settle());
+    QCOMPARE(client->server.requestsOf(QStringLiteral("getfavlist")).size(), 1);
+    // Favourites loaded: back to the get-code page asks nothing.
+    pages->setCurrentIndex(0);
+    QVERIFY(settle());
+    QCOMPARE(client->server.requestsOf(QStringLiteral("getfavpro")).size(), 1);
+
+    // Not loaded (as after a favourites change): switching to the get-code page asks again, and only then.
+    bfavloaded = false;
+    pages->setCurrentIndex(1);
+    QVERIFY(settle());
+    QCOMPARE(client->server.requestsOf(QStringLiteral("getfavpro")).size(), 1);
+    pages->setCurrentIndex(0);
+    QTRY_COMPARE_WITH_TIMEOUT(client->server.requestsOf(QStringLiteral("getfavpro")).size(), 2, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(bfavloaded, 20000);
+    QCOMPARE(client->server.requestsOf(QStringLiteral("getfavlist")).size(), 1);
+}
+
+void TestMainWindow::waitWindowOverPages() {
+    client->start();
+    QVERIFY(client->signIn());
+    QTRY_VERIFY_WITH_TIMEOUT(bfavloaded || client->server.answered(QStringLiteral("getfavpro")) == 1, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(fmwait->isHidden(), 20000);
+    client->server.script(QStringLiteral("getprolist"), "0");
+    client->server.hold(QStringLiteral("getprolist"));
+    auto* pages = client->mainChild<QTabWidget>("PageControl1");
+    fmkelomain->ExecCMD(QStringLiteral("getprolist"), {{QStringLiteral("pagesize"), QStringLiteral("15")}});
+    QVERIFY(!pages->isEnabled());
+    QVERIFY(fmwait->isVisible());
+    QCOMPARE(fmwait->findChild<QLabel*>(QStringLiteral("Panel1"))->text(),
+             QStringLiteral("正在获取项目列表，请稍后..."));
+    // Centred over the main window.
+    const QRect outer = fmkelomain->frameGeometry();
+    QCOMPARE(fmwait->frameGeometry().center().x() / 2, outer.center().x() / 2);
+    client->server.release();
+    QTRY_VERIFY_WITH_TIMEOUT(pages->isEnabled(), 20000);
+    QVERIFY(!fmwait->isVisible());
+
+    // The account figures show no wait window and leave the pages usable.
+    client->server.hold(QStringLiteral("getUserInfos"));
+    fmkelomain->GetUserInfo();
+    QVERIFY(pages->isEnabled());
+    QVERIFY(!fmwait->isVisible());
+    client->server.release();
+}
+
+void TestMainWindow::keepOnTop() {
+    client->start();
+    QVERIFY(client->signIn());
+    auto* top = client->mainChild<QCheckBox>("chktop");
+    QVERIFY(!top->isChecked());
+    QVERIFY(!(fmkelomain->windowFlags() & Qt::WindowStaysOnTopHint));
+    QTest::mouseClick(top, Qt::LeftButton);
+    QVERIFY(fmkelomain->windowFlags() & Qt::WindowStaysOnTopHint);
+    QVERIFY(fmkelomain->isVisible());
+    QVERIFY(!fmkelomain->bclose);
+    QVERIFY(client->configText().contains(QLatin1String("wintop=1")));
+    QTest::mouseClick(top, Qt::LeftButton);
+    QVERIFY(!(fmkelomain->windowFlags() & Qt::WindowStaysOnTopHint));
+    QVERIFY(client->configText().contains(QLatin1String("wintop=0")));
+}
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"

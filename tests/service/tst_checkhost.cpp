@@ -1,0 +1,114 @@
+#include "checkhost.h"
+#include "scriptedserver.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+class TestCheckHost : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void choice_data();
+    void choice();
+    void browserLikeRequest();
+    void redirectIsNotFollowed();
+
+private:
+    QString probe(const QString& hosts);
+};
+
+QString TestCheckHost::probe(const QString& hosts) {
+    TCheckHost checker(hosts);
+    QSignalSpy ended(&checker, &QThread::finished);
+    checker.start();
+    // Two dead hosts at most: 5 s to connect, 10 s for a silent one.
+    if (!ended.wait(40000))
+        return QStringLiteral("<still probing>");
+    return checker.UseHost;
+}
+
+void TestCheckHost::choice_data() {
+    // Each host of the list is one of: ok (answers "OK"), a scripted check text ("text:..."), a status
+    // ("status:404:OK"), refused, blackhole (never accepts), silent (accepts, never answers).
+    QTest::addColumn<QStringList>("hosts");
+    QTest::addColumn<int>("chosen"); // index in hosts
+    QTest::newRow("first OK wins") << QStringList{"ok", "ok", "ok"} << 0;
+    QTest::newRow("second wins, first refuses") << QStringList{"refused", "ok", "ok"} << 1;
+    QTest::newRow("second wins, first never accepts") << QStringList{"blackhole", "ok", "ok"} << 1;
+    QTest::newRow("second wins, first silent") << QStringList{"silent", "ok", "ok"} << 1;
+    QTest::newRow("OK and more lines") << QStringList{"text:OK\r\nsecond line\r\n", "ok"} << 0;
+    QTest::newRow("OK with LF") << QStringList{"text:OK\n", "ok"} << 0;
+    QTest::newRow("'OK ' rejected") << QStringList{"text:OK ", "ok"} << 1;
+    QTest::newRow("'ok' rejected") << QStringList{"text:ok", "ok"} << 1;
+    QTest::newRow("empty rejected") << QStringList{"text:", "ok"} << 1;
+    QTest::newRow("OK with 404 accepted") << QStringList{"status:404:OK", "ok"} << 0;
+    QTest::newRow("none: the last one") << QStringList{"refused", "text:no", "status:500:fail"} << 2;
+}
+
+void TestCheckHost::choice() {
+    QFETCH(QStringList, hosts);
+    QFETCH(int, chosen);
+    std::vector<std::unique_ptr<ScriptedServer>> servers;
+    std::vector<std::unique_ptr<BlackHole>> holes;
+    QStringList names;
+    for (const QString& kind : hosts) {
+        if (kind == QLatin1String("refused")) {
+            names.append(RefusingHost());
+            servers.emplace_back();
+            continue;
+        }
+        if (kind == QLatin1String("blackhole")) {
+            holes.push_back(std::make_unique<BlackHole>());
+            names.append(holes.back()->host());
+            servers.emplace_back();
+            continue;
+        }
+        auto server = std::make_unique<ScriptedServer>();
+        const QString check = QStringLiteral("/check.txt");
+        if (kind == QLatin1String("ok"))
+            server->script(check, "OK");
+        else if (kind.startsWith(QLatin1String("text:")))
+            server->script(check, kind.mid(5).toUtf8());
+        else if (kind.startsWith(QLatin1String("status:")))
+            server->script(check, kind.section(u':', 2).toUtf8(), "text/plain", kind.section(u':', 1, 1).toInt());
+        else if (kind == QLatin1String("silent"))
+            server->hold(check);
+        names.append(server->host());
+        servers.push_back(std::move(server));
+    }
+    QCOMPARE(probe(names.join(u'|')), names[chosen]);
+    // Strictly one after another, stopping at the first good one.
+    for (int i = 0; i < int(servers.size()); ++i) {
+        if (servers[i])
+            QCOMPARE(servers[i]->requestsOf(QStringLiteral("/check.txt")).size(), i <= chosen ? 1 : 0);
+    }
+    for (auto& server : servers) {
+        if (server)
+            server->release();
+    }
+}
+
+void TestCheckHost::browserLikeRequest() {
+    ScriptedServer server;
+    server.script(QStringLiteral("/check.txt"), "OK");
+    QCOMPARE(probe(QStringLiteral(" %1 | other.invalid ").arg(server.host())), server.host());
+    const auto sent = server.requestsOf(QStringLiteral("/check.txt"));
+    QCOMPARE(sent.size(), 1);
+    QCOMPARE(sent[0].version, QByteArray("HTTP/1.0"));
+    QCOMPARE(sent[0].userAgent, QByteArray("Mozilla/5.0 (Windows NT 6.1; rv:2.0) Gecko/20100101 Firefox/4.0"));
+}
+
+void TestCheckHost::redirectIsNotFollowed() {
+    // A redirecting host is judged by the body of the redirect itself.
+    ScriptedServer target;
+    target.script(QStringLiteral("/check.txt"), "OK");
+    ScriptedServer redirecting;
+    redirecting.redirect(QStringLiteral("/check.txt"), target.baseUrl() + QStringLiteral("check.txt"));
+    QStringList lines;
+    QVERIFY(HttpGetLines(redirecting.baseUrl() + QStringLiteral("check.txt"), lines));
+    QCOMPARE(lines, QStringList{QStringLiteral("moved")});
+    QCOMPARE(probe(redirecting.host() + u'|' + RefusingHost()), RefusingHost());
+    QCOMPARE(target.requests().size(), 0);
+}
+
+QTEST_MAIN(TestCheckHost)
+#include "tst_checkhost.moc"

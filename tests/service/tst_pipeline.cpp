@@ -1,0 +1,343 @@
+#include "frmwait.h"
+#include "pipeline.h"
+#include "recordingplatform.h"
+#include "scriptedserver.h"
+#include "session.h"
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QLabel>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+// The window side of the pipeline: records the wait states and shows the real wait window.
+class WaitView final : public TPipelineView {
+public:
+    void SetWaitState(bool bdone) override {
+        states.append(bdone);
+        if (!wait)
+            return;
+        if (bdone)
+            wait->hide();
+        else
+            wait->show();
+    }
+    void SharedErrorArrived() override { ++sharedErrors; }
+
+    QList<bool> states;
+    int sharedErrors = 0;
+    Tfmwait* wait = nullptr;
+};
+
+} // namespace
+
+class TestPipeline : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void addresses_data();
+    void addresses();
+    void noBaseUrlSendsNothing();
+    void waitWindow_data();
+    void waitWindow();
+    void cancelBeforeAnswer();
+    void cancelAfterAnswer();
+    void sharedErrors_data();
+    void sharedErrors();
+    void reentrantDispatch();
+    void failedRequests_data();
+    void failedRequests();
+    void silentHost();
+    void charsets_data();
+    void charsets();
+
+private:
+    // Sends cmd and waits for its handler; returns the answer it got.
+    QString roundTrip(const QString& cmd, const TParams& params = {});
+
+    std::unique_ptr<RecordingPlatform> platform;
+    std::unique_ptr<ScriptedServer> server;
+    std::unique_ptr<WaitView> view;
+    std::unique_ptr<THttpPipeline> pipeline;
+    std::unique_ptr<Tfmwait> wait;
+    TUserInfo user;
+    QStringList answers;
+};
+
+void TestPipeline::init() {
+    platform = std::make_unique<RecordingPlatform>();
+    server = std::make_unique<ScriptedServer>();
+    view = std::make_unique<WaitView>();
+    pipeline = std::make_unique<THttpPipeline>(view.get());
+    wait = std::make_unique<Tfmwait>(pipeline.get());
+    view->wait = wait.get();
+    user = TUserInfo();
+    user.user = QStringLiteral("demo");
+    user.token = QStringLiteral("tok42");
+    UserInfo = &user;
+    BaseUrl = server->baseUrl();
+    answers.clear();
+    for (const char* cmd : {"loginIn", "getUserInfos", "getfavpro", "getinfo", "getfavlist", "getprolist"})
+        pipeline->Route(QLatin1String(cmd), [this](const QString& a) { answers.append(a); });
+}
+
+void TestPipeline::cleanup() {
+    view->wait = nullptr;
+    wait.reset();
+    pipeline.reset(); // ends what is still out before the server goes
+    server.reset();
+    view.reset();
+    platform.reset();
+    UserInfo = nullptr;
+    BaseUrl.clear();
+}
+
+QString TestPipeline::roundTrip(const QString& cmd, const TParams& params) {
+    const qsizetype before = answers.size();
+    pipeline->ExecCMD(cmd, params);
+    if (!QTest::qWaitFor([&] { return answers.size() > before; }, 20000))
+        return QStringLiteral("<no answer>");
+    return answers.last();
+}
+
+void TestPipeline::addresses_data() {
+    QTest::addColumn<QString>("cmd");
+    QTest::addColumn<TParams>("params");
+    QTest::addColumn<QByteArray>("target");
+
+    QTest::newRow("login, form A") << "loginIn" << TParams{{"uid", "demo"}, {"pwd", "demo123"}}
+                                   << QByteArray("/http.aspx?action=loginIn&uid=demo&pwd=demo123");
+    QTest::newRow("password with & + # % =")
+        << "loginIn" << TParams{{"uid", "demo"}, {"pwd", "a+b&c#d%e=f"}}
+        << QByteArray("/http.aspx?action=loginIn&uid=demo&pwd=a%2Bb%26c%23d%25e%3Df");
+    QTest::newRow("no parameters, form B")
+        << "getfavlist" << TParams{} << QByteArray("/http.aspx?action=getfavlist&uid=demo&token=tok42&");
+    QTest::newRow("Chinese keyword with a blank")
+        << "getfavpro" << TParams{{"type", "1"}, {"key", "淘宝 网"}}
+        << QByteArray("/http.aspx?action=getfavpro&uid=demo&token=tok42&type=1&key=%E6%B7%98%E5%AE%9D%20%E7%BD%91");
+    QTest::newRow("empty value")
+        << "getinfo" << TParams{{"pid", "12"}, {"lock", "0"}, {"size", "1"}, {"mobile", ""}, {"cr", "0"}}
+        << QByteArray("/http.aspx?action=getinfo&uid=demo&token=tok42&pid=12&lock=0&size=1&mobile=&cr=0");
+}
+
+void TestPipeline::addresses() {
+    QFETCH(QString, cmd);
+    QFETCH(TParams, params);
+    QFETCH(QByteArray, target);
+    server->script(cmd, "x");
+    QCOMPARE(roundTrip(cmd, params), QStringLiteral("x"));
+    const auto sent = server->requestsOf(cmd);
+    QCOMPARE(sent.size(), 1);
+    QCOMPARE(sent[0].target, target);
+    // Every value reaches the service unchanged.
+    for (const auto& [name, value] : params)
+        QCOMPARE(sent[0].params.value(name), value);
+}
+
+void TestPipeline::noBaseUrlSendsNothing() {
+    BaseUrl.clear();
+    pipeline->ExecCMD(QStringLiteral("getinfo"), {});
+    QCOMPARE(pipeline->Outstanding(), 0);
+    QVERIFY(view->states.isEmpty());
+    QVERIFY(pipeline->bhttpdone);
+}
+
+void TestPipeline::waitWindow_data() {
+    QTest::addColumn<QString>("cmd");
+    QTest::addColumn<bool>("shown");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("getfavlist") << "getfavlist" << true << "正在获取已收藏项目，请稍后...";
+    QTest::newRow("getprolist") << "getprolist" << true << "正在获取项目列表，请稍后...";
+    QTest::newRow("getinfo") << "getinfo" << true << "正在处理，请稍后...";
+    QTest::newRow("loginIn") << "loginIn" << false << "";
+    QTest::newRow("getUserInfos") << "getUserInfos" << false << "";
+}
+
+void TestPipeline::waitWindow() {
+    QFETCH(QString, cmd);
+    QFETCH(bool, shown);
+    QFETCH(QString, text);
+    server->script(cmd, "OK");
+    server->hold(cmd);
+    // A catalogue request first, so that its text must not stick to the next one.
+    if (cmd == QLatin1String("getinfo")) {
+        server->script(QStringLiteral("getprolist"), "0");
+        roundTrip(QStringLiteral("getprolist"));
+        view->states.clear();
+    }
+    const qsizetype before = answers.size();
+    pipeline->ExecCMD(cmd, {});
+    QCOMPARE(wait->isVisible(), shown);
+    QCOMPARE(view->states, shown ? QList<bool>{false} : QList<bool>{});
+    if (shown)
+        QCOMPARE(wait->findChild<QLabel*>(QStringLiteral("Panel1"))->text(), text);
+    server->release();
+    QTRY_COMPARE_WITH_TIMEOUT(answers.size(), before + 1, 20000);
+    QVERIFY(!wait->isVisible());
+    QCOMPARE(view->states.last(), true);
+    QVERIFY(pipeline->bhttpdone);
+}
+
+void TestPipeline::cancelBeforeAnswer() {
+    server->script(QStringLiteral("getinfo"), "13800000000|ref");
+    server->hold(QStringLiteral("getinfo"));
+    pipeline->ExecCMD(QStringLiteral("getinfo"), {});
+    QVERIFY(wait->isVisible());
+    QTRY_COMPARE_WITH_TIMEOUT(server->requestsOf(QStringLiteral("getinfo")).size(), 1, 20000);
+
+    // The link of the wait window.
+    auto* link = wait->findChild<QLabel*>(QStringLiteral("Label1"));
+    QVERIFY(link);
+    QTest::mouseClick(link, Qt::LeftButton);
+    QVERIFY(!wait->isVisible());
+    QVERIFY(pipeline->bhttpdone);
+    QCOMPARE(view->states, (QList<bool>{false, true}));
+    QCOMPARE(platform->messageBoxes.size(), 1);
+    QCOMPARE(platform->messageBoxes[0].text, QStringLiteral("操作已取消!!"));
+    QCOMPARE(platform->messageBoxes[0].caption, QStringLiteral("提示"));
+
+    // The service answers later: the handler never sees it, also not after a later request's answer.
+    server->release();
+    QTRY_COMPARE_WITH_TIMEOUT(server->answered(QStringLiteral("getinfo")), 1, 20000);
+    server->script(QStringLiteral("getfavpro"), "0");
+    QCOMPARE(roundTrip(QStringLiteral("getfavpro")), QStringLiteral("0"));
+    QCOMPARE(answers, QStringList{QStringLiteral("0")});
+    QCOMPARE(pipeline->CancelHttp(), false);
+}
+
+void TestPipeline::cancelAfterAnswer() {
+    server->script(QStringLiteral("getinfo"), "13800000000|ref");
+    QCOMPARE(roundTrip(QStringLiteral("getinfo")), QStringLiteral("13800000000|ref"));
+    QTest::mouseClick(wait->findChild<QLabel*>(QStringLiteral("Label1")), Qt::LeftButton);
+    QVERIFY(platform->messageBoxes.isEmpty());
+    QCOMPARE(answers.size(), 1);
+}
+
+void TestPipeline::sharedErrors_data() {
+    QTest::addColumn<QString>("cmd");
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<QString>("message"); // empty: routed
+    QTest::newRow("locked") << "getinfo" << QByteArray("account_is_locked") << "用户已被锁定！";
+    QTest::newRow("parameter") << "getfavpro" << QByteArray("parameter_error") << "参数错误！";
+    QTest::newRow("login error to getinfo") << "getinfo" << QByteArray("login_error") << "登录错误！";
+    QTest::newRow("login error to login") << "loginIn" << QByteArray("login_error") << "登录错误！";
+    QTest::newRow("trailing blank is routed") << "getinfo" << QByteArray("login_error ") << "";
+    QTest::newRow("other case is routed") << "getinfo" << QByteArray("Login_error") << "";
+}
+
+void TestPipeline::sharedErrors() {
+    QFETCH(QString, cmd);
+    QFETCH(QByteArray, answer);
+    QFETCH(QString, message);
+    server->script(cmd, answer);
+    pipeline->ExecCMD(cmd, {});
+    QTRY_VERIFY_WITH_TIMEOUT(pipeline->bhttpdone, 20000);
+    if (message.isEmpty()) {
+        QCOMPARE(answers, QStringList{QString::fromUtf8(answer)});
+        QVERIFY(platform->messageBoxes.isEmpty());
+        QCOMPARE(view->sharedErrors, 0);
+    } else {
+        QVERIFY(answers.isEmpty());
+        QCOMPARE(platform->messageBoxes.size(), 1);
+        QCOMPARE(platform->messageBoxes[0].text, message);
+        QCOMPARE(platform->messageBoxes[0].caption, QStringLiteral("提示"));
+        QCOMPARE(platform->messageBoxes[0].kind, 1);
+        QCOMPARE(view->sharedErrors, 1);
+    }
+    QVERIFY(!wait->isVisible());
+}
+
+void TestPipeline::reentrantDispatch() {
+    // A handler that waits in a local event loop (as under a modal message box) while a second answer is
+    // dispatched inside it: the lock lets the main thread in again.
+    server->script(QStringLiteral("getinfo"), "first");
+    server->script(QStringLiteral("getUserInfos"), "second");
+    server->hold(QStringLiteral("getUserInfos"));
+    QStringList order;
+    pipeline->Route(QStringLiteral("getinfo"), [&](const QString& a) {
+        order.append(a);
+        server->release();
+        QEventLoop modal;
+        QTimer::singleShot(20000, &modal, &QEventLoop::quit);
+        pipeline->Route(QStringLiteral("getUserInfos"), [&](const QString& b) {
+            order.append(b);
+            modal.quit();
+        });
+        modal.exec();
+        order.append(QStringLiteral("first done"));
+    });
+    pipeline->ExecCMD(QStringLiteral("getUserInfos"), {});
+    pipeline->ExecCMD(QStringLiteral("getinfo"), {});
+    QTRY_COMPARE_WITH_TIMEOUT(order.size(), 3, 30000);
+    QCOMPARE(order, (QStringList{"first", "second", "first done"}));
+}
+
+void TestPipeline::failedRequests_data() {
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<int>("atLeastMs");
+    QTest::newRow("refused") << RefusingHost() << 200 << 0;
+    QTest::newRow("error status") << QString() << 500 << 0;
+    QTest::newRow("not found") << QString() << 404 << 0;
+    QTest::newRow("never accepts") << QStringLiteral("blackhole") << 200 << 4500;
+}
+
+void TestPipeline::failedRequests() {
+    QFETCH(QString, host);
+    QFETCH(int, status);
+    QFETCH(int, atLeastMs);
+    std::unique_ptr<BlackHole> hole;
+    if (host == QLatin1String("blackhole")) {
+        hole = std::make_unique<BlackHole>();
+        host = hole->host();
+    }
+    if (!host.isEmpty())
+        BaseUrl = QStringLiteral("http://") + host + u'/';
+    server->script(QStringLiteral("getinfo"), "13800000000|ref", "text/plain", status);
+    QElapsedTimer timer;
+    timer.start();
+    QCOMPARE(roundTrip(QStringLiteral("getinfo")), QString());
+    // The connect time-out ends a connection attempt that is never answered.
+    QVERIFY2(timer.elapsed() >= atLeastMs, qPrintable(QString::number(timer.elapsed())));
+}
+
+void TestPipeline::silentHost() {
+    // A service that takes the request and never answers keeps it open: only the cancel ends it.
+    server->script(QStringLiteral("getinfo"), "late");
+    server->hold(QStringLiteral("getinfo"));
+    pipeline->ExecCMD(QStringLiteral("getinfo"), {});
+    QTRY_COMPARE_WITH_TIMEOUT(server->requestsOf(QStringLiteral("getinfo")).size(), 1, 20000);
+    QVERIFY(!pipeline->bhttpdone);
+    QVERIFY(pipeline->CancelHttp());
+    QCOMPARE(pipeline->Outstanding(), 0);
+    QVERIFY(answers.isEmpty());
+}
+
+void TestPipeline::charsets_data() {
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QByteArray>("contentType");
+    QTest::addColumn<QString>("text");
+    const QString message = QStringLiteral("message|余额不足，请先充值");
+    QTest::newRow("gbk declared")
+        << QByteArray("message|\xD3\xE0\xB6\xEE\xB2\xBB\xD7\xE3\xA3\xAC\xC7\xEB\xCF\xC8\xB3\xE4\xD6\xB5")
+        << QByteArray("text/plain; charset=gbk") << message;
+    QTest::newRow("GB2312 declared, quoted")
+        << QByteArray("message|\xD3\xE0\xB6\xEE\xB2\xBB\xD7\xE3\xA3\xAC\xC7\xEB\xCF\xC8\xB3\xE4\xD6\xB5")
+        << QByteArray("text/html; charset=\"GB2312\"") << message;
+    QTest::newRow("utf-8 declared") << message.toUtf8() << QByteArray("text/plain; charset=utf-8") << message;
+    QTest::newRow("nothing declared") << message.toUtf8() << QByteArray("text/plain") << message;
+}
+
+void TestPipeline::charsets() {
+    QFETCH(QByteArray, body);
+    QFETCH(QByteArray, contentType);
+    QFETCH(QString, text);
+    server->script(QStringLiteral("getinfo"), body, contentType);
+    QCOMPARE(roundTrip(QStringLiteral("getinfo")), text);
+}
+
+QTEST_MAIN(TestPipeline)
+#include "tst_pipeline.moc"

@@ -1,0 +1,103 @@
+#include "dllimport.h"
+#include "global.h"
+#include "recordingplatform.h"
+#include "textcodec.h"
+
+#include <QFile>
+#include <QLibrary>
+#include <QTemporaryDir>
+#include <QTest>
+
+class TestPlugin : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void cleanup();
+    void withoutLibrary();
+    void withLibrary();
+    void handles();
+};
+
+void TestPlugin::cleanup() {
+    SetAppDir(QString());
+}
+
+void TestPlugin::withoutLibrary() {
+    QTemporaryDir dir;
+    SetAppDir(dir.path());
+    RecordingPlatform platform;
+    QObject owner;
+    TPlugin plugin(&owner);
+    QVERIFY(!plugin.Loaded());
+    // Only the notice shows, as a message box; the rest does nothing.
+    plugin.FGuideInfo(&owner, QStringLiteral("点击此处即可复制“号码”"));
+    plugin.FCloseGuide();
+    plugin.FShowWebUrl(&owner, QStringLiteral("http://x/info/info.html"));
+    plugin.FHideWebUrl(true);
+    plugin.FDelWebUrl();
+    QVERIFY(platform.messageBoxes.isEmpty());
+    Plugin = &plugin;
+    ShowNotice(QStringLiteral("操作已取消!!"), true, 1000);
+    Plugin = nullptr;
+    ShowNotice(QStringLiteral("号码释放成功！"), true, 1500); // no plug-in object at all
+    QCOMPARE(platform.messageBoxes.size(), 2);
+    QCOMPARE(platform.messageBoxes[0].text, QStringLiteral("操作已取消!!"));
+    QCOMPARE(platform.messageBoxes[0].caption, QStringLiteral("提示"));
+    QCOMPARE(platform.messageBoxes[0].kind, 1);
+    QCOMPARE(platform.messageBoxes[1].text, QStringLiteral("号码释放成功！"));
+}
+
+void TestPlugin::withLibrary() {
+    QTemporaryDir dir;
+    QVERIFY(QFile::copy(QStringLiteral(FAKE_MSGDLG), dir.filePath(QStringLiteral("libMsgDlg.so"))));
+    SetAppDir(dir.path());
+    RecordingPlatform platform;
+    QObject owner;
+    QObject box;
+    TPlugin plugin(&owner);
+    QVERIFY(plugin.Loaded());
+    Plugin = &plugin;
+    ShowNotice(QStringLiteral("复制成功"), true, 10);
+    Plugin = nullptr;
+    plugin.FGuideInfo(&box, QStringLiteral("点击此处可复制“短信内容”"));
+    plugin.FCloseGuide();
+    plugin.FShowWebUrl(&box, QStringLiteral("http://127.0.0.1:1/info/info.html"));
+    plugin.FHideWebUrl(false);
+    plugin.FHideWebUrl(true);
+    plugin.FDelWebUrl();
+    plugin.FShowdlgInfo(QString(), 2000, false);
+    QVERIFY(platform.messageBoxes.isEmpty());
+
+    QLibrary library(dir.filePath(QStringLiteral("libMsgDlg.so")));
+    auto fakeLog = reinterpret_cast<const char* (*)()>(library.resolve("fake_log"));
+    QVERIFY(fakeLog);
+    const QString ownerId = QString::number(TPlugin::HandleOf(&owner));
+    const QString boxId = QString::number(TPlugin::HandleOf(&box));
+    const auto hex = [](const QString& text) {
+        return QString::fromLatin1(ToAnsi(text).toHex().toUpper());
+    };
+    const QStringList expected{
+        "showdlgInfo " + hex("复制成功") + " 1 " + ownerId + " 10",
+        "GuideInfo " + boxId + " " + hex("点击此处可复制“短信内容”"),
+        "CloseGuide",
+        "ShowWebUrl " + boxId + " " + hex("http://127.0.0.1:1/info/info.html"),
+        "HideWebUrl 0",
+        "HideWebUrl 1",
+        "DelWebUrl",
+        "showdlgInfo null 0 " + ownerId + " 2000",
+    };
+    QCOMPARE(QString::fromLatin1(fakeLog()), expected.join(u'\n') + u'\n');
+}
+
+void TestPlugin::handles() {
+    QObject a;
+    QObject b;
+    const MsgDlgHandle ha = TPlugin::HandleOf(&a);
+    QVERIFY(ha != 0);
+    QCOMPARE(TPlugin::HandleOf(&a), ha);
+    QVERIFY(TPlugin::HandleOf(&b) != ha);
+    QCOMPARE(a.property(kMsgDlgHandleProperty).value<MsgDlgHandle>(), ha);
+    QCOMPARE(TPlugin::HandleOf(nullptr), MsgDlgHandle(0));
+}
+
+QTEST_MAIN(TestPlugin)
+#include "tst_plugin.moc"

@@ -1,0 +1,24 @@
+#include "tourplatform.h"
+
+TourPlatform::TourPlatform() {
+    Platform::install(this);
+}
+
+TourPlatform::~TourPlatform() {
+    Platform::install(nullptr);
+}
+
+int TourPlatform::messageBox(const QString& text, const QString& caption, int kind) {
+    record.append(QStringLiteral("message box (%1, kind %2): %3").arg(caption).arg(kind).arg(text));
+    return kind == 4 ? kIdOk : 0;
+}
+
+bool TourPlatform::openUrl(const QString& url) {
+    record.append(QStringLiteral("browser opens: ") + url);
+    return true;
+}
+
+bool TourPlatform::startProgram(const QString& path, const QStringList& args, bool) {
+    record.append(QStringLiteral("program starts: ") + path + u' ' + args.join(u' '));
+    return true;
+}
