@@ -1,22 +1,225 @@
 #include "frmprolist.h"
 
+#include "dllimport.h"
+#include "global.h"
+#include "osutils.h"
 #include "pipeline.h"
+#include "platform.h"
+#include "proanswers.h"
+#include "session.h"
 
 #include "ui_frmprolist.h"
+
+#include <QHeaderView>
+#include <QTreeWidgetItem>
+
+namespace {
+
+enum Column { ColId, ColName, ColType, ColPrice, ColUrl, ColState, ColFav, ColCount };
+
+const QString kFav = QStringLiteral("已收藏");
+const QString kNotFav = QStringLiteral("未收藏");
+constexpr int kRowHeight = 20;
+
+// The keyword without leading and trailing blanks and control characters.
+QString TrimKey(const QString& text) {
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && text[begin].unicode() <= 32)
+        ++begin;
+    while (end > begin && text[end - 1].unicode() <= 32)
+        --end;
+    return text.mid(begin, end - begin);
+}
+
+} // namespace
 
 Tframepro::Tframepro(THttpPipeline* pipeline, QWidget* parent)
     : QWidget(parent), ui(new Ui::Tframepro), pipeline(pipeline) {
     ui->setupUi(this);
+    ui->listpro->header()->setStretchLastSection(false);
+    const int widths[] = {70, 150, 70, 60, 250, -1, 60};
+    for (int c = 0; c < ColCount; ++c) {
+        if (widths[c] > 0)
+            ui->listpro->setColumnWidth(c, widths[c]);
+    }
+
+    connect(ui->btnsearch, &QPushButton::clicked, this, &Tframepro::btnsearchClick);
+    connect(ui->edtkey, &QLineEdit::returnPressed, ui->btnsearch, &QPushButton::click); // edtkeyKeyPress
+    connect(ui->cbofav, &QComboBox::currentIndexChanged, this, &Tframepro::cbofavChange);
+    connect(ui->lblfirst, &QLabel::linkActivated, this, &Tframepro::lblfirstClick);
+    connect(ui->lblpre, &QLabel::linkActivated, this, &Tframepro::lblpreClick);
+    connect(ui->lblnext, &QLabel::linkActivated, this, &Tframepro::lblnextClick);
+    connect(ui->lbllast, &QLabel::linkActivated, this, &Tframepro::lbllastClick);
+    connect(ui->btnfav, &QPushButton::clicked, this, &Tframepro::btnfavClick);
+    connect(ui->btncanelfav, &QPushButton::clicked, this, &Tframepro::btncanelfavClick);
 }
 
 Tframepro::~Tframepro() = default;
 
 void Tframepro::showlist() {
+    FavList.clear();
+    iprotype = 0;
+    favtype = 0;
+    SearchKey.clear();
     pipeline->ExecCMD(QStringLiteral("getfavlist"), {});
 }
 
-void Tframepro::getprolist(const QString&) {}
+void Tframepro::LoadPage(int page) {
+    iCurPage = page;
+    // Each value is escaped on its own by the pipeline, so a keyword with "&" stays one value.
+    pipeline->ExecCMD(QStringLiteral("getprolist"), {{QStringLiteral("pagesize"), QString::number(kPageSize)},
+                                                     {QStringLiteral("ipageno"), QString::number(page)},
+                                                     {QStringLiteral("protype"), QString::number(iprotype)},
+                                                     {QStringLiteral("keystr"), SearchKey},
+                                                     {QStringLiteral("favtype"), QString::number(favtype)}});
+}
 
-void Tframepro::getfavlist(const QString&) {}
+void Tframepro::ShowPager(bool b) {
+    for (QLabel* label : {ui->lblsumpage, ui->lblfirst, ui->lblpre, ui->lblnext, ui->lbllast})
+        label->setVisible(b);
+}
 
-void Tframepro::setfav(const QString&) {}
+void Tframepro::getfavlist(const QString& sRtn) {
+    if (sRtn == QLatin1String("null")) {
+        FavList.clear();
+        return;
+    }
+    if (const auto fav = FavListOf(sRtn))
+        FavList = *fav;
+    LoadPage(1);
+}
+
+void Tframepro::getprolist(const QString& sRtn) {
+    ui->listpro->clear();
+    const TProPage page = ReadProPage(sRtn);
+    if (page.total > 0) {
+        QList<QTreeWidgetItem*> rows;
+        rows.reserve(page.records.size());
+        for (const QStringList& f : page.records) {
+            auto* item = new QTreeWidgetItem;
+            item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+            item->setText(ColId, f[0]);
+            item->setText(ColName, f[1]);
+            item->setText(ColType, ProTypeText(f[4]));
+            item->setText(ColPrice, PriceText(f[3]));
+            item->setText(ColUrl, f[2]);
+            item->setText(ColState, f[5] == QLatin1String("1") ? QStringLiteral("正常") : QStringLiteral("审核中"));
+            const bool favourite = IsFavourite(FavList, f[0]);
+            item->setText(ColFav, favourite ? kFav : kNotFav);
+            item->setCheckState(ColId, favourite ? Qt::Checked : Qt::Unchecked);
+            for (int c = 0; c < ColCount; ++c)
+                item->setSizeHint(c, QSize(0, kRowHeight));
+            listproAdvancedCustomDrawItem(item);
+            rows.append(item);
+        }
+        ui->listpro->addTopLevelItems(rows); // one redraw for the page
+        iSumPage = page.total / kPageSize + (page.total % kPageSize != 0 ? 1 : 0);
+        ui->lblfirst->setEnabled(iCurPage != 1);
+        ui->lblpre->setEnabled(iCurPage != 1);
+        ui->lblnext->setEnabled(iCurPage != iSumPage);
+        ui->lbllast->setEnabled(iCurPage != iSumPage);
+        ui->lblsumpage->setText(QStringLiteral("页数 %1/%2 共%3条记录").arg(iCurPage).arg(iSumPage).arg(page.total));
+        ShowPager(true);
+    }
+    if (ui->listpro->topLevelItemCount() == 0)
+        ShowPager(false);
+}
+
+void Tframepro::btnsearchClick() {
+    iprotype = ui->cbtype->currentIndex();
+    SearchKey = TrimKey(ui->edtkey->text());
+    LoadPage(1);
+}
+
+void Tframepro::cbofavChange(int index) {
+    if (index == favtype)
+        return;
+    favtype = index;
+    LoadPage(1);
+}
+
+void Tframepro::lblfirstClick() {
+    LoadPage(1);
+}
+
+void Tframepro::lblpreClick() {
+    LoadPage(iCurPage - 1 <= 0 ? 1 : iCurPage - 1);
+}
+
+void Tframepro::lblnextClick() {
+    LoadPage(iCurPage + 1 > iSumPage ? iSumPage : iCurPage + 1);
+}
+
+void Tframepro::lbllastClick() {
+    LoadPage(iSumPage);
+}
+
+void Tframepro::btnfavClick() {
+    ChangeFav(0);
+}
+
+void Tframepro::btncanelfavClick() {
+    ChangeFav(1);
+}
+
+void Tframepro::ChangeFav(int opr) {
+    ifavopr = opr;
+    QString ids;
+    for (int i = 0; i < ui->listpro->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* item = ui->listpro->topLevelItem(i);
+        if (item->checkState(ColId) != Qt::Checked)
+            continue;
+        const QString id = item->text(ColId);
+        if (opr == 0 && IsFavourite(FavList, id))
+            continue;
+        JoinWith(ids, id, QStringLiteral(","));
+    }
+    if (ids.isEmpty())
+        return;
+    const QString what = opr == 0 ? QStringLiteral("收藏") : QStringLiteral("取消收藏");
+    if (ShowMessageBox(QStringLiteral("确定要") + what + QStringLiteral("选定的项目吗？"), QStringLiteral("提示"), 4) !=
+        kIdOk)
+        return;
+    pipeline->ExecCMD(QStringLiteral("setfav"),
+                      {{QStringLiteral("favtype"), QString::number(opr)}, {QStringLiteral("pid"), ids}});
+}
+
+void Tframepro::setfav(const QString& sRtn) {
+    const QString prefix = ifavopr != 0 ? QStringLiteral("取消") : QString();
+    const auto fav = FavListOf(sRtn);
+    if (!fav) {
+        ShowNotice(prefix + QStringLiteral("收藏失败"), true, 1000);
+        return;
+    }
+    bfavloaded = false; // the get-code page's picker loads the new favourites on its next visit
+    FavList = *fav;
+    RefreshFavMarks();
+    ShowNotice(prefix + QStringLiteral("收藏成功"), true, 1000);
+}
+
+void Tframepro::RefreshFavMarks() {
+    for (int i = 0; i < ui->listpro->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = ui->listpro->topLevelItem(i);
+        SetRowMark(item, IsFavourite(FavList, item->text(ColId)));
+    }
+}
+
+void Tframepro::SetRowMark(QTreeWidgetItem* item, bool favourite) {
+    const QString& mark = favourite ? kFav : kNotFav;
+    if (item->text(ColFav) == mark)
+        return; // a right mark keeps the box as the user left it
+    item->setText(ColFav, mark);
+    item->setCheckState(ColId, favourite ? Qt::Checked : Qt::Unchecked);
+    listproAdvancedCustomDrawItem(item);
+}
+
+void Tframepro::listproAdvancedCustomDrawItem(QTreeWidgetItem* item) {
+    const bool blue = item->text(ColFav) == kFav;
+    for (int c = 0; c < ColCount; ++c) {
+        if (blue)
+            item->setForeground(c, QBrush(Qt::blue));
+        else
+            item->setData(c, Qt::ForegroundRole, QVariant()); // the list's own colour
+    }
+}

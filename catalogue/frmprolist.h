@@ -8,24 +8,60 @@ namespace Ui {
 class Tframepro;
 }
 class THttpPipeline;
+class QTreeWidgetItem;
 
-// The project catalogue page ("项目管理"). For now the frame with the operations the main window calls; the
-// paged list and the favourites live here once they are built.
+// The project catalogue page ("项目管理"): the service's projects 15 a page, searched by keyword, filtered by
+// type and by favourites, with the favourites marked; the ticked rows are added to or removed from them.
 class Tframepro final : public QWidget {
     Q_OBJECT
 public:
+    static constexpr int kPageSize = 15;
+
     Tframepro(THttpPipeline* pipeline, QWidget* parent);
     ~Tframepro() override;
 
     // Starts the page: loads the favourites, then the first page of the list.
     void showlist();
+    // Asks for one page of the list with the stored filter.
+    void LoadPage(int page);
+    void ShowPager(bool b);
+    // Brings the marks of the listed rows in line with FavList.
+    void RefreshFavMarks();
 
-    // Answers routed by the dispatcher; the project list and favourites fill them in.
-    void getprolist(const QString& answer);
-    void getfavlist(const QString& answer);
-    void setfav(const QString& answer);
+    // Answers routed by the dispatcher.
+    void getprolist(const QString& sRtn);
+    void getfavlist(const QString& sRtn);
+    void setfav(const QString& sRtn);
+
+    // The state the page sends and shows (read by tests).
+    const QString& favList() const { return FavList; }
+    int curPage() const { return iCurPage; }
+    int sumPage() const { return iSumPage; }
 
 private:
+    void btnsearchClick();
+    void cbofavChange(int index);
+    void lblfirstClick();
+    void lblpreClick();
+    void lblnextClick();
+    void lbllastClick();
+    void btnfavClick();
+    void btncanelfavClick();
+    // Adds (0) or removes (1) the ticked projects from the favourites, after a question.
+    void ChangeFav(int opr);
+    // Sets a row's mark; the box is ticked or cleared only when the mark changes.
+    void SetRowMark(QTreeWidgetItem* item, bool favourite);
+    // Favourite rows are drawn blue.
+    void listproAdvancedCustomDrawItem(QTreeWidgetItem* item);
+
     std::unique_ptr<Ui::Tframepro> ui;
     THttpPipeline* pipeline;
+
+    QString FavList;
+    int iCurPage = 0;
+    int iSumPage = 0;
+    int iprotype = 0;
+    QString SearchKey;
+    int favtype = 0;
+    int ifavopr = 0;
 };

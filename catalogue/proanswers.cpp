@@ -1,0 +1,68 @@
+#include "proanswers.h"
+
+#include "textsplit.h"
+
+#include <QLocale>
+
+#include <cmath>
+
+namespace {
+
+// A line split at the answer's separator character, keeping blanks inside the fields.
+QStringList SplitAt(QString text, QChar separator) {
+    text.replace(separator, u'\n');
+    return LineSplit(text);
+}
+
+} // namespace
+
+std::optional<QString> FavListOf(const QString& answer) {
+    const QStringList lines = SplitAt(answer, u'|');
+    if (lines.size() < 2 || lines[0] != QLatin1String("OK"))
+        return std::nullopt;
+    return u',' + QString(lines[1]).remove(u'@');
+}
+
+bool IsFavourite(const QString& favList, const QString& id) {
+    return favList.contains(u',' + id + u',');
+}
+
+TProPage ReadProPage(const QString& answer) {
+    TProPage page;
+    const QStringList lines = LineSplit(answer);
+    if (lines.isEmpty())
+        return page;
+    bool ok = false;
+    const int total = lines[0].toInt(&ok, 10);
+    if (!ok || total <= 0)
+        return page;
+    page.total = total;
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        if (lines[i].isEmpty())
+            continue;
+        QStringList fields = SplitAt(lines[i], u'`');
+        if (fields.size() >= 6)
+            page.records.append(std::move(fields));
+    }
+    return page;
+}
+
+QString PriceText(const QString& field) {
+    // The service writes prices as the user's own number format does.
+    bool ok = false;
+    const double value = QLocale().toDouble(field.trimmed(), &ok);
+    if (!ok || !(value > 0))
+        return field;
+    const double cents = std::nearbyint(value * 100); // a half to the even neighbour
+    return QString::number(cents * 0.01, 'g', 15);
+}
+
+QString ProTypeText(const QString& field) {
+    if (field == QLatin1String("0"))
+        return QStringLiteral("收短信");
+    if (field == QLatin1String("1"))
+        return QStringLiteral("发短信");
+    if (field == QLatin1String("2"))
+        return QStringLiteral("收发短信");
+    return field;
+}
