@@ -47,6 +47,8 @@ Tframemob::Tframemob(QWidget* parent) : QWidget(parent), ui(new Ui::Tframemob) {
     const bool autoget = !SysInfo || SysInfo->AutoGetCode;
     ui->lbltip->setText(autoget ? QStringLiteral("正在获取验证码，请稍后...")
                                 : QStringLiteral("没有打开自动提取验证码，可在“参数设置”中进行设置"));
+    trmget.setObjectName(QStringLiteral("trmget"));
+    tmrwatch.setObjectName(QStringLiteral("tmrwatch"));
     connect(&trmget, &QTimer::timeout, this, &Tframemob::trmgetTimer);
     tmrwatch.setInterval(1000);
     connect(&tmrwatch, &QTimer::timeout, this, &Tframemob::tmrwatchTimer);

@@ -81,8 +81,8 @@ private:
     QRecursiveMutex CSMob;
     QPointer<TGetHttp> objhttp;
     qint64 iRequestTick = 0;
-    QTimer trmget;
-    QTimer tmrwatch; // looks after the outstanding request's time limit on the program's clock
+    QTimer trmget{this};
+    QTimer tmrwatch{this}; // looks after the outstanding request's time limit on the program's clock
     QList<QLabel*> codeLabels;
     int ipoll = 0;
     bool bsmsrecv = false;
