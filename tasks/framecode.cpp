@@ -184,14 +184,10 @@ void Tfrmcode::linklblClick() {
 
 bool Tfrmcode::eventFilter(QObject* watched, QEvent* event) {
     if (watched == ui->edtnum && event->type() == QEvent::KeyPress) {
-        // Digits, backspace and paste only; editing and moving keys carry no text and pass.
-        const auto* key = static_cast<QKeyEvent*>(event);
-        if (key->matches(QKeySequence::Paste))
-            return false;
-        const QString text = key->text();
-        if (text.isEmpty() || key->key() == Qt::Key_Backspace)
-            return false;
-        return !(text.size() == 1 && text[0] >= u'0' && text[0] <= u'9');
+        // Only digits get in as text; keys without printable text (backspace, paste, Enter, Tab, moving)
+        // keep their own meaning.
+        const QString text = static_cast<QKeyEvent*>(event)->text();
+        return text.size() == 1 && text[0].isPrint() && !(text[0] >= u'0' && text[0] <= u'9');
     }
     if ((watched == ui->linklbl || watched == ui->imglink) && event->type() == QEvent::MouseButtonRelease) {
         linklblClick();
