@@ -10,6 +10,7 @@
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -101,7 +102,9 @@ QStringList TestFramemob::codes() const {
     QStringList out;
     QList<QLabel*> labels = frame->findChild<QWidget*>(QStringLiteral("pnlcode"))->findChildren<QLabel*>();
     labels.removeIf([](QLabel* l) { return l->objectName() == QLatin1String("lbltip"); });
-    std::sort(labels.begin(), labels.end(), [](QLabel* a, QLabel* b) { return a->x() < b->x(); });
+    QLayout* strip = frame->findChild<QWidget*>(QStringLiteral("pnlcode"))->layout();
+    std::sort(labels.begin(), labels.end(),
+              [strip](QLabel* a, QLabel* b) { return strip->indexOf(a) < strip->indexOf(b); }); // left to right
     for (QLabel* l : labels)
         out.append(l->text());
     return out;
@@ -154,7 +157,7 @@ void TestFramemob::lockKeepsReceiving() {
     QCOMPARE(found.first(), QStringLiteral("1111  ")); // the older on the left
     QCOMPARE(found.last(), QStringLiteral("2222  "));
     QVERIFY(lblget()->isEnabled());
-    QVERIFY(trmget()->isActive() || server->answered(kPoll) > polls() - 1);
+    QVERIFY(trmget()->isActive()); // still polling
 }
 
 void TestFramemob::budgetEndsTask_data() {
