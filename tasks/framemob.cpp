@@ -123,7 +123,10 @@ bool Tframemob::TaskCmd(const QString& cmd, const TParams& params) {
     auto* worker = new TGetHttp(cmd, ActionUrl(BaseUrl, cmd, user, token, params), 0);
     objhttp = worker;
     iRequestTick = Platform::current().tickMs();
-    connect(worker, &QThread::finished, this, [this, worker] { TaskCmdDone(worker->APICMD, worker->sRtn); });
+    connect(worker, &QThread::finished, this, [this, worker] {
+        if (objhttp == worker) // not given up on by the time limit in the meantime
+            TaskCmdDone(worker->APICMD, worker->sRtn);
+    });
     connect(worker, &QThread::finished, worker, &QObject::deleteLater);
     worker->start();
     tmrwatch.start();
