@@ -67,6 +67,16 @@ Tframemob::~Tframemob() {
 void Tframemob::HideSend(int itype) {
     protype = static_cast<quint8>(itype);
     if (itype == 0) {
+        // Never shown on a receive-only frame: not kept either, as hundreds of frames may be open.
+        delete ui->Label4;
+        delete ui->edtsms;
+        delete ui->btnsend;
+        delete ui->Label6;
+        delete ui->cborecv;
+        ui->Label4 = ui->Label6 = nullptr;
+        ui->edtsms = nullptr;
+        ui->btnsend = nullptr;
+        ui->cborecv = nullptr;
         setFixedHeight(74);
     } else if (itype == 1) {
         setFixedHeight(104);
@@ -79,7 +89,7 @@ void Tframemob::HideSend(int itype) {
 }
 
 void Tframemob::SetRecvMob(const QString& sMob) {
-    if (sMob.isEmpty())
+    if (sMob.isEmpty() || !ui->cborecv)
         return;
     ui->cborecv->addItems(sMob.split(u','));
     if (ui->cborecv->count() > 0)

@@ -239,7 +239,9 @@ void TestFramemob::projectTypes() {
     QCOMPARE(trmget()->isActive(), polls);
     QCOMPARE(memo()->isHidden(), !polls);
     QCOMPARE(lblget()->isHidden(), !polls);
-    QVERIFY(frame->findChild<QWidget*>(QStringLiteral("btnsend"))->isHidden());
+    auto* send = frame->findChild<QWidget*>(QStringLiteral("btnsend"));
+    QVERIFY(!send || send->isHidden());
+    QCOMPARE(send == nullptr, type == 0);
 }
 
 void TestFramemob::copying_data() {
