@@ -340,6 +340,10 @@ void Tfmkelomain::CreatePages() {
     objfmpro = new Tframepro(objpipe, ui->tabpro);
     ui->tabproLayout->addWidget(objfmpro);
     objfmcode = new Tfrmcode(objpipe, ui->tabcode);
+    objfmcode->SetLinks({[this] { GetUserInfo(); }, [this] { SetFirstTip(); },
+                         [this](const QString& s) {
+                             GoMainUrl(s);
+                         }});
     ui->tabcodeLayout->addWidget(objfmcode);
     if (!BaseUrl.isEmpty())
         objfmcode->ShowWeb();

@@ -1,17 +1,91 @@
 #include "framecode.h"
 
 #include "dllimport.h"
+#include "framemob.h"
+#include "frmgetone.h"
+#include "osutils.h"
 #include "pipeline.h"
+#include "platform.h"
 #include "session.h"
+#include "taskanswers.h"
+#include "textsplit.h"
 
 #include "ui_framecode.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QLocale>
+#include <QScrollBar>
+#include <QStyle>
+#include <QWheelEvent>
+
+namespace {
+
+const QString kCaption = QStringLiteral("提示");
+
+int readInteger(const QString& text) {
+    bool ok = false;
+    const int value = text.toInt(&ok, 10);
+    return ok ? value : 0;
+}
+
+double readDecimal(const QString& text) {
+    bool ok = false;
+    const double value = QLocale::c().toDouble(text, &ok);
+    return ok ? value : 0;
+}
+
+QString typeName(int protype) {
+    switch (protype) {
+    case 0:
+        return QStringLiteral("收短信");
+    case 1:
+        return QStringLiteral("发短信");
+    case 2:
+        return QStringLiteral("收发短信");
+    default:
+        return QStringLiteral("未知类型");
+    }
+}
+
+} // namespace
 
 Tfrmcode::Tfrmcode(THttpPipeline* pipeline, QWidget* parent)
     : QWidget(parent), ui(new Ui::Tfrmcode), pipeline(pipeline) {
     ui->setupUi(this);
+    ui->imglink->setPixmap(style()->standardIcon(QStyle::SP_DirLinkIcon).pixmap(16, 16));
+    ui->imglink->hide();
+    ui->linklbl->hide();
+    ui->cbopro->setStyleSheet(QStringLiteral("QComboBox QAbstractItemView::item { min-height: 20px; }"));
+
+    connect(ui->cbopro, &QComboBox::currentIndexChanged, this, &Tfrmcode::cboproChange);
+    connect(ui->btnsearch, &QPushButton::clicked, this, &Tfrmcode::btnsearchClick);
+    connect(ui->edtkey, &QLineEdit::returnPressed, ui->btnsearch, &QPushButton::click);
+    connect(ui->btnget, &QPushButton::clicked, this, [this] { RequestMobile(QString()); });
+    connect(ui->btngetone, &QPushButton::clicked, this, &Tfrmcode::btngetoneClick);
+    connect(ui->btnfree, &QPushButton::clicked, this, &Tfrmcode::btnfreeClick);
+    connect(ui->edtnum, &QLineEdit::editingFinished, this, &Tfrmcode::edtnumExit);
+    connect(ui->upnum, &QSpinBox::valueChanged, this,
+            [this](int value) { ui->edtnum->setText(QString::number(value)); });
+    ui->edtnum->installEventFilter(this);
+    ui->imglink->installEventFilter(this);
+    ui->linklbl->installEventFilter(this);
+
+    pipeline->Route(QStringLiteral("ReleaseMobile"), [this](const QString& a) { ReleaseMobile(a); });
+    pipeline->Route(QStringLiteral("addIgnoreList"), [this](const QString& a) { AddIgnoreList(a); });
 }
 
-Tfrmcode::~Tfrmcode() = default;
+Tfrmcode::~Tfrmcode() {
+    ClearList();
+}
+
+void Tfrmcode::ClearList() {
+    const QSignalBlocker blocker(ui->cbopro);
+    for (const auto& entry : std::as_const(SLCbo))
+        delete entry.second;
+    SLCbo.clear();
+    ui->cbopro->clear();
+}
 
 void Tfrmcode::GetFavProlist(int itype, const QString& keystr) {
     pipeline->ExecCMD(QStringLiteral("getfavpro"),
@@ -28,10 +102,313 @@ void Tfrmcode::SetFirst(bool b) {
         itip1 = 1;
 }
 
-void Tfrmcode::getfavpro(const QString&) {}
-
-void Tfrmcode::getMobilenum(const QString&) {}
-
 QSpinBox* Tfrmcode::upnum() const {
     return ui->upnum;
+}
+
+// ---- project picker
+
+void Tfrmcode::getfavpro(const QString& sRtn) {
+    ClearList();
+    const QSignalBlocker blocker(ui->cbopro); // choosing the header by program is no change of project
+    const QStringList lines = LineSplit(sRtn);
+    if (!lines.isEmpty() && readInteger(lines.first()) > 0) {
+        for (qsizetype n = 1; n < lines.size(); ++n) {
+            if (lines[n].isEmpty())
+                continue;
+            QString line = lines[n];
+            const QStringList fields = LineSplit(line.replace(u'`', u'\n'));
+            if (fields.size() < 8)
+                continue;
+            auto* pro = new TFavPro;
+            pro->PID = readInteger(fields[0]);
+            pro->PName = fields[1];
+            pro->SetPUrl(fields[2]);
+            pro->Cost = readDecimal(fields[3]);
+            pro->Protype = readInteger(fields[4]);
+            pro->Info = fields[6];
+            pro->RecvMob = fields[7];
+            SLCbo.append({pro->PName, pro});
+            ui->cbopro->addItem(pro->PName + QStringLiteral(" (") + typeName(pro->Protype) + u')');
+        }
+    }
+    ui->linklbl->hide();
+    ui->imglink->hide();
+    if (ui->cbopro->count() > 0) {
+        ui->cbopro->insertItem(0, QStringLiteral("共有%1个项目").arg(SLCbo.size()));
+    } else {
+        ui->cbopro->addItem(QStringLiteral("暂无记录"));
+        if (!ui->edtkey->text().trimmed().isEmpty() &&
+            ShowMessageBox(QStringLiteral("没有相关的项目，是否立即添加一个项目？"), kCaption, 4) == kIdOk &&
+            links.GoMainUrl)
+            links.GoMainUrl(QStringLiteral("/User/Add_project.aspx"));
+    }
+    ui->cbopro->setCurrentIndex(0);
+}
+
+int Tfrmcode::SelectedIndex() const {
+    const int i = ui->cbopro->currentIndex() - 1;
+    return i >= 0 && i < SLCbo.size() ? i : -1;
+}
+
+void Tfrmcode::cboproChange() {
+    const int i = SelectedIndex();
+    if (i < 0) {
+        ui->lblinfo->clear();
+        ui->linklbl->hide();
+        ui->imglink->hide();
+        return;
+    }
+    const TFavPro* pro = SLCbo[i].second;
+    const QString end = QStringLiteral("\n\r");
+    ui->lblinfo->setText(QStringLiteral("项目ID：") + QString::number(pro->PID) + end + QStringLiteral("项目名称 :") +
+                         pro->PName + end + QStringLiteral("项目单价 :") +
+                         QLocale::system().toString(pro->Cost, 'g', QLocale::FloatingPointShortest) + end +
+                         QStringLiteral("项目说明 :") + pro->Info + end);
+    ui->linklbl->show();
+    ui->imglink->show();
+    ui->linklbl->setToolTip(pro->PUrl());
+}
+
+void Tfrmcode::btnsearchClick() {
+    const QString key = ui->edtkey->text().trimmed();
+    if (key.isEmpty())
+        GetFavProlist(0, QString());
+    else
+        GetFavProlist(1, key);
+}
+
+void Tfrmcode::linklblClick() {
+    Platform::current().openUrl(ui->linklbl->toolTip());
+}
+
+bool Tfrmcode::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == ui->edtnum && event->type() == QEvent::KeyPress) {
+        // Only digits get in as text; keys without printable text (backspace, paste, Enter, Tab, moving)
+        // keep their own meaning.
+        const QString text = static_cast<QKeyEvent*>(event)->text();
+        return text.size() == 1 && text[0].isPrint() && !(text[0] >= u'0' && text[0] <= u'9');
+    }
+    if ((watched == ui->linklbl || watched == ui->imglink) && event->type() == QEvent::MouseButtonRelease) {
+        linklblClick();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void Tfrmcode::wheelEvent(QWheelEvent* event) {
+    ui->sbbox->verticalScrollBar()->triggerAction(event->angleDelta().y() < 0 ? QAbstractSlider::SliderSingleStepAdd
+                                                                              : QAbstractSlider::SliderSingleStepSub);
+    event->ignore();
+}
+
+// ---- number requests
+
+bool Tfrmcode::CheckProject() {
+    const int i = ui->cbopro->currentIndex() - 1;
+    if (i < 0) {
+        ShowNotice(QStringLiteral("还没有选择项目，请选择项目后再继续操作！"), true, 1000);
+        return false;
+    }
+    if (i >= SLCbo.size()) {
+        ShowNotice(QStringLiteral("项目不存在，请重新选择！"), true, 1000);
+        return false;
+    }
+    return true;
+}
+
+void Tfrmcode::RequestMobile(const QString& mob) {
+    const QString lock = ui->chklock->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
+    CurPro.Clear();
+    if (!CheckProject())
+        return;
+    const int i = ui->cbopro->currentIndex() - 1;
+    const int cr = ui->cbocr->currentIndex();
+    int size = readInteger(ui->edtnum->text());
+    if (size <= 0)
+        size = 1;
+    if (!mob.trimmed().isEmpty())
+        size = 1;
+    CurPro.Copy(*SLCbo[i].second);
+    pipeline->ExecCMD(QStringLiteral("getinfo"), {{QStringLiteral("pid"), QString::number(CurPro.PID)},
+                                                  {QStringLiteral("lock"), lock},
+                                                  {QStringLiteral("size"), QString::number(size)},
+                                                  {QStringLiteral("mobile"), mob},
+                                                  {QStringLiteral("cr"), QString::number(cr)}});
+}
+
+void Tfrmcode::getMobilenum(const QString& sRtn) {
+    QString message;
+    if (ReadMessageAnswer(sRtn, message)) {
+        ShowNotice(message, true, 1000);
+        return;
+    }
+    const QStringList fields = DelimitedSplit(sRtn, u'|');
+    if (fields.size() >= 2) {
+        const QStringList numbers = DelimitedSplit(fields[0], u';');
+        for (qsizetype n = 0; n < numbers.size(); ++n) {
+            const bool showtip = n == numbers.size() - 1 && itip1 == 1;
+            if (showtip)
+                itip1 = 0;
+            AddFrame(numbers[n], ui->chklock->isChecked(), showtip);
+            if (showtip && links.SetFirstTip)
+                links.SetFirstTip();
+        }
+        if (links.GetUserInfo)
+            links.GetUserInfo();
+        return;
+    }
+    if (sRtn == QLatin1String("max_count_disable"))
+        ShowNotice(QStringLiteral("已达到最大号码获取数，可点击“释放号码”按钮或等待任务结束后再获取"), true, 2000);
+    else if (sRtn == QLatin1String("no_data"))
+        ShowNotice(QStringLiteral("此项目系统暂时缺号，请联系客服或者稍后再试，系统不定时更新号码! "), true, 2000);
+    else if (sRtn == QLatin1String("mobile_notexists"))
+        ShowNotice(QStringLiteral("指定的号码不存在于系统中！"), true, 2000);
+    else if (sRtn == QLatin1String("mobile_busy"))
+        ShowNotice(QStringLiteral("指定的号码繁忙，请稍后再试！！"), true, 2000);
+    else
+        ShowNotice(QStringLiteral("获取号码发生了错误，请稍后再试！"), true, 1000);
+}
+
+void Tfrmcode::AddFrame(const QString& mob, bool block, bool showtip) {
+    if (Plugin)
+        Plugin->FHideWebUrl(false);
+    ++iMaxID;
+    auto* frame = new Tframemob(ui->sbboxContents);
+    frame->HideSend(CurPro.Protype);
+    if (CurPro.Protype > 0)
+        frame->SetRecvMob(CurPro.RecvMob);
+    ui->sbboxLayout->insertWidget(0, frame); // newest on top
+    frame->SetMobile(mob);
+    frame->sPid = QString::number(CurPro.PID);
+    frame->SetProjectName(CurPro.PName);
+    frame->block = block;
+    frame->setObjectName(QStringLiteral("task%1").arg(iMaxID));
+    connect(frame, &Tframemob::ReleaseClicked, this, [this, frame] {
+        FreeNum(frame->Mobile());
+        DelFrame(frame->objectName());
+    });
+    connect(frame, &Tframemob::IgnoreClicked, this, [this, frame] {
+        IgnoreMob(frame->sPid, frame->Mobile().trimmed());
+        DelFrame(frame->objectName());
+    });
+    if (showtip) {
+        itip1 = 0;
+        frame->StartGuide();
+    }
+    // Drawn before the next one is made; the user's clicks wait until all are there.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+QList<Tframemob*> Tfrmcode::Frames() const {
+    QList<Tframemob*> frames;
+    for (int n = 0; n < ui->sbboxLayout->count(); ++n) {
+        auto* frame = qobject_cast<Tframemob*>(ui->sbboxLayout->itemAt(n)->widget());
+        if (frame && !frame->Closing())
+            frames.append(frame);
+    }
+    return frames;
+}
+
+void Tfrmcode::DelFrame(const QString& fname) {
+    const QList<Tframemob*> frames = Frames();
+    for (auto it = frames.crbegin(); it != frames.crend(); ++it) {
+        if ((*it)->objectName() != fname)
+            continue;
+        (*it)->CloseTask();
+        (*it)->hide();
+        // The frame may be inside its own click handler: it goes once that has returned.
+        (*it)->deleteLater();
+        break;
+    }
+    TaskAreaEmptied();
+}
+
+void Tfrmcode::DelAllFrames() {
+    const QList<Tframemob*> frames = Frames();
+    for (auto it = frames.crbegin(); it != frames.crend(); ++it) {
+        (*it)->CloseTask();
+        (*it)->hide();
+        (*it)->deleteLater();
+    }
+}
+
+void Tfrmcode::TaskAreaEmptied() {
+    if (Frames().isEmpty() && Plugin)
+        Plugin->FHideWebUrl(true);
+}
+
+void Tfrmcode::btnfreeClick() {
+    if (ShowMessageBox(QStringLiteral("释放号码会同时停止任务，是否释放所有号码？"), kCaption, 4) != kIdOk)
+        return;
+    DelAllFrames();
+    TaskAreaEmptied();
+    FreeNum(QString());
+}
+
+void Tfrmcode::edtnumExit() {
+    const int value = readInteger(ui->edtnum->text());
+    if (value > ui->upnum->maximum())
+        ui->edtnum->setText(QString::number(ui->upnum->maximum()));
+    else if (value <= 0)
+        ui->edtnum->setText(QStringLiteral("1"));
+    const QSignalBlocker blocker(ui->upnum);
+    ui->upnum->setValue(readInteger(ui->edtnum->text()));
+}
+
+bool Tfrmcode::CheckSameMobile(const QString& mob) {
+    const int i = SelectedIndex();
+    if (i < 0)
+        return true;
+    const QList<Tframemob*> frames = Frames();
+    for (auto it = frames.crbegin(); it != frames.crend(); ++it) {
+        if (readInteger((*it)->sPid) == SLCbo[i].second->PID && (*it)->Mobile() == mob) {
+            ShowNotice(QStringLiteral("已存在相同项目号码,请更换号码或项目！"), true, 1000);
+            return false;
+        }
+    }
+    return true;
+}
+
+void Tfrmcode::btngetoneClick() {
+    if (!CheckProject() || !FrmGetOne)
+        return;
+    FrmGetOne->CheckSameMobile = [this](const QString& mob) {
+        return CheckSameMobile(mob);
+    };
+    if (FrmGetOne->exec() == QDialog::Accepted)
+        RequestMobile(FrmGetOne->Number());
+}
+
+void Tfrmcode::FreeNum(const QString& selmob) {
+    pipeline->ExecCMD(QStringLiteral("ReleaseMobile"), {{QStringLiteral("mobile"), selmob}});
+}
+
+void Tfrmcode::IgnoreMob(const QString& pid, const QString& mob) {
+    pipeline->ExecCMD(QStringLiteral("addIgnoreList"),
+                      {{QStringLiteral("pid"), pid}, {QStringLiteral("mobiles"), mob}});
+}
+
+void Tfrmcode::ReleaseMobile(const QString& sRtn) {
+    if (sRtn != QLatin1String("OK")) {
+        ShowNotice(QStringLiteral("号码释放发生了错误！"), true, 1000);
+        return;
+    }
+    ShowNotice(QStringLiteral("号码释放成功！"), true, 1000);
+    if (links.GetUserInfo)
+        links.GetUserInfo();
+}
+
+void Tfrmcode::AddIgnoreList(const QString& sRtn) {
+    bool ok = false;
+    int count = sRtn.toInt(&ok, 10);
+    if (!ok)
+        count = -1;
+    if (count < 0) {
+        ShowNotice(QStringLiteral("加黑号码失败"), true, 1000);
+        return;
+    }
+    ShowNotice(QStringLiteral("加黑%1个号码成功").arg(count), true, 1000);
+    if (links.GetUserInfo)
+        links.GetUserInfo();
 }

@@ -1,7 +1,12 @@
 #pragma once
 
+#include "favpro.h"
+
+#include <QList>
+#include <QPair>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 namespace Ui {
@@ -9,14 +14,24 @@ class Tfrmcode;
 }
 class QSpinBox;
 class THttpPipeline;
+class Tframemob;
 
-// The get-code page ("获取验证码"). For now the frame with the operations the main window calls; the project
-// picker, number requests and task frames live here once they are built.
+// What the get-code page asks of the main window.
+struct TCodePageLinks {
+    std::function<void()> GetUserInfo;             // refresh the account figures
+    std::function<void()> SetFirstTip;             // record that the first-number guide has been shown
+    std::function<void(const QString&)> GoMainUrl; // open a page of the service signed in
+};
+
+// The get-code page ("获取验证码"): the favourite-project picker, the number requests, and the task area where
+// each number handed out gets a task frame. While no frame is there the plug-in shows the information page.
 class Tfrmcode final : public QWidget {
     Q_OBJECT
 public:
     Tfrmcode(THttpPipeline* pipeline, QWidget* parent);
     ~Tfrmcode() override;
+
+    void SetLinks(TCodePageLinks links) { this->links = std::move(links); }
 
     // Asks for the favourite projects: itype 0 all (keystr empty), 1 those matching keystr.
     void GetFavProlist(int itype, const QString& keystr);
@@ -26,14 +41,50 @@ public:
     void SetFirst(bool b);
     bool FirstArmed() const { return itip1 == 1; }
 
-    // Answers routed by the dispatcher; the project picker and number requests fill them in.
-    void getfavpro(const QString& answer);
-    void getMobilenum(const QString& answer);
+    // Answers routed by the dispatcher.
+    void getfavpro(const QString& sRtn);
+    void getMobilenum(const QString& sRtn);
+    void ReleaseMobile(const QString& sRtn);
+    void AddIgnoreList(const QString& sRtn);
+
+    // Sends "getinfo" for the chosen project; mob is empty for several numbers, else the one number named.
+    void RequestMobile(const QString& mob);
+    void AddFrame(const QString& mob, bool block, bool showtip);
+    void DelFrame(const QString& fname);
+    void DelAllFrames();
+    // The task frames still in the task area, newest first.
+    QList<Tframemob*> Frames() const;
+
+    // True when a project item is chosen; tells the user otherwise.
+    bool CheckProject();
+    // False, after telling the user, when a frame already holds mob for the chosen project.
+    bool CheckSameMobile(const QString& mob);
+    void FreeNum(const QString& selmob);
+    void IgnoreMob(const QString& pid, const QString& mob);
 
     QSpinBox* upnum() const;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override; // FrameMouseWheel
+
 private:
+    void cboproChange();
+    void btnsearchClick();
+    void linklblClick();
+    void btngetoneClick();
+    void btnfreeClick();
+    void edtnumExit();
+    // The index into SLCbo of the chosen item; -1 for the header or no choice.
+    int SelectedIndex() const;
+    void ClearList();
+    void TaskAreaEmptied();
+
     std::unique_ptr<Ui::Tfrmcode> ui;
     THttpPipeline* pipeline;
+    TCodePageLinks links;
+    QList<QPair<QString, TFavPro*>> SLCbo; // owned records, in the order of the answer
+    TFavPro CurPro;                        // the project of the latest number request
+    qint32 iMaxID = 0;
     int itip1 = 0;
 };

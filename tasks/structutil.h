@@ -9,7 +9,7 @@ class TSysInfo {
 public:
     QStringList SLKey; // the keyword list built from GetKey
 
-    // The keywords as the user typed them, separated by commas.
+    // The keywords as the user typed them, separated by commas (full-width ones too); writing it rebuilds SLKey.
     QString GetKey() const { return FGetKey; }
     void SetGetKey(const QString& value);
 
@@ -21,7 +21,19 @@ public:
     qint8 CodeType = 0; // 0: digits only; otherwise digits or Latin letters
     bool WinTop = false;
 
+    // The verification code in an SMS text, found by the first keyword of SLKey that has a candidate near it;
+    // empty when there is none.
+    QString GetCodeBySms(const QString& str) const;
+
+    // The run of code characters nearest after the keyword (text is what follows it); count is the number of
+    // characters skipped before the run.
+    void ScanAfter(const QString& text, int& count, QString& code) const;
+    // The same towards the front: the run nearest before the keyword, in reading order (text is what precedes it).
+    void ScanBefore(const QString& text, int& count, QString& code) const;
+
 private:
+    bool IsCodeChar(QChar c) const;
+
     QString FGetKey;
     int FGetCodeTime = 3;
 };

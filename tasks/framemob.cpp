@@ -1,0 +1,300 @@
+#include "framemob.h"
+
+#include "dllimport.h"
+#include "gethttp.h"
+#include "platform.h"
+#include "session.h"
+#include "structutil.h"
+#include "taskanswers.h"
+
+#include "ui_frmmobtask.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QMutexLocker>
+
+namespace {
+
+const QString kPollCmd = QStringLiteral("getVcodeAndHoldMobilenum");
+const QString kRule = QStringLiteral("--------------------------");
+
+int pollIntervalMs() {
+    return (SysInfo ? SysInfo->GetCodeTime() : 3) * 1000;
+}
+
+void copyText(const QString& text) {
+    QGuiApplication::clipboard()->setText(text);
+}
+
+} // namespace
+
+Tframemob::Tframemob(QWidget* parent) : QWidget(parent), ui(new Ui::Tframemob) {
+    ui->setupUi(this);
+    setFixedHeight(135);
+    // Sending an SMS from the number is not offered yet: those controls stay hidden for every project type.
+    for (QWidget* w :
+         {static_cast<QWidget*>(ui->Label6), static_cast<QWidget*>(ui->cborecv), static_cast<QWidget*>(ui->Label4),
+          static_cast<QWidget*>(ui->edtsms), static_cast<QWidget*>(ui->btnsend)})
+        w->hide();
+    for (QWidget* w : {static_cast<QWidget*>(ui->edtmob), static_cast<QWidget*>(ui->Label3),
+                       static_cast<QWidget*>(ui->Label5), static_cast<QWidget*>(ui->lblget),
+                       static_cast<QWidget*>(ui->pnlcode), static_cast<QWidget*>(ui->lbltip), ui->Memo1->viewport()})
+        w->installEventFilter(this);
+
+    iStartTick = Platform::current().tickMs();
+    ui->Memo1->clear();
+    const bool autoget = !SysInfo || SysInfo->AutoGetCode;
+    ui->lbltip->setText(autoget ? QStringLiteral("正在获取验证码，请稍后...")
+                                : QStringLiteral("没有打开自动提取验证码，可在“参数设置”中进行设置"));
+    trmget.setObjectName(QStringLiteral("trmget"));
+    tmrwatch.setObjectName(QStringLiteral("tmrwatch"));
+    connect(&trmget, &QTimer::timeout, this, &Tframemob::trmgetTimer);
+    tmrwatch.setInterval(1000);
+    connect(&tmrwatch, &QTimer::timeout, this, &Tframemob::tmrwatchTimer);
+    trmget.setInterval(pollIntervalMs());
+    trmget.start();
+}
+
+Tframemob::~Tframemob() {
+    if (objhttp) {
+        objhttp->disconnect(this);
+        objhttp->requestInterruption(); // it frees itself once its thread has given up
+    }
+    ClearCodes();
+}
+
+void Tframemob::HideSend(int itype) {
+    protype = static_cast<quint8>(itype);
+    if (itype == 0) {
+        // Never shown on a receive-only frame: not kept either, as hundreds of frames may be open.
+        delete ui->Label4;
+        delete ui->edtsms;
+        delete ui->btnsend;
+        delete ui->Label6;
+        delete ui->cborecv;
+        ui->Label4 = ui->Label6 = nullptr;
+        ui->edtsms = nullptr;
+        ui->btnsend = nullptr;
+        ui->cborecv = nullptr;
+        setFixedHeight(74);
+    } else if (itype == 1) {
+        setFixedHeight(104);
+        ui->Label2->hide();
+        ui->pnlcode->hide();
+        ui->Memo1->hide();
+        trmget.stop();
+        ui->lblget->hide();
+    }
+}
+
+void Tframemob::SetRecvMob(const QString& sMob) {
+    if (sMob.isEmpty() || !ui->cborecv)
+        return;
+    ui->cborecv->addItems(sMob.split(u','));
+    if (ui->cborecv->count() > 0)
+        ui->cborecv->setCurrentIndex(0);
+}
+
+QString Tframemob::Mobile() const {
+    return ui->edtmob->text();
+}
+
+void Tframemob::SetMobile(const QString& mob) {
+    ui->edtmob->setText(mob);
+}
+
+void Tframemob::SetProjectName(const QString& name) {
+    ui->gb->setTitle(name);
+}
+
+void Tframemob::StartGuide() {
+    bshowtip = true;
+    if (Plugin)
+        Plugin->FGuideInfo(ui->edtmob, QStringLiteral("点击此处即可复制“号码”"));
+}
+
+void Tframemob::CloseTask() {
+    trmget.stop();
+    bclosing = true;
+}
+
+void Tframemob::GetVcode() {
+    ++ipoll;
+    ui->lblget->setText(QStringLiteral("第%1次获取中").arg(ipoll));
+    TaskCmd(kPollCmd, {{QStringLiteral("pid"), sPid}, {QStringLiteral("mobile"), Mobile()}});
+}
+
+bool Tframemob::TaskCmd(const QString& cmd, const TParams& params) {
+    if (objhttp)
+        return false;
+    const QString user = UserInfo ? UserInfo->user : QString();
+    const QString token = UserInfo ? UserInfo->token : QString();
+    auto* worker = new TGetHttp(cmd, ActionUrl(BaseUrl, cmd, user, token, params), 0);
+    objhttp = worker;
+    iRequestTick = Platform::current().tickMs();
+    connect(worker, &QThread::finished, this, [this, worker] {
+        if (objhttp == worker) // not given up on by the time limit in the meantime
+            TaskCmdDone(worker->APICMD, worker->sRtn);
+    });
+    connect(worker, &QThread::finished, worker, &QObject::deleteLater);
+    worker->start();
+    tmrwatch.start();
+    return true;
+}
+
+void Tframemob::TaskCmdDone(const QString& cmd, const QString& sRtn) {
+    QMutexLocker lock(&CSMob);
+    objhttp = nullptr;
+    tmrwatch.stop();
+    if (cmd == kPollCmd)
+        ShowVcode(sRtn);
+    // "sendSms" and "getSmsStatus" answers are dropped until sending is offered.
+}
+
+void Tframemob::tmrwatchTimer() {
+    if (objhttp && Platform::current().tickMs() - iRequestTick < kRequestTimeoutMs)
+        return;
+    AbandonRequest();
+}
+
+void Tframemob::AbandonRequest() {
+    // A stalled connection must not hold the only request slot for ever: give up on it and go on as after a
+    // failed request.
+    TGetHttp* worker = objhttp;
+    if (!worker) {
+        tmrwatch.stop();
+        return;
+    }
+    const QString cmd = worker->APICMD;
+    worker->disconnect(this);
+    worker->requestInterruption();
+    TaskCmdDone(cmd, QString());
+}
+
+void Tframemob::trmgetTimer() {
+    trmget.stop();
+    if (Platform::current().tickMs() - iStartTick >= kTaskBudgetMs) {
+        ui->lblget->setText(QStringLiteral("任务已结束"));
+        ui->lblget->setEnabled(false);
+        ui->Memo1->appendPlainText(kRule);
+        ui->Memo1->appendPlainText(QStringLiteral("任务已结束"));
+        ui->Memo1->appendPlainText(kRule);
+        return;
+    }
+    GetVcode();
+    trmget.setInterval(10000);
+    trmget.start();
+}
+
+void Tframemob::ShowVcode(const QString& sRtn) {
+    trmget.stop();
+    trmget.setInterval(pollIntervalMs());
+    QString sms;
+    if (!ReadPollAnswer(sRtn, sms)) {
+        if (!bclosing)
+            trmget.start();
+        return;
+    }
+    if (!block) {
+        ui->lblget->setText(QStringLiteral("已获取"));
+        ui->lblget->setEnabled(false);
+    }
+    if (!bsmsrecv) {
+        bsmsrecv = true;
+        ui->Memo1->setPlainText(sms);
+    } else {
+        ui->Memo1->appendPlainText(sms);
+    }
+    if (SysInfo && SysInfo->AutoGetCode) {
+        const QString code = SysInfo->GetCodeBySms(sms);
+        if (!code.isEmpty())
+            AddCode(code);
+    }
+    if (block && !bclosing)
+        trmget.start();
+}
+
+void Tframemob::AddCode(const QString& code) {
+    if (!ui->lbltip->isHidden())
+        ui->lbltip->hide();
+    auto* label = new QLabel(code + QStringLiteral("  "), ui->pnlcode);
+    label->setObjectName(QStringLiteral("code%1").arg(codeLabels.size() + 1));
+    label->setCursor(Qt::PointingHandCursor);
+    label->setToolTip(QStringLiteral("点击复制"));
+    label->setStyleSheet(QStringLiteral("color: blue;"));
+    label->installEventFilter(this);
+    auto* layout = static_cast<QHBoxLayout*>(ui->pnlcode->layout());
+    layout->insertWidget(layout->count() - 1, label); // before the spacer: oldest on the left
+    codeLabels.append(label);
+}
+
+void Tframemob::ClearCodes() {
+    qDeleteAll(codeLabels);
+    codeLabels.clear();
+}
+
+bool Tframemob::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::MouseButtonRelease || static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton)
+        return QWidget::eventFilter(watched, event);
+    if (watched == ui->edtmob)
+        edtmobClick();
+    else if (watched == ui->Memo1->viewport())
+        Memo1Click();
+    else if (watched == ui->pnlcode || watched == ui->lbltip)
+        pnlcodeClick();
+    else if (watched == ui->lblget)
+        GetVcode();
+    else if (watched == ui->Label3)
+        Q_EMIT ReleaseClicked();
+    else if (watched == ui->Label5)
+        Q_EMIT IgnoreClicked();
+    else if (auto* label = qobject_cast<QLabel*>(watched); label && codeLabels.contains(label))
+        CodeLabelClick(label);
+    else
+        return QWidget::eventFilter(watched, event);
+    return true; // a label passes an unhandled click to its parent: the code strip would answer it twice
+}
+
+void Tframemob::Guide(QWidget* at, const QString& text) {
+    if (!Plugin)
+        return;
+    Plugin->FCloseGuide();
+    if (at && !at->isHidden())
+        Plugin->FGuideInfo(at, text);
+}
+
+void Tframemob::edtmobClick() {
+    if (bshowtip)
+        Guide(ui->Memo1, QStringLiteral("点击此处可复制“短信内容”"));
+    copyText(Mobile());
+    ui->edtmob->setStyleSheet(QStringLiteral("color: red;"));
+    ShowNotice(Mobile() + QStringLiteral(" 号码已复制"), true, 10);
+}
+
+void Tframemob::Memo1Click() {
+    if (bshowtip)
+        Guide(ui->pnlcode, QStringLiteral("点击此处可直接复制“验证码”"));
+    const QString text = ui->Memo1->toPlainText();
+    if (text.trimmed().isEmpty()) {
+        ShowNotice(QStringLiteral("还没有短信内容，无法复制"), true, 1000);
+        return;
+    }
+    copyText(text);
+    ShowNotice(QStringLiteral("短信内容已复制"), true, 10);
+}
+
+void Tframemob::pnlcodeClick() {
+    if (bshowtip) {
+        bshowtip = false;
+        Guide(nullptr, QString());
+    }
+    ShowNotice(QStringLiteral("暂无验证码可复制"), true, 10);
+}
+
+void Tframemob::CodeLabelClick(QLabel* label) {
+    const QString code = label->text().trimmed();
+    copyText(code);
+    label->setStyleSheet(QStringLiteral("color: red;"));
+    ShowNotice(code + QStringLiteral(" 验证码已复制"), true, 10);
+}

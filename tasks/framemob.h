@@ -1,0 +1,90 @@
+#pragma once
+
+#include "protocol.h"
+
+#include <QPointer>
+#include <QRecursiveMutex>
+#include <QTimer>
+#include <QWidget>
+
+#include <memory>
+
+namespace Ui {
+class Tframemob;
+}
+class QLabel;
+class TGetHttp;
+
+// One number handed out for one project: polls the service on its own timer for the project's SMS, shows it,
+// extracts the code and offers number, text and code for copying. It makes its own requests, one at a time,
+// so that many numbers are polled at once without the main window's pipeline.
+class Tframemob final : public QWidget {
+    Q_OBJECT
+public:
+    explicit Tframemob(QWidget* parent);
+    ~Tframemob() override; // an outstanding request is told to give up; its answer reaches nothing
+
+    // A request of the frame that has not answered within this time counts as failed.
+    static constexpr qint64 kRequestTimeoutMs = 30000;
+    // A task polls for at most this long after the frame was made.
+    static constexpr qint64 kTaskBudgetMs = 300000;
+
+    // Adapts the controls to the project type: 0 receive only, 1 send only (no polling), 2 both.
+    void HideSend(int itype);
+    // The numbers an SMS may be sent to, separated by ",".
+    void SetRecvMob(const QString& sMob);
+
+    QString Mobile() const;
+    void SetMobile(const QString& mob);
+    void SetProjectName(const QString& name);
+    // Starts the first-use guide chain with its bubble at the number.
+    void StartGuide();
+    // Stops polling for good and marks the frame as going away (before its deferred deletion).
+    void CloseTask();
+    bool Closing() const { return bclosing; }
+
+    // One poll, from the timer or a click on lblget.
+    void GetVcode();
+    // Starts the frame's own request; false, sending nothing, while another one is outstanding.
+    bool TaskCmd(const QString& cmd, const TParams& params);
+    // A poll answer.
+    void ShowVcode(const QString& sRtn);
+    void AddCode(const QString& code);
+    void ClearCodes();
+
+    qint64 iStartTick = 0;
+    quint8 protype = 0;
+    bool bshowtip = false;
+    bool block = false;
+    QString sPid;
+
+Q_SIGNALS:
+    // The links "释放号码" and "加入黑名单": the page sends the request and removes the frame.
+    void ReleaseClicked();
+    void IgnoreClicked();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void TaskCmdDone(const QString& cmd, const QString& sRtn);
+    void AbandonRequest();
+    void trmgetTimer();
+    void tmrwatchTimer();
+    void edtmobClick();
+    void Memo1Click();
+    void pnlcodeClick();
+    void CodeLabelClick(QLabel* label);
+    void Guide(QWidget* at, const QString& text);
+
+    std::unique_ptr<Ui::Tframemob> ui;
+    QRecursiveMutex CSMob;
+    QPointer<TGetHttp> objhttp;
+    qint64 iRequestTick = 0;
+    QTimer trmget{this};
+    QTimer tmrwatch{this}; // looks after the outstanding request's time limit on the program's clock
+    QList<QLabel*> codeLabels;
+    int ipoll = 0;
+    bool bsmsrecv = false;
+    bool bclosing = false;
+};

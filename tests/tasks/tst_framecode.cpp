@@ -1,0 +1,553 @@
+#include "dllimport.h"
+#include "framecode.h"
+#include "framemob.h"
+#include "frmgetone.h"
+#include "pipeline.h"
+#include "pluginrecorder.h"
+#include "recordingplatform.h"
+#include "scriptedserver.h"
+#include "session.h"
+#include "structutil.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSpinBox>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+class NoWaitView final : public TPipelineView {
+public:
+    void SetWaitState(bool) override {}
+    void SharedErrorArrived() override {}
+};
+
+const QByteArray kFavourites = "3\r\n"
+                               "1001`淘宝`www.taobao.com/reg`0.5`0`x`注意 事项`10690000\r\n"
+                               "1002`京东`HTTPS://jd.com`1`2`x`说明`10690001,10690002\r\n"
+                               "1003`缺一项`u`1`0`x`少了收信号码`\r\n";
+
+} // namespace
+
+// The get-code page with its real pipeline against a scripted loopback service: the favourite picker, the
+// number requests and their answers, task frames, the specified-number dialog, release and blacklist.
+class TestFramecode : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void picker_data();
+    void picker();
+    void notes();
+    void search();
+    void requestText_data();
+    void requestText();
+    void noProjectChosen();
+    void sizeRules();
+    void answerNotices_data();
+    void answerNotices();
+    void framesStack();
+    void firstGuide();
+    void specifiedNumber();
+    void releaseAll();
+    void frameLinks_data();
+    void frameLinks();
+    void withoutPlugin();
+    void wheel();
+
+private:
+    template <typename T> T* child(const char* name) const { return page->findChild<T*>(QLatin1String(name)); }
+    void loadFavourites(const QByteArray& answer = kFavourites);
+    void choose(int item) { child<QComboBox>("cbopro")->setCurrentIndex(item); }
+    // Requests numbers with the answer given and waits until it has been handled.
+    void getNumbers(const QByteArray& answer);
+    QStringList notices();
+    QStringList frameNames() const;
+
+    std::unique_ptr<RecordingPlatform> platform;
+    std::unique_ptr<ScriptedServer> server;
+    std::unique_ptr<PluginRecorder> recorder;
+    std::unique_ptr<NoWaitView> view;
+    std::unique_ptr<THttpPipeline> pipeline;
+    std::unique_ptr<QWidget> window;
+    Tfrmcode* page = nullptr;
+    TUserInfo user;
+    TSysInfo sys;
+    int userInfos = 0;
+    int firstTips = 0;
+    QStringList mainUrls;
+    int handledNumbers = 0;
+};
+
+void TestFramecode::init() {
+    platform = std::make_unique<RecordingPlatform>();
+    server = std::make_unique<ScriptedServer>();
+    recorder = std::make_unique<PluginRecorder>();
+    view = std::make_unique<NoWaitView>();
+    pipeline = std::make_unique<THttpPipeline>(view.get());
+    user = TUserInfo();
+    user.user = QStringLiteral("demo");
+    user.token = QStringLiteral("tok42");
+    UserInfo = &user;
+    sys = TSysInfo();
+    sys.SetGetKey(QStringLiteral("验证码"));
+    sys.SetGetCodeTime(1);
+    SysInfo = &sys;
+    BaseUrl = server->baseUrl();
+    userInfos = firstTips = handledNumbers = 0;
+    mainUrls.clear();
+
+    window = std::make_unique<QWidget>();
+    window->resize(900, 500);
+    page = new Tfrmcode(pipeline.get(), window.get());
+    page->resize(900, 500);
+    page->SetLinks({[this] { ++userInfos; }, [this] { ++firstTips; },
+                    [this](const QString& s) {
+                        mainUrls << s;
+                    }});
+    pipeline->Route(QStringLiteral("getfavpro"), [this](const QString& a) { page->getfavpro(a); });
+    pipeline->Route(QStringLiteral("getinfo"), [this](const QString& a) {
+        page->getMobilenum(a);
+        ++handledNumbers;
+    });
+    FrmGetOne = new TFrmGetOne(window.get());
+    window->show();
+    server->script(QStringLiteral("getVcodeAndHoldMobilenum"), "OK");
+    recorder->take();
+}
+
+void TestFramecode::cleanup() {
+    delete FrmGetOne;
+    FrmGetOne = nullptr;
+    window.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    pipeline.reset();
+    server.reset();
+    view.reset();
+    recorder.reset();
+    platform.reset();
+    UserInfo = nullptr;
+    SysInfo = nullptr;
+    BaseUrl.clear();
+}
+
+void TestFramecode::loadFavourites(const QByteArray& answer) {
+    server->script(QStringLiteral("getfavpro"), answer);
+    const int before = server->answered(QStringLiteral("getfavpro"));
+    page->GetFavProlist(0, QString());
+    QTRY_VERIFY_WITH_TIMEOUT(server->answered(QStringLiteral("getfavpro")) > before && pipeline->bhttpdone, 20000);
+}
+
+void TestFramecode::getNumbers(const QByteArray& answer) {
+    server->script(QStringLiteral("getinfo"), answer);
+    const int before = handledNumbers;
+    QTest::mouseClick(child<QPushButton>("btnget"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(handledNumbers > before, 20000);
+}
+
+QStringList TestFramecode::notices() {
+    QStringList out;
+    for (const QString& line : recorder->take()) {
+        if (line.startsWith(QLatin1String("showdlgInfo")))
+            out << line.section(u'\t', 1, 1) + u'@' + line.section(u'\t', 4, 4);
+    }
+    return out;
+}
+
+QStringList TestFramecode::frameNames() const {
+    QStringList out;
+    for (Tframemob* f : page->Frames())
+        out << f->objectName();
+    return out;
+}
+
+void TestFramecode::picker_data() {
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<int>("boxAnswer");
+    QTest::addColumn<QStringList>("items");
+    QTest::addColumn<int>("questions");
+    QTest::addColumn<QStringList>("opened");
+
+    QTest::newRow("three announced, one line of 7 fields")
+        << kFavourites << "" << kIdOk << QStringList{"共有2个项目", "淘宝 (收短信)", "京东 (收发短信)"} << 0
+        << QStringList{};
+    QTest::newRow("number in line 1 is not the count")
+        << QByteArray("1\n1`a`u`1`1`x`i`r\n\n2`b`u`1`5`x`i`r\n") << "" << kIdOk
+        << QStringList{"共有2个项目", "a (发短信)", "b (未知类型)"} << 0 << QStringList{};
+    QTest::newRow("none") << QByteArray("0") << "" << kIdOk << QStringList{"暂无记录"} << 0 << QStringList{};
+    QTest::newRow("empty answer") << QByteArray() << "" << kIdOk << QStringList{"暂无记录"} << 0 << QStringList{};
+    QTest::newRow("search without match, Cancel")
+        << QByteArray("0") << "淘宝" << kIdCancel << QStringList{"暂无记录"} << 1 << QStringList{};
+    QTest::newRow("search without match, OK")
+        << QByteArray("0") << "淘宝" << kIdOk << QStringList{"暂无记录"} << 1 << QStringList{"/User/Add_project.aspx"};
+}
+
+void TestFramecode::picker() {
+    QFETCH(QByteArray, answer);
+    QFETCH(QString, key);
+    QFETCH(int, boxAnswer);
+    QFETCH(QStringList, items);
+    QFETCH(int, questions);
+    QFETCH(QStringList, opened);
+    child<QLineEdit>("edtkey")->setText(key);
+    platform->answers = {boxAnswer};
+    loadFavourites(answer);
+    auto* cbo = child<QComboBox>("cbopro");
+    QStringList shown;
+    for (int n = 0; n < cbo->count(); ++n)
+        shown << cbo->itemText(n);
+    QCOMPARE(shown, items);
+    QCOMPARE(cbo->currentIndex(), 0);
+    QCOMPARE(platform->messageBoxes.size(), questions);
+    if (questions) {
+        QCOMPARE(platform->messageBoxes.first().text, QStringLiteral("没有相关的项目，是否立即添加一个项目？"));
+        QCOMPARE(platform->messageBoxes.first().caption, QStringLiteral("提示"));
+        QCOMPARE(platform->messageBoxes.first().kind, 4);
+    }
+    QCOMPARE(mainUrls, opened);
+    QVERIFY(child<QLabel>("linklbl")->isHidden());
+}
+
+void TestFramecode::notes() {
+    loadFavourites();
+    auto* info = child<QLabel>("lblinfo");
+    auto* link = child<QLabel>("linklbl");
+    choose(1);
+    QCOMPARE(info->text(),
+             QStringLiteral("项目ID：1001\n\r项目名称 :淘宝\n\r项目单价 :0.5\n\r项目说明 :注意 事项\n\r"));
+    QVERIFY(!link->isHidden());
+    QVERIFY(!child<QLabel>("imglink")->isHidden());
+    QTest::mouseClick(link, Qt::LeftButton);
+    QCOMPARE(platform->openedUrls, QStringList{"http://www.taobao.com/reg"});
+    choose(2);
+    QVERIFY(info->text().contains(QStringLiteral("项目单价 :1\n\r")));
+    QTest::mouseClick(child<QLabel>("imglink"), Qt::LeftButton);
+    QCOMPARE(platform->openedUrls.last(), QStringLiteral("HTTPS://jd.com"));
+    // A reload selects the header by program: the notes stay, the link goes.
+    loadFavourites();
+    QVERIFY(!info->text().isEmpty());
+    QVERIFY(link->isHidden());
+    choose(1);
+    choose(0);
+    QVERIFY(info->text().isEmpty());
+    QVERIFY(link->isHidden());
+}
+
+void TestFramecode::search() {
+    server->script(QStringLiteral("getfavpro"), "0");
+    auto* key = child<QLineEdit>("edtkey");
+    key->setText(QStringLiteral("  淘 宝 "));
+    platform->answers = {kIdCancel};
+    QTest::keyClick(key, Qt::Key_Return);
+    QTRY_COMPARE_WITH_TIMEOUT(server->answered(QStringLiteral("getfavpro")), 1, 20000);
+    key->clear();
+    QTest::mouseClick(child<QPushButton>("btnsearch"), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(server->answered(QStringLiteral("getfavpro")), 2, 20000);
+    const auto sent = server->requestsOf(QStringLiteral("getfavpro"));
+    QCOMPARE(sent[0].params.value("type"), QStringLiteral("1"));
+    QCOMPARE(sent[0].params.value("key"), QStringLiteral("淘 宝"));
+    QCOMPARE(sent[1].params.value("type"), QStringLiteral("0"));
+    QCOMPARE(sent[1].params.value("key"), QString());
+}
+
+void TestFramecode::requestText_data() {
+    QTest::addColumn<QString>("num");
+    QTest::addColumn<bool>("lock");
+    QTest::addColumn<int>("carrier");
+    QTest::addColumn<QByteArray>("params");
+    QTest::newRow("three, any operator") << "3" << false << 0 << QByteArray("pid=1001&lock=0&size=3&mobile=&cr=0");
+    QTest::newRow("lock, China Mobile") << "1" << true << 2 << QByteArray("pid=1001&lock=1&size=1&mobile=&cr=2");
+    QTest::newRow("0 asks for one") << "0" << false << 4 << QByteArray("pid=1001&lock=0&size=1&mobile=&cr=4");
+    QTest::newRow("empty asks for one") << "" << false << 0 << QByteArray("pid=1001&lock=0&size=1&mobile=&cr=0");
+}
+
+void TestFramecode::requestText() {
+    QFETCH(QString, num);
+    QFETCH(bool, lock);
+    QFETCH(int, carrier);
+    QFETCH(QByteArray, params);
+    loadFavourites();
+    choose(1);
+    child<QLineEdit>("edtnum")->setText(num);
+    child<QCheckBox>("chklock")->setChecked(lock);
+    child<QComboBox>("cbocr")->setCurrentIndex(carrier);
+    getNumbers("no_data");
+    QCOMPARE(server->requestsOf(QStringLiteral("getinfo")).first().target,
+             "/http.aspx?action=getinfo&uid=demo&token=tok42&" + params);
+}
+
+void TestFramecode::noProjectChosen() {
+    loadFavourites();
+    recorder->take();
+    QTest::mouseClick(child<QPushButton>("btnget"), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>("btngetone"), Qt::LeftButton);
+    QCOMPARE(notices(), (QStringList{"还没有选择项目，请选择项目后再继续操作！@1000",
+                                     "还没有选择项目，请选择项目后再继续操作！@1000"}));
+    QVERIFY(pipeline->bhttpdone);
+    QVERIFY(server->requestsOf(QStringLiteral("getinfo")).isEmpty());
+    QVERIFY(!FrmGetOne->isVisible());
+}
+
+void TestFramecode::sizeRules() {
+    auto* num = child<QLineEdit>("edtnum");
+    auto* up = child<QSpinBox>("upnum");
+    const auto leave = [&](const QString& typed) {
+        num->clear();
+        QTest::keyClicks(num, typed);
+        QTest::keyClick(num, Qt::Key_Return);
+        return num->text();
+    };
+    QCOMPARE(leave(QStringLiteral("a7b")), QStringLiteral("7"));  // only digits get in
+    QCOMPARE(leave(QStringLiteral("123")), QStringLiteral("10")); // two characters at most, then the maximum
+    up->setMaximum(3);
+    QCOMPARE(leave(QStringLiteral("5")), QStringLiteral("3"));
+    QCOMPARE(leave(QStringLiteral("0")), QStringLiteral("1"));
+    up->setMaximum(0);
+    QCOMPARE(leave(QStringLiteral("5")), QStringLiteral("0"));
+    loadFavourites();
+    choose(1);
+    getNumbers("no_data");
+    QCOMPARE(server->requestsOf(QStringLiteral("getinfo")).first().params.value("size"), QStringLiteral("1"));
+}
+
+void TestFramecode::answerNotices_data() {
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<QString>("notice");
+    QTest::newRow("max_count_disable") << QByteArray("max_count_disable")
+                                       << "已达到最大号码获取数，可点击“释放号码”按钮或等待任务结束后再获取@2000";
+    QTest::newRow("no_data") << QByteArray("no_data")
+                             << "此项目系统暂时缺号，请联系客服或者稍后再试，系统不定时更新号码! @2000";
+    QTest::newRow("mobile_notexists") << QByteArray("mobile_notexists") << "指定的号码不存在于系统中！@2000";
+    QTest::newRow("mobile_busy") << QByteArray("mobile_busy") << "指定的号码繁忙，请稍后再试！！@2000";
+    QTest::newRow("empty") << QByteArray() << "获取号码发生了错误，请稍后再试！@1000";
+    QTest::newRow("one number without bar") << QByteArray("13800000001") << "获取号码发生了错误，请稍后再试！@1000";
+    QTest::newRow("message, whole") << QByteArray("message|余额不足 请先充值|谢谢") << "余额不足 请先充值|谢谢@1000";
+}
+
+void TestFramecode::answerNotices() {
+    QFETCH(QByteArray, answer);
+    QFETCH(QString, notice);
+    loadFavourites();
+    choose(1);
+    recorder->take();
+    getNumbers(answer);
+    QCOMPARE(notices(), QStringList{notice});
+    QVERIFY(page->Frames().isEmpty());
+    QCOMPARE(userInfos, 0);
+}
+
+void TestFramecode::framesStack() {
+    loadFavourites();
+    choose(2);
+    getNumbers("13800000000|0");
+    QCOMPARE(frameNames(), QStringList{"task1"});
+    QCOMPARE(userInfos, 1);
+    choose(1);
+    child<QCheckBox>("chklock")->setChecked(true);
+    getNumbers("13800000001;13800000002|anything else");
+    QCOMPARE(frameNames(), (QStringList{"task3", "task2", "task1"}));
+    QCOMPARE(userInfos, 2);
+    const QList<Tframemob*> frames = page->Frames();
+    QCOMPARE(frames[0]->Mobile(), QStringLiteral("13800000002"));
+    QCOMPARE(frames[1]->Mobile(), QStringLiteral("13800000001"));
+    QCOMPARE(frames[0]->sPid, QStringLiteral("1001"));
+    QVERIFY(frames[0]->block);
+    QCOMPARE(frames[0]->findChild<QGroupBox*>(QStringLiteral("gb"))->title(), QStringLiteral("淘宝"));
+    QCOMPARE(frames[0]->height(), 74);
+    QCOMPARE(frames[2]->sPid, QStringLiteral("1002"));
+    QVERIFY(!frames[2]->block);
+    QCOMPARE(frames[2]->findChild<QComboBox*>(QStringLiteral("cborecv"))->currentText(), QStringLiteral("10690001"));
+    QVERIFY(frames[0]->y() < frames[1]->y());
+    QVERIFY(frames[1]->y() < frames[2]->y());
+    const QStringList calls = recorder->take();
+    QCOMPARE(calls.count(QStringLiteral("HideWebUrl\t0")), 3);
+}
+
+void TestFramecode::firstGuide() {
+    page->SetFirst(true);
+    loadFavourites();
+    choose(1);
+    getNumbers("13800000001;13800000002|x");
+    QCOMPARE(firstTips, 1);
+    QVERIFY(!page->FirstArmed());
+    const QList<Tframemob*> frames = page->Frames();
+    QVERIFY(frames[0]->bshowtip);
+    QVERIFY(!frames[1]->bshowtip);
+    const QString at = QString::number(TPlugin::HandleOf(frames[0]->findChild<QWidget*>(QStringLiteral("edtmob"))));
+    QVERIFY(recorder->take().contains("GuideInfo\t" + at + "\t点击此处即可复制“号码”"));
+    getNumbers("13800000003|x");
+    QCOMPARE(firstTips, 1);
+    QVERIFY(!page->Frames().first()->bshowtip);
+    QVERIFY(!recorder->take().join(u'\n').contains(QStringLiteral("GuideInfo")));
+}
+
+void TestFramecode::specifiedNumber() {
+    loadFavourites();
+    choose(1);
+    getNumbers("13800000001|x");
+    child<QLineEdit>("edtnum")->setText(QStringLiteral("5"));
+    recorder->take();
+    auto* edit = FrmGetOne->findChild<QLineEdit*>(QStringLiteral("EdtNum"));
+    auto* ok = FrmGetOne->findChild<QPushButton*>(QStringLiteral("btnOK"));
+    QStringList seen;
+    bool stayedOpen = true;
+    QTimer::singleShot(0, this, [&] {
+        edit->setText(QStringLiteral("1380000000")); // 10 digits
+        QTest::mouseClick(ok, Qt::LeftButton);
+        seen << notices();
+        stayedOpen = stayedOpen && FrmGetOne->isVisible() && edit->hasSelectedText();
+        edit->setText(QStringLiteral("13800000001")); // held by a frame of this project
+        QTest::mouseClick(ok, Qt::LeftButton);
+        seen << notices();
+        stayedOpen = stayedOpen && FrmGetOne->isVisible();
+        edit->setText(QStringLiteral("13900000009"));
+        QTest::mouseClick(ok, Qt::LeftButton);
+    });
+    server->script(QStringLiteral("getinfo"), "13900000009|x");
+    QTest::mouseClick(child<QPushButton>("btngetone"), Qt::LeftButton);
+    QVERIFY(stayedOpen);
+    QCOMPARE(seen, (QStringList{"号码不正确!@1000", "已存在相同项目号码,请更换号码或项目！@1000"}));
+    QTRY_COMPARE_WITH_TIMEOUT(page->Frames().size(), 2, 20000);
+    QCOMPARE(
+        server->requestsOf(QStringLiteral("getinfo")).last().target,
+        QByteArray("/http.aspx?action=getinfo&uid=demo&token=tok42&pid=1001&lock=0&size=1&mobile=13900000009&cr=0"));
+
+    // The same number under another project is accepted; the dialog kept the last number.
+    choose(2);
+    QString kept;
+    QTimer::singleShot(0, this, [&] {
+        kept = edit->text();
+        edit->setText(QStringLiteral("13800000001"));
+        QTest::mouseClick(ok, Qt::LeftButton);
+    });
+    server->script(QStringLiteral("getinfo"), "13800000001|x");
+    QTest::mouseClick(child<QPushButton>("btngetone"), Qt::LeftButton);
+    QCOMPARE(kept, QStringLiteral("13900000009"));
+    QTRY_COMPARE_WITH_TIMEOUT(page->Frames().size(), 3, 20000);
+    QCOMPARE(page->Frames().first()->sPid, QStringLiteral("1002"));
+
+    // Cancel sends nothing.
+    const qsizetype sent = server->requestsOf(QStringLiteral("getinfo")).size();
+    QTimer::singleShot(0, this, [&] {
+        QTest::mouseClick(FrmGetOne->findChild<QPushButton*>(QStringLiteral("btnCancel")), Qt::LeftButton);
+    });
+    QTest::mouseClick(child<QPushButton>("btngetone"), Qt::LeftButton);
+    QVERIFY(pipeline->bhttpdone);
+    QCOMPARE(server->requestsOf(QStringLiteral("getinfo")).size(), sent);
+}
+
+void TestFramecode::releaseAll() {
+    loadFavourites();
+    choose(1);
+    getNumbers("13800000001;13800000002|x");
+    server->script(QStringLiteral("ReleaseMobile"), "OK");
+    recorder->take();
+    platform->answers = {kIdCancel};
+    QTest::mouseClick(child<QPushButton>("btnfree"), Qt::LeftButton);
+    QCOMPARE(platform->messageBoxes.last().text, QStringLiteral("释放号码会同时停止任务，是否释放所有号码？"));
+    QCOMPARE(page->Frames().size(), 2);
+    QVERIFY(pipeline->bhttpdone);
+
+    platform->answers = {kIdOk};
+    QPointer<Tframemob> first = page->Frames().first();
+    QTest::mouseClick(child<QPushButton>("btnfree"), Qt::LeftButton);
+    QVERIFY(page->Frames().isEmpty()); // before the request goes out
+    QVERIFY(recorder->take().contains(QStringLiteral("HideWebUrl\t1")));
+    QTRY_VERIFY(first.isNull());
+    QTRY_COMPARE_WITH_TIMEOUT(server->answered(QStringLiteral("ReleaseMobile")), 1, 20000);
+    QCOMPARE(server->requestsOf(QStringLiteral("ReleaseMobile")).first().target,
+             QByteArray("/http.aspx?action=ReleaseMobile&uid=demo&token=tok42&mobile="));
+    QTRY_COMPARE_WITH_TIMEOUT(userInfos, 2, 20000);
+    QCOMPARE(notices(), QStringList{"号码释放成功！@1000"});
+}
+
+void TestFramecode::frameLinks_data() {
+    QTest::addColumn<QString>("link");
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<QByteArray>("params");
+    QTest::addColumn<QString>("notice");
+    QTest::addColumn<int>("refreshed");
+    QTest::newRow("release OK") << "Label3"
+                                << "ReleaseMobile" << QByteArray("OK") << QByteArray("mobile=13800000002")
+                                << "号码释放成功！@1000" << 1;
+    QTest::newRow("release failed") << "Label3"
+                                    << "ReleaseMobile" << QByteArray("ok") << QByteArray("mobile=13800000002")
+                                    << "号码释放发生了错误！@1000" << 0;
+    QTest::newRow("blacklist 2") << "Label5"
+                                 << "addIgnoreList" << QByteArray("2") << QByteArray("pid=1001&mobiles=13800000002")
+                                 << "加黑2个号码成功@1000" << 1;
+    QTest::newRow("blacklist not a number") << "Label5"
+                                            << "addIgnoreList" << QByteArray("error")
+                                            << QByteArray("pid=1001&mobiles=13800000002") << "加黑号码失败@1000" << 0;
+    QTest::newRow("blacklist negative") << "Label5"
+                                        << "addIgnoreList" << QByteArray("-1")
+                                        << QByteArray("pid=1001&mobiles=13800000002") << "加黑号码失败@1000" << 0;
+}
+
+void TestFramecode::frameLinks() {
+    QFETCH(QString, link);
+    QFETCH(QString, action);
+    QFETCH(QByteArray, answer);
+    QFETCH(QByteArray, params);
+    QFETCH(QString, notice);
+    QFETCH(int, refreshed);
+    loadFavourites();
+    choose(1);
+    getNumbers("13800000001;13800000002|x");
+    userInfos = 0;
+    server->script(action, answer);
+    QPointer<Tframemob> top = page->Frames().first();
+    recorder->take();
+    QTest::mouseClick(top->findChild<QLabel*>(link), Qt::LeftButton);
+    QCOMPARE(frameNames(), QStringList{"task1"}); // gone at once, without waiting for the answer
+    QTRY_VERIFY(top.isNull());
+    QTRY_COMPARE_WITH_TIMEOUT(server->answered(action), 1, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(pipeline->bhttpdone, 20000);
+    QCOMPARE(server->requestsOf(action).first().target,
+             "/http.aspx?action=" + action.toLatin1() + "&uid=demo&token=tok42&" + params);
+    QCOMPARE(notices(), QStringList{notice});
+    QCOMPARE(userInfos, refreshed);
+}
+
+void TestFramecode::withoutPlugin() {
+    recorder.reset(); // no plug-in: notices become message boxes, the rest does nothing
+    loadFavourites();
+    choose(1);
+    getNumbers("13800000001|x");
+    QCOMPARE(page->Frames().size(), 1);
+    page->ShowWeb();
+    QTest::mouseClick(page->Frames().first()->findChild<QLabel*>(QStringLiteral("Label3")), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(pipeline->bhttpdone && server->answered(QStringLiteral("ReleaseMobile")) == 1, 20000);
+    QCOMPARE(platform->messageBoxes.last().text, QStringLiteral("号码释放发生了错误！"));
+    QCOMPARE(platform->messageBoxes.last().kind, 1);
+}
+
+void TestFramecode::wheel() {
+    loadFavourites();
+    choose(1);
+    for (int n = 0; n < 4; ++n)
+        getNumbers("13800000001;13800000002;13800000003|x");
+    auto* bar = child<QScrollArea>("sbbox")->verticalScrollBar();
+    QTRY_VERIFY(bar->maximum() > 0);
+    const int step = bar->singleStep();
+    QWheelEvent down(QPointF(5, 5), page->mapToGlobal(QPointF(5, 5)), {}, QPoint(0, -120), Qt::NoButton, {},
+                     Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(page, &down);
+    QCOMPARE(bar->value(), step);
+    QWheelEvent up(QPointF(5, 5), page->mapToGlobal(QPointF(5, 5)), {}, QPoint(0, 120), Qt::NoButton, {},
+                   Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(page, &up);
+    QCOMPARE(bar->value(), 0);
+}
+
+QTEST_MAIN(TestFramecode)
+#include "tst_framecode.moc"

@@ -1,0 +1,327 @@
+#include "dllimport.h"
+#include "framemob.h"
+#include "pluginrecorder.h"
+#include "recordingplatform.h"
+#include "scriptedserver.h"
+#include "session.h"
+#include "structutil.h"
+
+#include <QClipboard>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QTest>
+#include <QTimer>
+
+// The task frame of one number against a scripted loopback service: polling, the SMS and its codes, the
+// five-minute budget on the program's clock, the request time limit, copying and the guide chain.
+class TestFramemob : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void firstPollAddress();
+    void singleFieldKeepsPolling();
+    void smsEndsPolling();
+    void lockKeepsReceiving();
+    void budgetEndsTask_data();
+    void budgetEndsTask();
+    void stalledServer();
+    void answerAfterRemoval();
+    void autoGetCodeOff();
+    void projectTypes_data();
+    void projectTypes();
+    void copying_data();
+    void copying();
+    void guideChain();
+
+private:
+    Tframemob* makeFrame(bool block = false);
+    QLabel* lblget() const { return frame->findChild<QLabel*>(QStringLiteral("lblget")); }
+    QPlainTextEdit* memo() const { return frame->findChild<QPlainTextEdit*>(QStringLiteral("Memo1")); }
+    QTimer* trmget() const { return frame->findChild<QTimer*>(QStringLiteral("trmget")); }
+    QStringList codes() const;
+    int polls() const { return server->requestsOf(kPoll).size(); }
+
+    const QString kPoll = QStringLiteral("getVcodeAndHoldMobilenum");
+    std::unique_ptr<RecordingPlatform> platform;
+    std::unique_ptr<ScriptedServer> server;
+    std::unique_ptr<PluginRecorder> recorder;
+    std::unique_ptr<QWidget> window;
+    QPointer<Tframemob> frame;
+    TUserInfo user;
+    TSysInfo sys;
+};
+
+void TestFramemob::init() {
+    platform = std::make_unique<RecordingPlatform>();
+    server = std::make_unique<ScriptedServer>();
+    recorder = std::make_unique<PluginRecorder>();
+    user = TUserInfo();
+    user.user = QStringLiteral("张 san");
+    user.token = QStringLiteral("tok&42");
+    UserInfo = &user;
+    sys = TSysInfo();
+    sys.SetGetKey(QStringLiteral("验证码,校检码,激活码"));
+    sys.SetGetCodeTime(1);
+    SysInfo = &sys;
+    BaseUrl = server->baseUrl();
+    window = std::make_unique<QWidget>();
+    window->resize(700, 200);
+    window->show();
+}
+
+void TestFramemob::cleanup() {
+    window.reset();
+    server->release();
+    server.reset(); // waits for what is still being answered
+    recorder.reset();
+    platform.reset();
+    UserInfo = nullptr;
+    SysInfo = nullptr;
+    BaseUrl.clear();
+}
+
+Tframemob* TestFramemob::makeFrame(bool block) {
+    frame = new Tframemob(window.get());
+    frame->HideSend(0);
+    frame->SetMobile(QStringLiteral("13800000001"));
+    frame->sPid = QStringLiteral("1001");
+    frame->SetProjectName(QStringLiteral("淘宝"));
+    frame->block = block;
+    frame->resize(680, frame->height());
+    frame->show();
+    return frame;
+}
+
+QStringList TestFramemob::codes() const {
+    QStringList out;
+    QList<QLabel*> labels = frame->findChild<QWidget*>(QStringLiteral("pnlcode"))->findChildren<QLabel*>();
+    labels.removeIf([](QLabel* l) { return l->objectName() == QLatin1String("lbltip"); });
+    QLayout* strip = frame->findChild<QWidget*>(QStringLiteral("pnlcode"))->layout();
+    std::sort(labels.begin(), labels.end(),
+              [strip](QLabel* a, QLabel* b) { return strip->indexOf(a) < strip->indexOf(b); }); // left to right
+    for (QLabel* l : labels)
+        out.append(l->text());
+    return out;
+}
+
+void TestFramemob::firstPollAddress() {
+    server->script(kPoll, "OK");
+    makeFrame();
+    QCOMPARE(lblget()->text(), QStringLiteral("获取验证码"));
+    QTRY_COMPARE_WITH_TIMEOUT(polls(), 1, 20000);
+    QCOMPARE(lblget()->text(), QStringLiteral("第1次获取中"));
+    // Every value on its own, the user name and token too.
+    QCOMPARE(server->requestsOf(kPoll).first().target,
+             QByteArray("/http.aspx?action=getVcodeAndHoldMobilenum&uid=%E5%BC%A0%20san&token=tok%2642"
+                        "&pid=1001&mobile=13800000001"));
+}
+
+void TestFramemob::singleFieldKeepsPolling() {
+    server->script(kPoll, "OK");
+    makeFrame();
+    QTRY_VERIFY_WITH_TIMEOUT(polls() >= 3, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(lblget()->text().startsWith(QStringLiteral("第")), 20000);
+    QVERIFY(lblget()->isEnabled());
+    QVERIFY(memo()->toPlainText().isEmpty());
+}
+
+void TestFramemob::smsEndsPolling() {
+    server->script(kPoll, "OK|您的验证码是 4321，请勿|泄露\r\n谢谢");
+    makeFrame();
+    QTRY_COMPARE_WITH_TIMEOUT(lblget()->text(), QStringLiteral("已获取"), 20000);
+    QVERIFY(!lblget()->isEnabled());
+    QCOMPARE(memo()->toPlainText(), QStringLiteral("您的验证码是 4321，请勿|泄露谢谢"));
+    QCOMPARE(codes(), QStringList{QStringLiteral("4321  ")});
+    QVERIFY(frame->findChild<QLabel*>(QStringLiteral("lbltip"))->isHidden());
+    QVERIFY(!trmget()->isActive());
+    QCOMPARE(polls(), 1);
+}
+
+void TestFramemob::lockKeepsReceiving() {
+    server->script(kPoll, "OK|验证码1111");
+    makeFrame(true);
+    QTRY_VERIFY_WITH_TIMEOUT(!memo()->toPlainText().isEmpty(), 20000);
+    server->script(kPoll, "OK|验证码2222");
+    QTRY_VERIFY_WITH_TIMEOUT(memo()->toPlainText().endsWith(QStringLiteral("2222")), 20000);
+    const QStringList lines = memo()->toPlainText().split(u'\n');
+    QVERIFY(lines.size() >= 2);
+    QCOMPARE(lines.first(), QStringLiteral("验证码1111"));
+    const QStringList found = codes();
+    QCOMPARE(found.size(), lines.size());
+    QCOMPARE(found.first(), QStringLiteral("1111  ")); // the older on the left
+    QCOMPARE(found.last(), QStringLiteral("2222  "));
+    QVERIFY(lblget()->isEnabled());
+    QVERIFY(trmget()->isActive()); // still polling
+}
+
+void TestFramemob::budgetEndsTask_data() {
+    QTest::addColumn<bool>("withSms");
+    QTest::newRow("empty memo") << false;
+    QTest::newRow("after an SMS, with lock") << true;
+}
+
+void TestFramemob::budgetEndsTask() {
+    QFETCH(bool, withSms);
+    server->script(kPoll, withSms ? "OK|验证码5678" : "OK");
+    makeFrame(withSms);
+    QTRY_VERIFY_WITH_TIMEOUT(server->answered(kPoll) >= 1, 20000);
+    if (withSms)
+        QTRY_VERIFY_WITH_TIMEOUT(!memo()->toPlainText().isEmpty(), 20000);
+    platform->advance(Tframemob::kTaskBudgetMs);
+    QTRY_COMPARE_WITH_TIMEOUT(lblget()->text(), QStringLiteral("任务已结束"), 30000);
+    QVERIFY(!lblget()->isEnabled());
+    const QString rule = QStringLiteral("--------------------------");
+    QStringList lines = memo()->toPlainText().split(u'\n');
+    QCOMPARE(lines.mid(lines.size() - 3), (QStringList{rule, QStringLiteral("任务已结束"), rule}));
+    if (!withSms)
+        QCOMPARE(lines.size(), 3);
+    QVERIFY(!trmget()->isActive());
+}
+
+void TestFramemob::stalledServer() {
+    server->hold(kPoll);
+    makeFrame();
+    QTRY_COMPARE_WITH_TIMEOUT(polls(), 1, 20000);
+    // The poll timer's own retry cannot send while the slot is held: the request's time limit frees it.
+    platform->advance(Tframemob::kRequestTimeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(polls(), 2, 20000);
+    QCOMPARE(lblget()->text(), QStringLiteral("第2次获取中"));
+}
+
+void TestFramemob::answerAfterRemoval() {
+    server->hold(kPoll);
+    makeFrame();
+    QTRY_COMPARE_WITH_TIMEOUT(polls(), 1, 20000);
+    frame->CloseTask();
+    frame->deleteLater();
+    QTRY_VERIFY(frame.isNull());
+    server->script(kPoll, "OK|验证码1234");
+    server->release();
+    // The answer, or the worker's giving up, must reach nothing; the sanitizers watch.
+    QTRY_COMPARE_WITH_TIMEOUT(server->answered(kPoll), 1, 20000);
+    QCoreApplication::processEvents();
+    QVERIFY(frame.isNull());
+}
+
+void TestFramemob::autoGetCodeOff() {
+    sys.AutoGetCode = false;
+    server->script(kPoll, "OK|验证码1234");
+    makeFrame();
+    auto* tip = frame->findChild<QLabel*>(QStringLiteral("lbltip"));
+    QCOMPARE(tip->text(), QStringLiteral("没有打开自动提取验证码，可在“参数设置”中进行设置"));
+    QTRY_COMPARE_WITH_TIMEOUT(memo()->toPlainText(), QStringLiteral("验证码1234"), 20000);
+    QVERIFY(codes().isEmpty());
+    QVERIFY(!tip->isHidden());
+}
+
+void TestFramemob::projectTypes_data() {
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<bool>("polls");
+    QTest::newRow("receive") << 0 << 74 << true;
+    QTest::newRow("send") << 1 << 104 << false;
+    QTest::newRow("both") << 2 << 135 << true;
+}
+
+void TestFramemob::projectTypes() {
+    QFETCH(int, type);
+    QFETCH(int, height);
+    QFETCH(bool, polls);
+    frame = new Tframemob(window.get());
+    frame->HideSend(type);
+    QCOMPARE(frame->height(), height);
+    QCOMPARE(trmget()->isActive(), polls);
+    QCOMPARE(memo()->isHidden(), !polls);
+    QCOMPARE(lblget()->isHidden(), !polls);
+    auto* send = frame->findChild<QWidget*>(QStringLiteral("btnsend"));
+    QVERIFY(!send || send->isHidden());
+    QCOMPARE(send == nullptr, type == 0);
+}
+
+void TestFramemob::copying_data() {
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<bool>("withSms");
+    QTest::addColumn<QString>("clipboard");
+    QTest::addColumn<QString>("notice");
+    QTest::addColumn<int>("itime");
+    QTest::newRow("code label") << "code1" << true << "4321"
+                                << "4321 验证码已复制" << 10;
+    QTest::newRow("number") << "edtmob" << true << "13800000001"
+                            << "13800000001 号码已复制" << 10;
+    QTest::newRow("memo") << "Memo1" << true << " 验证码4321 "
+                          << "短信内容已复制" << 10;
+    QTest::newRow("empty memo") << "Memo1" << false << "untouched"
+                                << "还没有短信内容，无法复制" << 1000;
+    QTest::newRow("code strip") << "pnlcode" << true << "untouched"
+                                << "暂无验证码可复制" << 10;
+    QTest::newRow("code tip") << "lbltip" << false << "untouched"
+                              << "暂无验证码可复制" << 10;
+}
+
+void TestFramemob::copying() {
+    QFETCH(QString, target);
+    QFETCH(bool, withSms);
+    QFETCH(QString, clipboard);
+    QFETCH(QString, notice);
+    QFETCH(int, itime);
+    makeFrame();
+    if (withSms)
+        frame->ShowVcode(QStringLiteral("OK| 验证码4321 "));
+    QGuiApplication::clipboard()->setText(QStringLiteral("untouched"));
+    recorder->take();
+    QWidget* widget = frame->findChild<QWidget*>(target);
+    QVERIFY(widget);
+    if (auto* edit = qobject_cast<QPlainTextEdit*>(widget))
+        widget = edit->viewport();
+    QTest::mouseClick(widget, Qt::LeftButton, {}, QPoint(2, 2));
+    QCOMPARE(QGuiApplication::clipboard()->text(), clipboard);
+    const QStringList calls = recorder->take();
+    QCOMPARE(calls.size(), 1);
+    const QStringList call = calls.first().split(u'\t');
+    QCOMPARE(call.value(0), QStringLiteral("showdlgInfo"));
+    QCOMPARE(call.value(1), notice);
+    QCOMPARE(call.value(2), QStringLiteral("1"));
+    QCOMPARE(call.value(4).toInt(), itime);
+    if (target == QLatin1String("code1") || target == QLatin1String("edtmob"))
+        QVERIFY(widget->styleSheet().contains(QStringLiteral("red")));
+}
+
+void TestFramemob::guideChain() {
+    makeFrame();
+    frame->ShowVcode(QStringLiteral("OK|验证码4321"));
+    recorder->take();
+    auto* edtmob = frame->findChild<QWidget*>(QStringLiteral("edtmob"));
+    auto* memoView = memo()->viewport();
+    auto* pnlcode = frame->findChild<QWidget*>(QStringLiteral("pnlcode"));
+    const auto id = [](QWidget* w) {
+        return QString::number(TPlugin::HandleOf(w));
+    };
+    const auto guides = [&] {
+        QStringList out = recorder->take();
+        out.removeIf([](const QString& l) { return l.startsWith(QLatin1String("showdlgInfo")); });
+        return out;
+    };
+
+    frame->StartGuide();
+    QCOMPARE(guides(), QStringList{"GuideInfo\t" + id(edtmob) + "\t点击此处即可复制“号码”"});
+    QTest::mouseClick(frame->findChild<QWidget*>(QStringLiteral("code1")), Qt::LeftButton, {}, QPoint(2, 2));
+    QCOMPARE(guides(), QStringList{}); // a code label leaves the guide alone
+    QTest::mouseClick(edtmob, Qt::LeftButton, {}, QPoint(2, 2));
+    QCOMPARE(guides(), (QStringList{"CloseGuide", "GuideInfo\t" + id(memo()) + "\t点击此处可复制“短信内容”"}));
+    QTest::mouseClick(memoView, Qt::LeftButton, {}, QPoint(2, 2));
+    QCOMPARE(guides(), (QStringList{"CloseGuide", "GuideInfo\t" + id(pnlcode) + "\t点击此处可直接复制“验证码”"}));
+    QTest::mouseClick(pnlcode, Qt::LeftButton, {}, QPoint(pnlcode->width() - 3, 2));
+    QCOMPARE(guides(), QStringList{"CloseGuide"});
+    QVERIFY(!frame->bshowtip);
+    QTest::mouseClick(edtmob, Qt::LeftButton, {}, QPoint(2, 2));
+    QCOMPARE(guides(), QStringList{});
+}
+
+QTEST_MAIN(TestFramemob)
+#include "tst_framemob.moc"
