@@ -133,11 +133,11 @@ bool Tframemob::TaskCmd(const QString& cmd, const TParams& params) {
     auto* worker = new TGetHttp(cmd, ActionUrl(BaseUrl, cmd, user, token, params), 0);
     objhttp = worker;
     iRequestTick = Platform::current().tickMs();
-    connect(worker, &QThread::finished, this, [this, worker] {
+    connect(worker, &TGetHttp::finished, this, [this, worker] {
         if (objhttp == worker) // not given up on by the time limit in the meantime
             TaskCmdDone(worker->APICMD, worker->sRtn);
     });
-    connect(worker, &QThread::finished, worker, &QObject::deleteLater);
+    connect(worker, &TGetHttp::finished, worker, &QObject::deleteLater);
     worker->start();
     tmrwatch.start();
     return true;
