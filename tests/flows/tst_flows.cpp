@@ -1,0 +1,159 @@
+// Whole user flows: the real client windows against the real kelo-service on 127.0.0.1.
+#include "clientfixture.h"
+#include "framecode.h"
+#include "framemob.h"
+#include "frmmain.h"
+#include "frmprolist.h"
+#include "servicefixture.h"
+#include "session.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTest>
+#include <QTextEdit>
+#include <QTreeWidget>
+
+namespace {
+
+QString statusLine() {
+    return MainWindow()->findChild<QLabel*>(QStringLiteral("StatusPanel0"))->text();
+}
+
+int indexContaining(QComboBox* box, const QString& text) {
+    for (int i = 0; i < box->count(); ++i) {
+        if (box->itemText(i).contains(text))
+            return i;
+    }
+    return -1;
+}
+
+QStringList codesOf(Tframemob* frame) {
+    QStringList out;
+    for (QLabel* l : frame->findChild<QWidget*>(QStringLiteral("pnlcode"))->findChildren<QLabel*>()) {
+        if (l->objectName() != QLatin1String("lbltip") && !l->text().trimmed().isEmpty())
+            out << l->text().trimmed(); // a code label keeps two blanks after the code
+    }
+    return out;
+}
+
+QString smsOf(Tframemob* frame) {
+    QWidget* memo = frame->findChild<QWidget*>(QStringLiteral("Memo1"));
+    if (auto* plain = qobject_cast<QPlainTextEdit*>(memo))
+        return plain->toPlainText();
+    if (auto* rich = qobject_cast<QTextEdit*>(memo))
+        return rich->toPlainText();
+    return QString();
+}
+
+} // namespace
+
+class TestFlows : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void signInGetNumbersReceiveCodesReleaseAndBlacklist();
+    void browseCatalogueAndAddFavourite();
+
+private:
+    void signIn();
+    std::unique_ptr<TestService> service;
+    std::unique_ptr<ClientFixture> client;
+};
+
+void TestFlows::init() {
+    service = std::make_unique<TestService>();
+    QVERIFY(service->port() > 0);
+    client = std::make_unique<ClientFixture>();
+}
+
+void TestFlows::cleanup() {
+    client.reset();
+    service.reset();
+}
+
+void TestFlows::signIn() {
+    client->writeConfig({QStringLiteral("hosts=127.0.0.1:%1").arg(service->port()), QStringLiteral("first=1"),
+                         QStringLiteral("firsttip=1"), QStringLiteral("codetime=1")});
+    client->start();
+    QVERIFY(client->signIn(QStringLiteral("demo"), QStringLiteral("demo123")));
+    QCOMPARE(BaseUrl, QStringLiteral("http://127.0.0.1:%1/").arg(service->port()));
+    QCOMPARE(statusLine(), QStringLiteral("demo 已登录  |  余额：100.00  |  最多可获取号码数：10"));
+}
+
+void TestFlows::signInGetNumbersReceiveCodesReleaseAndBlacklist() {
+    signIn();
+    Tfrmcode* page = fmkelomain->objfmcode;
+    auto* projects = page->findChild<QComboBox*>(QStringLiteral("cbopro"));
+    QTRY_VERIFY_WITH_TIMEOUT(indexContaining(projects, QStringLiteral("某某网")) > 0, 20000);
+
+    projects->setCurrentIndex(indexContaining(projects, QStringLiteral("某某网")));
+    page->findChild<QSpinBox*>(QStringLiteral("upnum"))->setValue(3);
+    QTest::mouseClick(page->findChild<QPushButton*>(QStringLiteral("btnget")), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(page->Frames().size(), 3, 20000);
+
+    // Every number receives its SMS and shows the code taken out of it.
+    for (Tframemob* frame : page->Frames()) {
+        QTRY_VERIFY_WITH_TIMEOUT(!codesOf(frame).isEmpty(), 30000);
+        QVERIFY2(smsOf(frame).contains(codesOf(frame).first()), qPrintable(smsOf(frame)));
+        QCOMPARE(codesOf(frame).first().size(), 6);
+    }
+    const QList<Tframemob*> frames = page->Frames();
+    QPointer<Tframemob> released = frames[0];
+    QPointer<Tframemob> blacklisted = frames[1];
+    QTest::mouseClick(released->findChild<QLabel*>(QStringLiteral("Label3")), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(client->platform.messageBoxes.size() == 1, 20000);
+    QCOMPARE(client->platform.messageBoxes.last().text, QStringLiteral("号码释放成功！"));
+    QTRY_VERIFY(released.isNull());
+    // The figures are asked for again: each number's first SMS was charged at the project's price.
+    QTRY_COMPARE_WITH_TIMEOUT(statusLine(), QStringLiteral("demo 已登录  |  余额：98.50  |  最多可获取号码数：10"),
+                              20000);
+
+    QTest::mouseClick(blacklisted->findChild<QLabel*>(QStringLiteral("Label5")), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(client->platform.messageBoxes.size() == 2, 20000);
+    QCOMPARE(client->platform.messageBoxes.last().text, QStringLiteral("加黑1个号码成功"));
+    QTRY_VERIFY(blacklisted.isNull());
+    QCOMPARE(page->Frames().size(), 1);
+}
+
+void TestFlows::browseCatalogueAndAddFavourite() {
+    signIn();
+    auto* tabs = MainWindow()->findChild<QTabWidget*>(QStringLiteral("PageControl1"));
+    tabs->setCurrentWidget(MainWindow()->findChild<QWidget*>(QStringLiteral("tabpro")));
+    Tframepro* catalogue = fmkelomain->objfmpro;
+    auto* list = catalogue->findChild<QTreeWidget*>(QStringLiteral("listpro"));
+    QTRY_COMPARE_WITH_TIMEOUT(list->topLevelItemCount(), 15, 20000);
+
+    // To the last page and back.
+    QTest::mouseClick(catalogue->findChild<QLabel*>(QStringLiteral("lbllast")), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(catalogue->curPage(), 3, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(list->topLevelItemCount(), 10, 20000);
+    QTest::mouseClick(catalogue->findChild<QLabel*>(QStringLiteral("lblfirst")), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(catalogue->curPage(), 1, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(list->topLevelItemCount(), 15, 20000);
+
+    // Tick the first project that is not yet a favourite and add it.
+    QTreeWidgetItem* chosen = nullptr;
+    for (int i = 0; i < list->topLevelItemCount() && !chosen; ++i) {
+        if (list->topLevelItem(i)->checkState(0) == Qt::Unchecked)
+            chosen = list->topLevelItem(i);
+    }
+    QVERIFY(chosen);
+    const QString name = chosen->text(1);
+    chosen->setCheckState(0, Qt::Checked);
+    QTest::mouseClick(catalogue->findChild<QPushButton*>(QStringLiteral("btnfav")), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(chosen->text(6) == QStringLiteral("已收藏"), 20000);
+    QVERIFY(!bfavloaded);
+
+    // The get-code page reloads its picker on its next visit and offers the project.
+    tabs->setCurrentWidget(MainWindow()->findChild<QWidget*>(QStringLiteral("tabcode")));
+    auto* projects = fmkelomain->objfmcode->findChild<QComboBox*>(QStringLiteral("cbopro"));
+    QTRY_VERIFY_WITH_TIMEOUT(indexContaining(projects, name) > 0, 20000);
+}
+
+QTEST_MAIN(TestFlows)
+#include "tst_flows.moc"
