@@ -5,6 +5,7 @@
 #include "dllimport.h"
 #include "framecode.h"
 #include "frmlogin.h"
+#include "frmpara.h"
 #include "frmprolist.h"
 #include "frmwait.h"
 #include "global.h"
@@ -141,6 +142,7 @@ Tfmkelomain::Tfmkelomain() : ui(new Ui::Tfmkelomain) {
     connect(ui->E1, &QAction::triggered, this, &Tfmkelomain::N10Click);
     connect(ui->N12, &QAction::triggered, this, &Tfmkelomain::N12Click);
     connect(ui->N11, &QAction::triggered, this, &Tfmkelomain::N11Click);
+    connect(ui->N7, &QAction::triggered, this, &Tfmkelomain::ShowPara); // N7Click
     connect(ui->N14, &QAction::triggered, this, &Tfmkelomain::N14Click);
     connect(ui->N15, &QAction::triggered, this, &Tfmkelomain::N15Click);
     connect(ui->N16, &QAction::triggered, this, &Tfmkelomain::N16Click);
@@ -191,6 +193,11 @@ void Tfmkelomain::LoadPara() {
 
 void Tfmkelomain::SavePara() {
     SettingsWritten(settings->Save(*UserInfo, *SysInfo));
+}
+
+void Tfmkelomain::ShowPara() {
+    if (Tfmpara::Execute(this, *SysInfo))
+        SavePara();
 }
 
 void Tfmkelomain::SetFirstTip() {

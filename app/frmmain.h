@@ -29,6 +29,8 @@ public:
     void LoadPara();
     void SavePara();
     void SetFirstTip();
+    // The parameters dialog; saves what it applied.
+    void ShowPara();
 
     // Login and account state
     void ShowLogin();

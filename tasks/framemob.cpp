@@ -6,6 +6,7 @@
 #include "session.h"
 #include "structutil.h"
 #include "taskanswers.h"
+#include "textsplit.h"
 
 #include "ui_frmmobtask.h"
 
@@ -17,6 +18,8 @@
 namespace {
 
 const QString kPollCmd = QStringLiteral("getVcodeAndHoldMobilenum");
+const QString kSendCmd = QStringLiteral("sendSms");
+const QString kStatusCmd = QStringLiteral("getSmsStatus");
 const QString kRule = QStringLiteral("--------------------------");
 
 int pollIntervalMs() {
@@ -32,11 +35,6 @@ void copyText(const QString& text) {
 Tframemob::Tframemob(QWidget* parent) : QWidget(parent), ui(new Ui::Tframemob) {
     ui->setupUi(this);
     setFixedHeight(135);
-    // Sending an SMS from the number is not offered yet: those controls stay hidden for every project type.
-    for (QWidget* w :
-         {static_cast<QWidget*>(ui->Label6), static_cast<QWidget*>(ui->cborecv), static_cast<QWidget*>(ui->Label4),
-          static_cast<QWidget*>(ui->edtsms), static_cast<QWidget*>(ui->btnsend)})
-        w->hide();
     for (QWidget* w : {static_cast<QWidget*>(ui->edtmob), static_cast<QWidget*>(ui->Label3),
                        static_cast<QWidget*>(ui->Label5), static_cast<QWidget*>(ui->lblget),
                        static_cast<QWidget*>(ui->pnlcode), static_cast<QWidget*>(ui->lbltip), ui->Memo1->viewport()})
@@ -52,6 +50,10 @@ Tframemob::Tframemob(QWidget* parent) : QWidget(parent), ui(new Ui::Tframemob) {
     connect(&trmget, &QTimer::timeout, this, &Tframemob::trmgetTimer);
     tmrwatch.setInterval(1000);
     connect(&tmrwatch, &QTimer::timeout, this, &Tframemob::tmrwatchTimer);
+    tmrsend.setObjectName(QStringLiteral("tmrsend"));
+    tmrsend.setInterval(pollIntervalMs());
+    connect(&tmrsend, &QTimer::timeout, this, &Tframemob::tmrsendTimer);
+    connect(ui->btnsend, &QPushButton::clicked, this, &Tframemob::btnsendClick);
     trmget.setInterval(pollIntervalMs());
     trmget.start();
 }
@@ -91,7 +93,7 @@ void Tframemob::HideSend(int itype) {
 void Tframemob::SetRecvMob(const QString& sMob) {
     if (sMob.isEmpty() || !ui->cborecv)
         return;
-    ui->cborecv->addItems(sMob.split(u','));
+    ui->cborecv->addItems(LineSplit(QString(sMob).replace(u',', u'\n')));
     if (ui->cborecv->count() > 0)
         ui->cborecv->setCurrentIndex(0);
 }
@@ -149,7 +151,12 @@ void Tframemob::TaskCmdDone(const QString& cmd, const QString& sRtn) {
     tmrwatch.stop();
     if (cmd == kPollCmd)
         ShowVcode(sRtn);
-    // "sendSms" and "getSmsStatus" answers are dropped until sending is offered.
+    else if (cmd == kSendCmd)
+        SendSmsResult(sRtn);
+    else if (cmd == kStatusCmd)
+        SmsStatusResult(sRtn);
+    if (bsendwaiting && !objhttp && !bclosing)
+        SendSms();
 }
 
 void Tframemob::tmrwatchTimer() {
@@ -297,4 +304,75 @@ void Tframemob::CodeLabelClick(QLabel* label) {
     copyText(code);
     label->setStyleSheet(QStringLiteral("color: red;"));
     ShowNotice(code + QStringLiteral(" 验证码已复制"), true, 10);
+}
+
+void Tframemob::btnsendClick() {
+    isend = 0;
+    if (bsent) {
+        tmrsend.stop();
+        tmrsend.start();
+        GetSmsStatus();
+        return;
+    }
+    if (ui->edtsms->text().isEmpty()) {
+        ShowNotice(QStringLiteral("还没输入短信内容！"), true, 1500);
+        return;
+    }
+    ui->btnsend->setText(QStringLiteral("发送中..."));
+    bsent = true;
+    SendSms();
+}
+
+void Tframemob::SendSms() {
+    // The content goes through the per-value escaping only: UrlEncodeText of its UTF-8 bytes, blanks as %20.
+    const TParams params{{QStringLiteral("pid"), sPid},
+                         {QStringLiteral("mobile"), Mobile()},
+                         {QStringLiteral("recv"), ui->cborecv->currentText()},
+                         {QStringLiteral("content"), ui->edtsms->text()}};
+    bsendwaiting = !TaskCmd(kSendCmd, params);
+    // A code poll holds the only slot: the SMS goes out when it ends, and only then are deliveries checked.
+    ui->btnsend->setEnabled(!bsendwaiting);
+    if (!bsendwaiting)
+        tmrsend.start();
+}
+
+void Tframemob::GetSmsStatus() {
+    ++isend;
+    ui->btnsend->setText(QStringLiteral("发送中(%1)...").arg(isend));
+    TaskCmd(kStatusCmd, {{QStringLiteral("pid"), sPid}, {QStringLiteral("mobile"), Mobile()}});
+}
+
+void Tframemob::tmrsendTimer() {
+    tmrsend.stop();
+    GetSmsStatus();
+    tmrsend.setInterval(10000);
+    tmrsend.start();
+}
+
+void Tframemob::SendSmsResult(const QString& sRtn) {
+    if (sRtn == QLatin1String("OK")) {
+        ShowNotice(QStringLiteral("短信提交成功,正在检测发送状态！"), true, 1500);
+        if (!tmrsend.isActive())
+            tmrsend.start();
+    } else {
+        ShowNotice(QStringLiteral("短信提交失败！"), true, 1500);
+        tmrsend.stop();
+    }
+}
+
+void Tframemob::SmsStatusResult(const QString& sRtn) {
+    tmrsend.setInterval(pollIntervalMs()); // restarts a running countdown
+    if (sRtn == QLatin1String("succ")) {
+        ui->btnsend->setText(QStringLiteral("发送成功"));
+        ui->btnsend->setEnabled(false);
+        tmrsend.stop();
+        return;
+    }
+    ui->btnsend->setEnabled(true);
+    if (sRtn == QLatin1String("fail")) {
+        ui->btnsend->setText(QStringLiteral("发送失败！"));
+        tmrsend.stop();
+    } else if (!tmrsend.isActive()) {
+        tmrsend.start();
+    }
 }

@@ -52,6 +52,13 @@ public:
     void AddCode(const QString& code);
     void ClearCodes();
 
+    // Sends the SMS typed, or once it has been sent, checks its delivery at once.
+    void btnsendClick();
+    // One delivery check.
+    void GetSmsStatus();
+    void SendSmsResult(const QString& sRtn);
+    void SmsStatusResult(const QString& sRtn);
+
     qint64 iStartTick = 0;
     quint8 protype = 0;
     bool bshowtip = false;
@@ -71,6 +78,8 @@ private:
     void AbandonRequest();
     void trmgetTimer();
     void tmrwatchTimer();
+    void tmrsendTimer();
+    void SendSms();
     void edtmobClick();
     void Memo1Click();
     void pnlcodeClick();
@@ -83,8 +92,12 @@ private:
     qint64 iRequestTick = 0;
     QTimer trmget{this};
     QTimer tmrwatch{this}; // looks after the outstanding request's time limit on the program's clock
+    QTimer tmrsend{this};
     QList<QLabel*> codeLabels;
     int ipoll = 0;
     bool bsmsrecv = false;
     bool bclosing = false;
+    bool bsent = false;        // the SMS has been handed to the service, or is being handed
+    bool bsendwaiting = false; // the SMS waits for the request slot, held by a code poll
+    int isend = 0;             // delivery checks since the last click
 };

@@ -7,6 +7,7 @@
 #include "structutil.h"
 
 #include <QClipboard>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
@@ -14,6 +15,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
@@ -38,8 +40,27 @@ private Q_SLOTS:
     void copying_data();
     void copying();
     void guideChain();
+    void recvList_data();
+    void recvList();
+    void emptyTextNotice();
+    void contentEscaping_data();
+    void contentEscaping();
+    void delivered();
+    void failedThenClick();
+    void submissionFailed_data();
+    void submissionFailed();
+    void sendWaitsForPoll();
 
 private:
+    Tframemob* makeSendFrame(int type);
+    void typeAndSend(const QString& text);
+    QPushButton* btnsend() const { return frame->findChild<QPushButton*>(QStringLiteral("btnsend")); }
+    QTimer* tmrsend() const { return frame->findChild<QTimer*>(QStringLiteral("tmrsend")); }
+    int sends() const { return server->requestsOf(kSend).size(); }
+    int checks() const { return server->requestsOf(kStatus).size(); }
+    QStringList notices(); // the notices shown since clearNotices()
+    void clearNotices();
+
     Tframemob* makeFrame(bool block = false);
     QLabel* lblget() const { return frame->findChild<QLabel*>(QStringLiteral("lblget")); }
     QPlainTextEdit* memo() const { return frame->findChild<QPlainTextEdit*>(QStringLiteral("Memo1")); }
@@ -48,11 +69,14 @@ private:
     int polls() const { return server->requestsOf(kPoll).size(); }
 
     const QString kPoll = QStringLiteral("getVcodeAndHoldMobilenum");
+    const QString kSend = QStringLiteral("sendSms");
+    const QString kStatus = QStringLiteral("getSmsStatus");
     std::unique_ptr<RecordingPlatform> platform;
     std::unique_ptr<ScriptedServer> server;
     std::unique_ptr<PluginRecorder> recorder;
     std::unique_ptr<QWidget> window;
     QPointer<Tframemob> frame;
+    QStringList noticeLog;
     TUserInfo user;
     TSysInfo sys;
 };
@@ -239,9 +263,11 @@ void TestFramemob::projectTypes() {
     QCOMPARE(trmget()->isActive(), polls);
     QCOMPARE(memo()->isHidden(), !polls);
     QCOMPARE(lblget()->isHidden(), !polls);
-    auto* send = frame->findChild<QWidget*>(QStringLiteral("btnsend"));
-    QVERIFY(!send || send->isHidden());
-    QCOMPARE(send == nullptr, type == 0);
+    for (const char* name : {"Label6", "cborecv", "Label4", "edtsms", "btnsend"}) {
+        auto* send = frame->findChild<QWidget*>(QLatin1String(name));
+        QCOMPARE(send == nullptr, type == 0); // not even kept on a receive-only frame
+        QVERIFY(!send || !send->isHidden());
+    }
 }
 
 void TestFramemob::copying_data() {
@@ -321,6 +347,189 @@ void TestFramemob::guideChain() {
     QVERIFY(!frame->bshowtip);
     QTest::mouseClick(edtmob, Qt::LeftButton, {}, QPoint(2, 2));
     QCOMPARE(guides(), QStringList{});
+}
+
+Tframemob* TestFramemob::makeSendFrame(int type) {
+    frame = new Tframemob(window.get());
+    frame->HideSend(type);
+    frame->SetMobile(QStringLiteral("13800000001"));
+    frame->sPid = QStringLiteral("1001");
+    frame->SetRecvMob(QStringLiteral("10690001,10690002"));
+    frame->resize(680, frame->height());
+    frame->show();
+    return frame;
+}
+
+void TestFramemob::typeAndSend(const QString& text) {
+    auto* edtsms = frame->findChild<QLineEdit*>(QStringLiteral("edtsms"));
+    edtsms->setText(text);
+    QTest::mouseClick(btnsend(), Qt::LeftButton);
+}
+
+QStringList TestFramemob::notices() {
+    for (const QString& call : recorder->take())
+        if (call.startsWith(QLatin1String("showdlgInfo")))
+            noticeLog.append(call.section(u'\t', 1, 1) + u'/' + call.section(u'\t', 4, 4));
+    return noticeLog;
+}
+
+void TestFramemob::clearNotices() {
+    recorder->take();
+    noticeLog.clear();
+}
+
+void TestFramemob::recvList_data() {
+    QTest::addColumn<QString>("numbers");
+    QTest::addColumn<QStringList>("items");
+    QTest::newRow("two") << "10690001,10690002" << QStringList{"10690001", "10690002"};
+    QTest::newRow("none") << "" << QStringList{};
+    QTest::newRow("one") << "10690003" << QStringList{"10690003"};
+    QTest::newRow("comma at the end adds nothing") << "10690001,10690002," << QStringList{"10690001", "10690002"};
+}
+
+void TestFramemob::recvList() {
+    QFETCH(QString, numbers);
+    QFETCH(QStringList, items);
+    frame = new Tframemob(window.get());
+    frame->HideSend(1);
+    frame->SetRecvMob(numbers);
+    auto* cborecv = frame->findChild<QComboBox*>(QStringLiteral("cborecv"));
+    QStringList found;
+    for (int i = 0; i < cborecv->count(); ++i)
+        found.append(cborecv->itemText(i));
+    QCOMPARE(found, items);
+    QCOMPARE(cborecv->currentIndex(), items.isEmpty() ? -1 : 0);
+    QVERIFY(!cborecv->isEditable());
+}
+
+void TestFramemob::emptyTextNotice() {
+    server->script(kSend, "OK");
+    server->script(kStatus, "sending");
+    makeSendFrame(1);
+    clearNotices();
+    QCOMPARE(btnsend()->text(), QStringLiteral("发送短信"));
+    typeAndSend(QString());
+    QCOMPARE(notices(), QStringList{QStringLiteral("还没输入短信内容！/1500")});
+    QCOMPARE(btnsend()->text(), QStringLiteral("发送短信"));
+    QVERIFY(!tmrsend()->isActive());
+    typeAndSend(QStringLiteral("hello"));
+    QCOMPARE(btnsend()->text(), QStringLiteral("发送中..."));
+    QTRY_COMPARE_WITH_TIMEOUT(sends(), 1, 20000);
+}
+
+void TestFramemob::contentEscaping_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("content");
+    QTest::newRow("blank and ampersand") << "a b&c" << QByteArray("a%20b%26c");
+    QTest::newRow("plus and percent") << "1+1=2 100%" << QByteArray("1%2B1%3D2%20100%25");
+    QTest::newRow("chinese") << "验证 码" << QByteArray("%E9%AA%8C%E8%AF%81%20%E7%A0%81");
+    QTest::newRow("passing characters") << "a-b.c/d:e_f" << QByteArray("a-b.c/d:e_f");
+}
+
+void TestFramemob::contentEscaping() {
+    QFETCH(QString, text);
+    QFETCH(QByteArray, content);
+    server->script(kSend, "OK");
+    makeSendFrame(1);
+    frame->findChild<QComboBox*>(QStringLiteral("cborecv"))->setCurrentIndex(1);
+    typeAndSend(text);
+    QTRY_COMPARE_WITH_TIMEOUT(sends(), 1, 20000);
+    const ScriptedServer::Request request = server->requestsOf(kSend).first();
+    QCOMPARE(request.target, QByteArray("/http.aspx?action=sendSms&uid=%E5%BC%A0%20san&token=tok%2642"
+                                        "&pid=1001&mobile=13800000001&recv=10690002&content=") +
+                                 content);
+    QCOMPARE(request.params.value(QStringLiteral("content")), text); // escaped once: one decoding gives it back
+}
+
+void TestFramemob::delivered() {
+    server->script(kSend, "OK");
+    server->script(kStatus, "sending");
+    makeSendFrame(1);
+    clearNotices();
+    typeAndSend(QStringLiteral("hello"));
+    QCOMPARE(btnsend()->text(), QStringLiteral("发送中..."));
+    QTRY_COMPARE_WITH_TIMEOUT(notices(), QStringList{QStringLiteral("短信提交成功,正在检测发送状态！/1500")}, 20000);
+    QVERIFY(tmrsend()->isActive());
+    // "sending" keeps checking, the caption counting the checks.
+    QTRY_VERIFY_WITH_TIMEOUT(server->answered(kStatus) >= 2, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(btnsend()->text() != QStringLiteral("发送中(1)..."), 20000);
+    QVERIFY(btnsend()->text().startsWith(QStringLiteral("发送中(")));
+    QVERIFY(btnsend()->isEnabled());
+    server->script(kStatus, "succ");
+    QTRY_COMPARE_WITH_TIMEOUT(btnsend()->text(), QStringLiteral("发送成功"), 30000);
+    QVERIFY(!btnsend()->isEnabled());
+    QVERIFY(!tmrsend()->isActive());
+    QCOMPARE(sends(), 1);
+    QCOMPARE(checks(), server->answered(kStatus)); // nothing further outstanding
+}
+
+void TestFramemob::failedThenClick() {
+    server->script(kSend, "OK");
+    server->script(kStatus, "fail");
+    makeSendFrame(1);
+    typeAndSend(QStringLiteral("hello"));
+    QTRY_COMPARE_WITH_TIMEOUT(btnsend()->text(), QStringLiteral("发送失败！"), 30000);
+    QVERIFY(btnsend()->isEnabled());
+    QVERIFY(!tmrsend()->isActive());
+    const int before = checks();
+    // A click checks again rather than sending again, counting from 1.
+    server->script(kStatus, "sending");
+    server->hold(kStatus);
+    QTest::mouseClick(btnsend(), Qt::LeftButton);
+    QCOMPARE(btnsend()->text(), QStringLiteral("发送中(1)..."));
+    QVERIFY(tmrsend()->isActive());
+    QTRY_COMPARE_WITH_TIMEOUT(checks(), before + 1, 20000);
+    QCOMPARE(sends(), 1);
+    server->release();
+    QTRY_COMPARE_WITH_TIMEOUT(server->answered(kStatus), before + 1, 20000);
+    QCOMPARE(btnsend()->text(), QStringLiteral("发送中(1)..."));
+}
+
+void TestFramemob::submissionFailed_data() {
+    QTest::addColumn<QByteArray>("answer");
+    QTest::newRow("other word") << QByteArray("ERR");
+    QTest::newRow("lower case") << QByteArray("ok");
+    QTest::newRow("empty") << QByteArray();
+}
+
+void TestFramemob::submissionFailed() {
+    QFETCH(QByteArray, answer);
+    server->script(kSend, answer);
+    server->script(kStatus, "sending");
+    makeSendFrame(1);
+    clearNotices();
+    typeAndSend(QStringLiteral("hello"));
+    QTRY_COMPARE_WITH_TIMEOUT(notices(), QStringList{QStringLiteral("短信提交失败！/1500")}, 20000);
+    QCOMPARE(btnsend()->text(), QStringLiteral("发送中..."));
+    QVERIFY(!tmrsend()->isActive());
+    QCOMPARE(checks(), 0);
+    // The sent mark stays: a click checks the delivery instead of sending again.
+    QTest::mouseClick(btnsend(), Qt::LeftButton);
+    QCOMPARE(btnsend()->text(), QStringLiteral("发送中(1)..."));
+    QTRY_COMPARE_WITH_TIMEOUT(checks(), 1, 20000);
+    QCOMPARE(sends(), 1);
+}
+
+void TestFramemob::sendWaitsForPoll() {
+    server->script(kPoll, "OK");
+    server->script(kSend, "OK");
+    server->script(kStatus, "sending");
+    server->hold(kPoll);
+    makeSendFrame(2);
+    QTRY_COMPARE_WITH_TIMEOUT(polls(), 1, 20000);
+    typeAndSend(QStringLiteral("hello"));
+    // Not lost and not pretended: it waits for the slot, and no delivery is checked for it yet.
+    QCOMPARE(btnsend()->text(), QStringLiteral("发送中..."));
+    QVERIFY(!btnsend()->isEnabled());
+    QVERIFY(!tmrsend()->isActive());
+    QCOMPARE(sends(), 0);
+    server->release();
+    QTRY_COMPARE_WITH_TIMEOUT(sends(), 1, 20000);
+    QVERIFY(btnsend()->isEnabled());
+    QVERIFY(tmrsend()->isActive());
+    QTRY_VERIFY_WITH_TIMEOUT(checks() >= 1, 30000);
+    QCOMPARE(sends(), 1);
+    QCOMPARE(server->requestsOf(kSend).first().params.value(QStringLiteral("content")), QStringLiteral("hello"));
 }
 
 QTEST_MAIN(TestFramemob)
