@@ -9,6 +9,7 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -58,6 +59,7 @@ private Q_SLOTS:
     void cleanup();
     void signInGetNumbersReceiveCodesReleaseAndBlacklist();
     void browseCatalogueAndAddFavourite();
+    void sendSmsFromANumber();
 
 private:
     void signIn();
@@ -153,6 +155,27 @@ void TestFlows::browseCatalogueAndAddFavourite() {
     tabs->setCurrentWidget(MainWindow()->findChild<QWidget*>(QStringLiteral("tabcode")));
     auto* projects = fmkelomain->objfmcode->findChild<QComboBox*>(QStringLiteral("cbopro"));
     QTRY_VERIFY_WITH_TIMEOUT(indexContaining(projects, name) > 0, 20000);
+}
+
+void TestFlows::sendSmsFromANumber() {
+    signIn();
+    Tfrmcode* page = fmkelomain->objfmcode;
+    auto* projects = page->findChild<QComboBox*>(QStringLiteral("cbopro"));
+    QTRY_VERIFY_WITH_TIMEOUT(indexContaining(projects, QStringLiteral("小熊商城")) > 0, 20000);
+    projects->setCurrentIndex(indexContaining(projects, QStringLiteral("小熊商城")));
+    page->findChild<QSpinBox*>(QStringLiteral("upnum"))->setValue(1);
+    QTest::mouseClick(page->findChild<QPushButton*>(QStringLiteral("btnget")), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(page->Frames().size(), 1, 20000);
+
+    Tframemob* frame = page->Frames().first();
+    auto* recipients = frame->findChild<QComboBox*>(QStringLiteral("cborecv"));
+    QCOMPARE(recipients->count(), 2);
+    QCOMPARE(recipients->currentText(), QStringLiteral("106901001"));
+    frame->findChild<QLineEdit*>(QStringLiteral("edtsms"))->setText(QStringLiteral("注册 a&b"));
+    auto* send = frame->findChild<QPushButton*>(QStringLiteral("btnsend"));
+    QTest::mouseClick(send, Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(send->text(), QStringLiteral("发送成功"), 30000);
+    QCOMPARE(client->platform.messageBoxes.first().text, QStringLiteral("短信提交成功,正在检测发送状态！"));
 }
 
 QTEST_MAIN(TestFlows)
