@@ -3,8 +3,11 @@
 // entry opens. Usage: kelo-client --out DIR (this program is built as build/tour-bin/kelo-client, so its
 // captions read as the client's).
 #include "clientwindows.h"
+#include "framecode.h"
+#include "framemob.h"
 #include "frmlogin.h"
 #include "frmmain.h"
+#include "frmprolist.h"
 #include "frmwait.h"
 #include "session.h"
 #include "tourplatform.h"
@@ -12,7 +15,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
 #include <QDeadlineTimer>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -20,10 +26,16 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QSystemTrayIcon>
 #include <QTabWidget>
+#include <QTest>
+#include <QTextBrowser>
 #include <QTextStream>
+#include <QTimer>
+#include <QTreeWidget>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 
@@ -42,9 +54,11 @@ bool waitFor(const std::function<bool()>& done, int ms = 30000) {
     return true;
 }
 
+// Pictures are numbered in the order they are taken.
 void save(const QString& name, const QPixmap& picture, const QString& what) {
-    picture.save(QDir(outDir).filePath(name + QStringLiteral(".png")));
-    steps.append(name + QStringLiteral(".png: ") + what);
+    const QString file = QStringLiteral("%1-%2.png").arg(steps.size() + 1, 2, 10, QLatin1Char('0')).arg(name);
+    picture.save(QDir(outDir).filePath(file));
+    steps.append(file + QStringLiteral(": ") + what);
     std::printf("tour: %s\n", qPrintable(steps.last()));
 }
 
@@ -53,13 +67,69 @@ void shoot(const QString& name, QWidget* window, const QString& what) {
     save(name, window->grab(), what);
 }
 
-// The main window with the wait window drawn where it stands over it.
-QPixmap mainWithWait() {
-    QPixmap picture = fmkelomain->grab();
+// A window with the windows that float over it (the wait window, dialogs, the plug-in's notices and bubbles)
+// drawn where they stand: offscreen, each window is grabbed on its own.
+QPixmap composite(QWidget* base, const QList<QWidget*>& over) {
+    QApplication::processEvents();
+    QPixmap picture = base->grab();
     QPainter painter(&picture);
-    const QPoint at = fmwait->geometry().topLeft() - fmkelomain->geometry().topLeft();
-    painter.drawPixmap(at, fmwait->grab());
+    for (QWidget* w : over) {
+        if (w && w->isVisible())
+            painter.drawPixmap(w->mapToGlobal(QPoint(0, 0)) - base->mapToGlobal(QPoint(0, 0)), w->grab());
+    }
     return picture;
+}
+
+// The plug-in's floating window of that name (see plugin/), when one is on screen.
+QWidget* floating(const char* name) {
+    const auto widgets = QApplication::allWidgets();
+    for (QWidget* w : widgets) {
+        if (w->objectName() == QLatin1String(name) && w->isVisible())
+            return w;
+    }
+    return nullptr;
+}
+
+// Runs trigger, which opens a modal dialog, and takes the picture from inside the dialog's loop; then closes it.
+void shootModal(const QString& name, const QString& what, const std::function<void()>& trigger,
+                const std::function<QList<QWidget*>(QDialog*)>& inside = {}) {
+    QTimer::singleShot(300, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        QList<QWidget*> over{dialog};
+        if (inside)
+            over += inside(dialog);
+        save(name, composite(fmkelomain, over), what);
+        dialog->reject();
+    });
+    trigger();
+}
+
+int indexOfProject(QComboBox* box, const QString& name) {
+    for (int i = 0; i < box->count(); ++i) {
+        if (box->itemText(i).contains(name))
+            return i;
+    }
+    return -1;
+}
+
+bool hasCode(Tframemob* frame) {
+    const auto labels = frame->findChild<QWidget*>(QStringLiteral("pnlcode"))->findChildren<QLabel*>();
+    for (QLabel* l : labels) {
+        if (l->objectName() != QLatin1String("lbltip") && !l->text().trimmed().isEmpty())
+            return true;
+    }
+    return false;
+}
+
+QLabel* firstCode(Tframemob* frame) {
+    const auto labels = frame->findChild<QWidget*>(QStringLiteral("pnlcode"))->findChildren<QLabel*>();
+    for (QLabel* l : labels) {
+        if (l->objectName() != QLatin1String("lbltip") && !l->text().trimmed().isEmpty())
+            return l;
+    }
+    return nullptr;
 }
 
 QPixmap menuPicture(QMenu* menu) {
@@ -83,7 +153,7 @@ bool runTour(TourPlatform& platform) {
     // 1. Start-up: the login window waits for the host probe.
     // Taken before any event is handled, so the probe's report cannot have lifted the wait panel yet.
     CreateClientWindows();
-    save(QStringLiteral("01-login-waiting"), fmlogin->grab(), QStringLiteral("login window while the host probe runs"));
+    save(QStringLiteral("login-waiting"), fmlogin->grab(), QStringLiteral("login window while the host probe runs"));
     if (!waitFor([] { return !BaseUrl.isEmpty(); }))
         return fail("the host probe did not report");
 
@@ -91,36 +161,140 @@ bool runTour(TourPlatform& platform) {
     child<QLineEdit>(fmlogin, "edtusers")->setText(QStringLiteral("demo"));
     child<QLineEdit>(fmlogin, "edtpwd")->setText(QStringLiteral("demo123"));
     child<QCheckBox>(fmlogin, "chkauto")->click();
-    shoot(QStringLiteral("02-login-ready"), fmlogin, QStringLiteral("login window filled in (") + BaseUrl + u')');
+    shoot(QStringLiteral("login-ready"), fmlogin, QStringLiteral("login window filled in (") + BaseUrl + u')');
     child<QPushButton>(fmlogin, "btnlogin")->click();
     if (fmlogin)
-        shoot(QStringLiteral("03-login-busy"), fmlogin, QStringLiteral("login sent, button busy"));
+        shoot(QStringLiteral("login-busy"), fmlogin, QStringLiteral("login sent, button busy"));
 
     // 3. Signed in: the main window with the account line.
     auto* status = child<QLabel>(fmkelomain, "StatusPanel0");
     if (!waitFor([&] { return fmkelomain->isVisible() && !status->text().isEmpty(); }))
         return fail("the demo account did not sign in");
     waitFor([] { return bfavloaded && fmwait->isHidden(); }, 10000);
-    shoot(QStringLiteral("04-main-signed-in"), fmkelomain, QStringLiteral("signed in: ") + status->text());
+    shoot(QStringLiteral("main-signed-in"), fmkelomain, QStringLiteral("signed in: ") + status->text());
 
-    // 4. The wait window over the pages while a request runs.
+    // 4. The get-code page: the information page fills the empty task area.
+    Tfrmcode* code = fmkelomain->objfmcode;
+    waitFor(
+        [] {
+            auto* web = floating("msgdlgWeb");
+            auto* browser = web ? web->findChild<QTextBrowser*>() : nullptr;
+            return browser && !browser->toPlainText().startsWith(QStringLiteral("正在打开"));
+        },
+        10000);
+    shoot(QStringLiteral("info-page"), fmkelomain, QStringLiteral("the information page in the empty task area"));
+
+    // 5. A favourite receiving project chosen: its notes and registration link.
+    auto* projects = child<QComboBox>(code, "cbopro");
+    const int receiving = indexOfProject(projects, QStringLiteral("某某网"));
+    if (receiving < 0)
+        return fail("the demo favourites did not arrive");
+    projects->setCurrentIndex(receiving);
+    shoot(QStringLiteral("picker-notes"), fmkelomain, QStringLiteral("a project chosen, with its notes"));
+
+    // 6. Three numbers; the first-use guide points at the newest number.
+    child<QSpinBox>(code, "upnum")->setValue(3);
+    child<QPushButton>(code, "btnget")->click();
+    if (!waitFor([&] { return code->Frames().size() == 3; }))
+        return fail("no numbers were handed out");
+    waitFor([] { return floating("msgdlgGuide") != nullptr; }, 5000);
+    save(QStringLiteral("three-numbers-guide"), composite(fmkelomain, {floating("msgdlgGuide")}),
+         QStringLiteral("three numbers obtained, the guide bubble at the number"));
+
+    // 7. The SMS arrive (the demo service sends them within seconds) and their codes are taken out.
+    if (!waitFor(
+            [&] {
+                const QList<Tframemob*> frames = code->Frames();
+                return std::all_of(frames.begin(), frames.end(), hasCode);
+            },
+            60000))
+        return fail("the SMS did not arrive");
+    Tframemob* top = code->Frames().first();
+    QTest::mouseClick(top->findChild<QWidget*>(QStringLiteral("edtmob")), Qt::LeftButton); // guide: next step
+    shoot(QStringLiteral("sms-code"), fmkelomain, QStringLiteral("each frame with its SMS and code"));
+
+    // 8. One click copies the code; a brief notice says so.
+    QTest::mouseClick(firstCode(top), Qt::LeftButton);
+    save(QStringLiteral("copy-notice"), composite(fmkelomain, {floating("msgdlgToast"), floating("msgdlgGuide")}),
+         QStringLiteral("code copied: ") + QGuiApplication::clipboard()->text());
+
+    // 9. The specified-number dialog.
+    shootModal(QStringLiteral("specified-number"), QStringLiteral("the specified-number dialog"),
+               [&] { child<QPushButton>(code, "btngetone")->click(); });
+
+    // 10. The extraction settings, with a test on a sample SMS.
+    shootModal(
+        QStringLiteral("parameters-test"), QStringLiteral("参数设置 with its test dialog after 测试"),
+        [] { child<QAction>(fmkelomain, "N7")->trigger(); },
+        [](QDialog* para) -> QList<QWidget*> {
+            QTest::mouseClick(para->findChild<QPushButton*>(QStringLiteral("Button3")), Qt::LeftButton);
+            QWidget* test = para->findChild<QDialog*>(QStringLiteral("fmsmstest"));
+            if (!test)
+                return {};
+            test->move(para->geometry().topRight() + QPoint(12, 0));
+            QTest::mouseClick(test->findChild<QPushButton*>(QStringLiteral("btnok")), Qt::LeftButton);
+            return {test};
+        });
+
+    // 11. A sending project: an SMS from the number to one of the project's receiving numbers.
+    child<QPushButton>(code, "btnfree")->click(); // 释放所有 (the tour answers OK)
+    waitFor([&] { return code->Frames().isEmpty() && fmwait->isHidden(); });
+    const int sending = indexOfProject(projects, QStringLiteral("小熊商城"));
+    if (sending < 0)
+        return fail("no sending project among the favourites");
+    projects->setCurrentIndex(sending);
+    child<QSpinBox>(code, "upnum")->setValue(1);
+    child<QPushButton>(code, "btnget")->click();
+    if (!waitFor([&] { return code->Frames().size() == 1; }))
+        return fail("no number for the sending project");
+    Tframemob* sender = code->Frames().first();
+    sender->findChild<QLineEdit*>(QStringLiteral("edtsms"))->setText(QStringLiteral("注册"));
+    auto* send = sender->findChild<QPushButton*>(QStringLiteral("btnsend"));
+    send->click();
+    if (!waitFor([&] { return send->text() == QStringLiteral("发送成功"); }, 60000))
+        return fail("the SMS was not delivered");
+    shoot(QStringLiteral("sms-sent"), fmkelomain, QStringLiteral("a sending project's frame after 发送成功"));
+    child<QPushButton>(code, "btnfree")->click();
+    waitFor([&] { return code->Frames().isEmpty() && fmwait->isHidden(); });
+
+    // 12. The wait window over the pages while a request runs.
     fmkelomain->ExecCMD(QStringLiteral("getprolist"), {{QStringLiteral("pagesize"), QStringLiteral("15")},
                                                        {QStringLiteral("ipageno"), QStringLiteral("1")},
                                                        {QStringLiteral("protype"), QStringLiteral("0")},
                                                        {QStringLiteral("keystr"), QString()},
                                                        {QStringLiteral("favtype"), QStringLiteral("0")}});
-    save(QStringLiteral("05-wait-window"), mainWithWait(), QStringLiteral("wait window during a request"));
+    save(QStringLiteral("wait-window"), composite(fmkelomain, {fmwait}),
+         QStringLiteral("wait window during a request"));
     waitFor([] { return fmwait->isHidden(); });
 
-    // 5. The catalogue page and the menus.
+    // 13. The catalogue page: a search, and a new favourite; then the menus.
     auto* pages = child<QTabWidget>(fmkelomain, "PageControl1");
     pages->setCurrentIndex(1);
     waitFor([] { return fmwait->isHidden(); });
-    shoot(QStringLiteral("06-catalogue-page"), fmkelomain, QStringLiteral("the catalogue page"));
+    shoot(QStringLiteral("catalogue-page"), fmkelomain, QStringLiteral("the catalogue page"));
+    Tframepro* catalogue = fmkelomain->objfmpro;
+    child<QLineEdit>(catalogue, "edtkey")->setText(QStringLiteral("商城"));
+    child<QPushButton>(catalogue, "btnsearch")->click();
+    waitFor([] { return fmwait->isHidden(); });
+    shoot(QStringLiteral("catalogue-search"), fmkelomain, QStringLiteral("the catalogue searched for 商城"));
+    child<QLineEdit>(catalogue, "edtkey")->clear();
+    child<QPushButton>(catalogue, "btnsearch")->click();
+    waitFor([] { return fmwait->isHidden(); });
+    auto* list = child<QTreeWidget>(catalogue, "listpro");
+    for (int i = 0; i < list->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = list->topLevelItem(i);
+        if (item->checkState(0) == Qt::Unchecked) {
+            item->setCheckState(0, Qt::Checked);
+            child<QPushButton>(catalogue, "btnfav")->click();
+            waitFor([&] { return item->text(6) == QStringLiteral("已收藏"); });
+            break;
+        }
+    }
+    shoot(QStringLiteral("catalogue-favourite-added"), fmkelomain, QStringLiteral("a project added to the favourites"));
     pages->setCurrentIndex(0);
-    save(QStringLiteral("07-menu-user"), menuPicture(child<QMenu>(fmkelomain, "N1")), QStringLiteral("menu 用户"));
-    save(QStringLiteral("08-menu-help"), menuPicture(child<QMenu>(fmkelomain, "N2")), QStringLiteral("menu 帮助"));
-    save(QStringLiteral("09-menu-tray"), menuPicture(fmkelomain->TrayIcon1->contextMenu()),
+    save(QStringLiteral("menu-user"), menuPicture(child<QMenu>(fmkelomain, "N1")), QStringLiteral("menu 用户"));
+    save(QStringLiteral("menu-help"), menuPicture(child<QMenu>(fmkelomain, "N2")), QStringLiteral("menu 帮助"));
+    save(QStringLiteral("menu-tray"), menuPicture(fmkelomain->TrayIcon1->contextMenu()),
          QStringLiteral("menu of the tray icon"));
     for (const char* item : {"N11", "N14", "N15", "N16", "N4", "N3", "API1", "N5", "N6"}) {
         auto* action = child<QAction>(fmkelomain, item);
@@ -128,27 +302,27 @@ bool runTour(TourPlatform& platform) {
         action->trigger();
     }
 
-    // 6. Closing hides to the tray; the tray brings it back.
+    // 14. Closing hides to the tray; the tray brings it back.
     fmkelomain->close();
     platform.record.append(QStringLiteral("close button: main window visible = %1, tray icon = %2")
                                .arg(fmkelomain->isVisible())
                                .arg(fmkelomain->TrayIcon1->isVisible()));
     Q_EMIT fmkelomain->TrayIcon1->activated(QSystemTrayIcon::DoubleClick);
 
-    // 7. Sign-out shows the login window again, without automatic login.
+    // 15. Sign-out shows the login window again, without automatic login.
     child<QAction>(fmkelomain, "N12")->trigger();
-    shoot(QStringLiteral("10-signed-out"), fmlogin, QStringLiteral("login window after 退出登录"));
+    shoot(QStringLiteral("signed-out"), fmlogin, QStringLiteral("login window after 退出登录"));
 
-    // 8. A new start logs in by itself (remembered password, automatic login).
+    // 16. A new start logs in by itself (remembered password, automatic login).
     FreeClientWindows();
     CreateClientWindows();
     if (!waitFor(
             [] { return fmkelomain->isVisible() && !child<QLabel>(fmkelomain, "StatusPanel0")->text().isEmpty(); }))
         return fail("the automatic login did not sign in");
     waitFor([] { return bfavloaded && fmwait->isHidden(); }, 10000);
-    shoot(QStringLiteral("11-automatic-login"), fmkelomain, QStringLiteral("main window after the automatic login"));
+    shoot(QStringLiteral("automatic-login"), fmkelomain, QStringLiteral("main window after the automatic login"));
 
-    // 9. Exit with confirmation (the tour answers OK).
+    // 17. Exit with confirmation (the tour answers OK).
     QObject::connect(fmkelomain, &Tfmkelomain::Ended, [&] { platform.record.append(QStringLiteral("program ends")); });
     child<QAction>(fmkelomain, "N10")->trigger();
     FreeClientWindows();
