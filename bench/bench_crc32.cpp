@@ -3,6 +3,7 @@
 //
 //   build/bin/bench_crc32 [MiB, default 256]
 #include "crc32.h"
+#include "median.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -27,8 +28,7 @@ quint32 zlibFileCrc(const QString& path) {
     return static_cast<quint32>(crc);
 }
 
-template <typename F>
-double medianSeconds(F&& f, int runs, quint32& result) {
+template <typename F> double medianSeconds(F&& f, int runs, quint32& result) {
     std::vector<double> times;
     for (int i = 0; i < runs; ++i) {
         QElapsedTimer t;
@@ -36,8 +36,7 @@ double medianSeconds(F&& f, int runs, quint32& result) {
         result = f();
         times.push_back(t.nsecsElapsed() / 1e9);
     }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+    return median(times);
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 #include "pipeline.h"
 #include "session.h"
 
+#include "median.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -25,11 +27,6 @@ public:
 
 size_t discard(char*, size_t size, size_t count, void*) {
     return size * count;
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 // Start-up cost: from starting the process to the login window's first paint, against a minimal Qt Widgets
 // program showing one window, measured side by side (offscreen) in this run.
+#include "median.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -30,11 +32,6 @@ double timeToShown(const QString& program, const QStringList& args) {
     process.kill();
     process.waitForFinished();
     return -1;
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
 }
 
 } // namespace
