@@ -199,6 +199,11 @@ void TestPipeline::cancelBeforeAnswer() {
     QCOMPARE(platform->messageBoxes[0].text, QStringLiteral("操作已取消!!"));
     QCOMPARE(platform->messageBoxes[0].caption, QStringLiteral("提示"));
 
+    // A new request goes out at once, while the abandoned one still waits at the service.
+    server->script(QStringLiteral("getfavlist"), "null");
+    QCOMPARE(roundTrip(QStringLiteral("getfavlist")), QStringLiteral("null"));
+    answers.clear();
+
     // The service answers later: the handler never sees it, also not after a later request's answer.
     server->release();
     QTRY_COMPARE_WITH_TIMEOUT(server->answered(QStringLiteral("getinfo")), 1, 20000);
