@@ -6,18 +6,8 @@
 
 #include <cmath>
 
-namespace {
-
-// A line split at the answer's separator character, keeping blanks inside the fields.
-QStringList SplitAt(QString text, QChar separator) {
-    text.replace(separator, u'\n');
-    return LineSplit(text);
-}
-
-} // namespace
-
 std::optional<QString> FavListOf(const QString& answer) {
-    const QStringList lines = SplitAt(answer, u'|');
+    const QStringList lines = SeparatorSplit(answer, u'|');
     if (lines.size() < 2 || lines[0] != QLatin1String("OK"))
         return std::nullopt;
     return u',' + QString(lines[1]).remove(u'@');
@@ -40,7 +30,7 @@ TProPage ReadProPage(const QString& answer) {
     for (qsizetype i = 1; i < lines.size(); ++i) {
         if (lines[i].isEmpty())
             continue;
-        QStringList fields = SplitAt(lines[i], u'`');
+        QStringList fields = SeparatorSplit(lines[i], u'`');
         if (fields.size() >= 6)
             page.records.append(std::move(fields));
     }

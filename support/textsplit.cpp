@@ -65,3 +65,7 @@ QStringList LineSplit(const QString& text) {
         lines.append(text.mid(start));
     return lines;
 }
+
+QStringList SeparatorSplit(QString text, QChar separator) {
+    return LineSplit(text.replace(separator, u'\n'));
+}

@@ -9,3 +9,6 @@
 QStringList DelimitedSplit(const QString& text, QChar delimiter);
 // Lines ending at CR, LF or CR LF; a break at the very end adds no empty line.
 QStringList LineSplit(const QString& text);
+// LineSplit after each separator has become a line break: fields that keep their blanks (record fields between
+// grave accents, id lists between bars or commas).
+QStringList SeparatorSplit(QString text, QChar separator);

@@ -116,8 +116,7 @@ void Tfrmcode::getfavpro(const QString& sRtn) {
         for (qsizetype n = 1; n < lines.size(); ++n) {
             if (lines[n].isEmpty())
                 continue;
-            QString line = lines[n];
-            const QStringList fields = LineSplit(line.replace(u'`', u'\n'));
+            const QStringList fields = SeparatorSplit(lines[n], u'`');
             if (fields.size() < 8)
                 continue;
             auto* pro = new TFavPro;

@@ -93,7 +93,7 @@ void Tframemob::HideSend(int itype) {
 void Tframemob::SetRecvMob(const QString& sMob) {
     if (sMob.isEmpty() || !ui->cborecv)
         return;
-    ui->cborecv->addItems(LineSplit(QString(sMob).replace(u',', u'\n')));
+    ui->cborecv->addItems(SeparatorSplit(sMob, u','));
     if (ui->cborecv->count() > 0)
         ui->cborecv->setCurrentIndex(0);
 }

@@ -9,6 +9,8 @@ private Q_SLOTS:
     void delimited();
     void lines_data();
     void lines();
+    void separated_data();
+    void separated();
 };
 
 void TestTextSplit::delimited_data() {
@@ -70,6 +72,25 @@ void TestTextSplit::lines() {
     QFETCH(QString, text);
     QFETCH(QStringList, lines);
     QCOMPARE(LineSplit(text), lines);
+}
+
+void TestTextSplit::separated_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QChar>("separator");
+    QTest::addColumn<QStringList>("fields");
+    QTest::newRow("record keeps blanks") << "1`某 某网`http://x`0.5``notes" << QChar(u'`')
+                                         << QStringList{"1", "某 某网", "http://x", "0.5", "", "notes"};
+    QTest::newRow("favourites answer") << "OK|12,@34," << QChar(u'|') << QStringList{"OK", "12,@34,"};
+    QTest::newRow("trailing comma adds nothing")
+        << "106901001,106901002," << QChar(u',') << QStringList{"106901001", "106901002"};
+    QTest::newRow("empty") << "" << QChar(u',') << QStringList{};
+}
+
+void TestTextSplit::separated() {
+    QFETCH(QString, text);
+    QFETCH(QChar, separator);
+    QFETCH(QStringList, fields);
+    QCOMPARE(SeparatorSplit(text, separator), fields);
 }
 
 QTEST_GUILESS_MAIN(TestTextSplit)
