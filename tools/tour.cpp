@@ -106,23 +106,6 @@ void shootModal(const QString& name, const QString& what, const std::function<vo
     trigger();
 }
 
-int indexOfProject(QComboBox* box, const QString& name) {
-    for (int i = 0; i < box->count(); ++i) {
-        if (box->itemText(i).contains(name))
-            return i;
-    }
-    return -1;
-}
-
-bool hasCode(Tframemob* frame) {
-    const auto labels = frame->findChild<QWidget*>(QStringLiteral("pnlcode"))->findChildren<QLabel*>();
-    for (QLabel* l : labels) {
-        if (l->objectName() != QLatin1String("lbltip") && !l->text().trimmed().isEmpty())
-            return true;
-    }
-    return false;
-}
-
 QLabel* firstCode(Tframemob* frame) {
     const auto labels = frame->findChild<QWidget*>(QStringLiteral("pnlcode"))->findChildren<QLabel*>();
     for (QLabel* l : labels) {
@@ -186,7 +169,7 @@ bool runTour(TourPlatform& platform) {
 
     // 5. A favourite receiving project chosen: its notes and registration link.
     auto* projects = child<QComboBox>(code, "cbopro");
-    const int receiving = indexOfProject(projects, QStringLiteral("某某网"));
+    const int receiving = projects->findText(QStringLiteral("某某网"), Qt::MatchContains);
     if (receiving < 0)
         return fail("the demo favourites did not arrive");
     projects->setCurrentIndex(receiving);
@@ -205,7 +188,7 @@ bool runTour(TourPlatform& platform) {
     if (!waitFor(
             [&] {
                 const QList<Tframemob*> frames = code->Frames();
-                return std::all_of(frames.begin(), frames.end(), hasCode);
+                return std::all_of(frames.begin(), frames.end(), [](Tframemob* f) { return firstCode(f) != nullptr; });
             },
             60000))
         return fail("the SMS did not arrive");
@@ -239,7 +222,7 @@ bool runTour(TourPlatform& platform) {
     // 11. A sending project: an SMS from the number to one of the project's receiving numbers.
     child<QPushButton>(code, "btnfree")->click(); // 释放所有 (the tour answers OK)
     waitFor([&] { return code->Frames().isEmpty() && fmwait->isHidden(); });
-    const int sending = indexOfProject(projects, QStringLiteral("小熊商城"));
+    const int sending = projects->findText(QStringLiteral("小熊商城"), Qt::MatchContains);
     if (sending < 0)
         return fail("no sending project among the favourites");
     projects->setCurrentIndex(sending);

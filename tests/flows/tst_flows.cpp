@@ -24,14 +24,6 @@ QString statusLine() {
     return MainWindow()->findChild<QLabel*>(QStringLiteral("StatusPanel0"))->text();
 }
 
-int indexContaining(QComboBox* box, const QString& text) {
-    for (int i = 0; i < box->count(); ++i) {
-        if (box->itemText(i).contains(text))
-            return i;
-    }
-    return -1;
-}
-
 QStringList codesOf(Tframemob* frame) {
     QStringList out;
     for (QLabel* l : frame->findChild<QWidget*>(QStringLiteral("pnlcode"))->findChildren<QLabel*>()) {
@@ -91,9 +83,9 @@ void TestFlows::signInGetNumbersReceiveCodesReleaseAndBlacklist() {
     signIn();
     Tfrmcode* page = fmkelomain->objfmcode;
     auto* projects = page->findChild<QComboBox*>(QStringLiteral("cbopro"));
-    QTRY_VERIFY_WITH_TIMEOUT(indexContaining(projects, QStringLiteral("某某网")) > 0, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(projects->findText(QStringLiteral("某某网"), Qt::MatchContains) > 0, 20000);
 
-    projects->setCurrentIndex(indexContaining(projects, QStringLiteral("某某网")));
+    projects->setCurrentIndex(projects->findText(QStringLiteral("某某网"), Qt::MatchContains));
     page->findChild<QSpinBox*>(QStringLiteral("upnum"))->setValue(3);
     QTest::mouseClick(page->findChild<QPushButton*>(QStringLiteral("btnget")), Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(page->Frames().size(), 3, 20000);
@@ -154,15 +146,15 @@ void TestFlows::browseCatalogueAndAddFavourite() {
     // The get-code page reloads its picker on its next visit and offers the project.
     tabs->setCurrentWidget(MainWindow()->findChild<QWidget*>(QStringLiteral("tabcode")));
     auto* projects = fmkelomain->objfmcode->findChild<QComboBox*>(QStringLiteral("cbopro"));
-    QTRY_VERIFY_WITH_TIMEOUT(indexContaining(projects, name) > 0, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(projects->findText(name, Qt::MatchContains) > 0, 20000);
 }
 
 void TestFlows::sendSmsFromANumber() {
     signIn();
     Tfrmcode* page = fmkelomain->objfmcode;
     auto* projects = page->findChild<QComboBox*>(QStringLiteral("cbopro"));
-    QTRY_VERIFY_WITH_TIMEOUT(indexContaining(projects, QStringLiteral("小熊商城")) > 0, 20000);
-    projects->setCurrentIndex(indexContaining(projects, QStringLiteral("小熊商城")));
+    QTRY_VERIFY_WITH_TIMEOUT(projects->findText(QStringLiteral("小熊商城"), Qt::MatchContains) > 0, 20000);
+    projects->setCurrentIndex(projects->findText(QStringLiteral("小熊商城"), Qt::MatchContains));
     page->findChild<QSpinBox*>(QStringLiteral("upnum"))->setValue(1);
     QTest::mouseClick(page->findChild<QPushButton*>(QStringLiteral("btnget")), Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(page->Frames().size(), 1, 20000);
