@@ -1,19 +1,25 @@
 #include "frmmain.h"
 
 #include "accountpages.h"
+#include "autoupdate.h"
 #include "checkhost.h"
 #include "dllimport.h"
 #include "framecode.h"
 #include "frmlogin.h"
 #include "frmpara.h"
 #include "frmprolist.h"
+#include "frmupwin.h"
 #include "frmwait.h"
 #include "global.h"
 #include "osutils.h"
 #include "platform.h"
 #include "session.h"
 #include "structutil.h"
+#include "textcodec.h"
 #include "textsplit.h"
+#include "updatemessages.h"
+#include "updatethread.h"
+#include "version.h"
 
 #include "ui_frmmain.h"
 
@@ -23,6 +29,7 @@
 #include <QLocale>
 #include <QMenu>
 #include <QPainter>
+#include <QSaveFile>
 #include <QSpinBox>
 #include <QSystemTrayIcon>
 #include <QTabBar>
@@ -33,7 +40,6 @@ Tfmkelomain* fmkelomain = nullptr;
 
 namespace {
 
-const QString kVersion = QStringLiteral("1.183");
 const QString kCaption = QStringLiteral("提示");
 
 // A blue disc with a white "K", drawn with lines: no font has to be loaded for it at start-up.
@@ -103,7 +109,7 @@ Tfmkelomain::Tfmkelomain() : ui(new Ui::Tfmkelomain) {
     bfirsttip = false;
     Plugin = new TPlugin(this);
     MyExeAppName = AppNameOf(ExeName());
-    setWindowTitle(MyExeAppName + QStringLiteral(" V") + kVersion);
+    setWindowTitle(MyExeAppName + QStringLiteral(" V") + ClientVersion());
     setWindowIcon(appIcon());
     TrayIcon1 = new QSystemTrayIcon(appIcon(), this);
     TrayIcon1->setObjectName(QStringLiteral("TrayIcon1"));
@@ -163,7 +169,12 @@ Tfmkelomain::Tfmkelomain() : ui(new Ui::Tfmkelomain) {
 Tfmkelomain::~Tfmkelomain() {
     // The process is ending: nothing here may stop the tear-down.
     try {
-        delete objCheckHost; // waits for the probe to give up
+        if (objupdate) {
+            objupdate->Stop();
+            delete objupdate; // waits: a check under way gives up at once
+        }
+        objautoupdate.reset(); // stops a download under way
+        delete objCheckHost;   // waits for the probe to give up
         objCheckHost = nullptr;
         delete fmlogin;
         delete UserInfo;
@@ -334,6 +345,8 @@ void Tfmkelomain::CheckHostDone() {
     objCheckHost = nullptr;
     BaseUrl = QStringLiteral("http://") + probe->UseHost + u'/';
     probe->deleteLater();
+    objupdate = new TUpdateThread(this, BaseUrl, ClientVersion(), QStringLiteral("0"));
+    objupdate->start();
     if (fmlogin) {
         fmlogin->HideWait();
         if (UserInfo->autologin)
@@ -449,6 +462,91 @@ void Tfmkelomain::N5Click() {
 
 void Tfmkelomain::N6Click() {
     Platform::current().openUrl(Config.levelurl);
+}
+
+bool Tfmkelomain::event(QEvent* event) {
+    if (event->type() == WM_UPDATE_INFO) {
+        WMUpdateInfo(static_cast<TUpdateInfoEvent*>(event)->info.get());
+        return true;
+    }
+    if (event->type() == WM_UPDATE_STATE) {
+        const auto* state = static_cast<TUpdateStateEvent*>(event);
+        WMUpdateState(state->wParam, state->lParam);
+        return true;
+    }
+    return QMainWindow::event(event);
+}
+
+void Tfmkelomain::WMUpdateInfo(const TGetUpInfo* info) {
+    // One run at a time: two would write the same files.
+    if (!info || bupdating)
+        return;
+    try {
+        auto upInfo = std::make_unique<TUpDateInfo>();
+        if (!info->DownUrl.isEmpty()) {
+            upInfo->Playercrc = 0;
+            upInfo->isplayer = true;
+            upInfo->PlayerUrl = info->DownUrl;
+        }
+        upInfo->isupdate = !info->UpUrl.isEmpty();
+        upInfo->UpdateUrl = info->UpUrl;
+        upInfo->Updatecrc = 0;
+        if (!upInfo->isplayer)
+            return;
+        WMUpdateState(1, 0);
+        bupdating = true;
+        objautoupdate = std::make_unique<TAutoUpdate>(this, std::move(upInfo), Config.updatekey);
+        objautoupdate->StartWork();
+    } catch (...) {
+    }
+}
+
+void Tfmkelomain::WMUpdateState(qintptr wParam, qintptr lParam) {
+    switch (wParam) {
+    case 1:
+        // An earlier update window stays as it is, hidden; the main window frees them all.
+        fmupwin = new Tfmupwin(this);
+        fmupwin->show();
+        break;
+    case 2:
+        if (fmupwin)
+            fmupwin->pro1()->setValue(static_cast<int>(lParam));
+        break;
+    case 0:
+    case -1:
+        // The download did not finish: the window goes, the next check may start another run.
+        if (fmupwin)
+            fmupwin->hide();
+        bupdating = false;
+        break;
+    case 4:
+        if (fmupwin)
+            fmupwin->hide();
+        ShowMessageBox(QStringLiteral("发现新版本，自动升级失败！请前往官网下载最新版本"), kCaption, 1);
+        Platform::current().openUrl(BaseUrl + QStringLiteral("htm.aspx?id=34"));
+        bupdating = false;
+        break;
+    case 5:
+        WriteUpLog();
+        Platform::current().startProgram(AppDir() + QStringLiteral("update"), {}, true);
+        TrayIcon1->hide();
+        QCoreApplication::processEvents();
+        // Only this installation's client: another user's or another folder's copy is not ours to end.
+        KillProcessByExeName(AppDir() + ExeName());
+        bclose = true;
+        close();
+        break;
+    default:
+        break;
+    }
+}
+
+void Tfmkelomain::WriteUpLog() {
+    QSaveFile file(AppDir() + QStringLiteral("uplog.txt"));
+    if (file.open(QIODevice::WriteOnly)) {
+        file.write(ToAnsi(ExeName()) + "\r\n");
+        file.commit();
+    }
 }
 
 void Tfmkelomain::closeEvent(QCloseEvent* event) {

@@ -4,6 +4,7 @@
 #include "settingsfile.h"
 
 #include <QMainWindow>
+#include <QPointer>
 
 #include <memory>
 
@@ -12,8 +13,12 @@ class Tfmkelomain;
 }
 class QLabel;
 class QSystemTrayIcon;
+class TAutoUpdate;
 class TCheckHost;
 class TPlugin;
+class TUpdateThread;
+class Tfmupwin;
+struct TGetUpInfo;
 class Tframepro;
 class Tfrmcode;
 
@@ -55,6 +60,11 @@ public:
 
     void ShowMainWindow();
 
+    // Self-update
+    void WMUpdateInfo(const TGetUpInfo* info);
+    void WMUpdateState(qintptr wParam, qintptr lParam);
+    void WriteUpLog();
+
     // Event handlers
     void N10Click();
     void N12Click();
@@ -76,6 +86,8 @@ public:
     bool bclose = true;
     bool bfirsttip = false;
     TCheckHost* objCheckHost = nullptr;
+    QPointer<TUpdateThread> objupdate; // the version check, from the end of the host probe on
+    QPointer<Tfmupwin> fmupwin;        // the update window of the latest run
     Tframepro* objfmpro = nullptr;
     Tfrmcode* objfmcode = nullptr;
     QSystemTrayIcon* TrayIcon1 = nullptr;
@@ -86,6 +98,7 @@ Q_SIGNALS:
     void Ended();
 
 protected:
+    bool event(QEvent* event) override;           // the update messages
     void closeEvent(QCloseEvent* event) override; // FormCloseQuery
     void showEvent(QShowEvent* event) override;   // FormShow
     void hideEvent(QHideEvent* event) override;   // FormHide
@@ -100,9 +113,11 @@ private:
     THttpPipeline* objpipe = nullptr;
     QLabel* StatusPanel0 = nullptr;
     QLabel* StatusPanel1 = nullptr;
-    bool bprolistshown = false; // the catalogue page has been started (once per run)
-    bool bsignedout = false;    // the login window was opened by a sign-out
-    bool bunwritable = false;   // an unwritable settings file has been reported
+    bool bprolistshown = false;                 // the catalogue page has been started (once per run)
+    bool bsignedout = false;                    // the login window was opened by a sign-out
+    bool bunwritable = false;                   // an unwritable settings file has been reported
+    std::unique_ptr<TAutoUpdate> objautoupdate; // the update run under way or last ended
+    bool bupdating = false;                     // a run is under way: further instructions wait
 };
 
 // The main window of the running client.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "processlist.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -8,12 +10,6 @@
 // Answers of a question box (kind 4), the same numbers the client has always used.
 constexpr int kIdOk = 1;
 constexpr int kIdCancel = 2;
-
-struct ProcessEntry {
-    qint64 pid = 0;
-    uint uid = 0;
-    QString exePath; // full path of the executable, empty when it cannot be read
-};
 
 // Every service the program takes from the operating system, behind one interface, so that tests can
 // replace the whole lot with a recorder: answer a question box, see what would have been opened or started.

@@ -46,15 +46,26 @@ private:
 };
 
 struct Transfer {
+    CURL* curl = nullptr;
     QByteArray body;
-    qint64 maxBody = 0;
+    qint64 received = 0;
+    const THttpOptions* options = nullptr;
     const std::function<bool()>* stop = nullptr;
 };
 
 size_t writeBody(char* data, size_t size, size_t count, void* user) {
     auto* t = static_cast<Transfer*>(user);
     const size_t n = size * count;
-    if (t->body.size() + static_cast<qint64>(n) > t->maxBody)
+    if (t->options->progress) {
+        // Once per block received, as the work events of other HTTP clients come.
+        t->received += static_cast<qint64>(n);
+        curl_off_t total = -1;
+        curl_easy_getinfo(t->curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &total);
+        t->options->progress(t->received, total > 0 ? total : 0);
+    }
+    if (t->options->sink)
+        return t->options->sink(data, static_cast<qsizetype>(n)) ? n : 0;
+    if (t->body.size() + static_cast<qint64>(n) > t->options->maxBody)
         return 0; // an answer this large is no answer of the service
     t->body.append(data, static_cast<qsizetype>(n));
     return n;
@@ -75,7 +86,8 @@ THttpResult HttpGet(const QString& url, const THttpOptions& options, const std::
     if (!curl)
         return result;
     Transfer transfer;
-    transfer.maxBody = options.maxBody;
+    transfer.curl = curl;
+    transfer.options = &options;
     transfer.stop = &stop;
     const QByteArray address = url.toUtf8();
     curl_easy_setopt(curl, CURLOPT_URL, address.constData());
@@ -88,6 +100,17 @@ THttpResult HttpGet(const QString& url, const THttpOptions& options, const std::
         curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_0));
     if (!options.userAgent.isEmpty())
         curl_easy_setopt(curl, CURLOPT_USERAGENT, options.userAgent.constData());
+    if (options.stallTimeoutSec > 0) {
+        curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, options.stallTimeoutSec);
+    }
+    if (options.followRedirects) {
+        curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+        curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 15L);
+        curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http");
+    }
+    if (options.sink)
+        curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, 256L * 1024);
     if (share)
         curl_easy_setopt(curl, CURLOPT_SHARE, share);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &writeBody);

@@ -13,6 +13,12 @@ struct THttpOptions {
     QByteArray userAgent;
     bool reuseConnections = false; // share a process-wide connection cache with other requests
     qint64 maxBody = 16 * 1024 * 1024;
+    long stallTimeoutSec = 0;     // 0: none; a transfer that receives nothing for this long fails
+    bool followRedirects = false; // to http addresses only
+    // Takes the body as it arrives instead of THttpResult::body (maxBody does not apply); false aborts.
+    std::function<bool(const char* data, qsizetype size)> sink;
+    // The bytes received so far and the expected total (0 when unknown), after each block received.
+    std::function<void(qint64 received, qint64 total)> progress;
 };
 
 struct THttpResult {

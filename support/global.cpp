@@ -19,15 +19,15 @@ QString executablePath() {
     return QFile::symLinkTarget(QStringLiteral("/proc/self/exe"));
 }
 
-bool isBlank(const QString& text) {
+} // namespace
+
+bool IsBlank(const QString& text) {
     for (QChar c : text) {
         if (c.unicode() > 32)
             return false;
     }
     return true;
 }
-
-} // namespace
 
 QString AppDir() {
     if (!appDirOverride().isEmpty())
@@ -44,7 +44,7 @@ QString ExeName() {
 }
 
 QString WithTrailingBackslash(const QString& text) {
-    if (isBlank(text) || text.endsWith(u'/'))
+    if (IsBlank(text) || text.endsWith(u'/'))
         return text;
     return text + u'/';
 }
@@ -93,4 +93,3 @@ qint32 FileSizeOf(const QString& path) {
         return 0;
     return static_cast<qint32>(static_cast<quint32>(static_cast<quint64>(st.st_size)));
 }
-

@@ -12,6 +12,8 @@ void SetAppDir(const QString& dir);
 // The running executable's file name, extension kept.
 QString ExeName();
 
+// Empty, or only blanks and control characters.
+bool IsBlank(const QString& text);
 // The text with "/" appended, unless it is blank (empty, or only blanks and control characters) or ends in "/".
 QString WithTrailingBackslash(const QString& text);
 // The part before the last c; the whole text when c does not occur.

@@ -1,21 +1,19 @@
 #include "linuxplatform.h"
 
 #include "fileversion.h"
+#include "processlist.h"
 
 #include <QDesktopServices>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QProcess>
 #include <QProcessEnvironment>
-#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QUrl>
 
 #include <chrono>
 #include <csignal>
-#include <sys/stat.h>
 #include <unistd.h>
 
 int LinuxPlatform::messageBox(const QString& text, const QString& caption, int kind) {
@@ -64,25 +62,7 @@ bool LinuxPlatform::startProgram(const QString& path, const QStringList& args, b
 }
 
 QList<ProcessEntry> LinuxPlatform::processes() {
-    QList<ProcessEntry> list;
-    const QStringList pids = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    for (const QString& name : pids) {
-        bool ok = false;
-        const qint64 pid = name.toLongLong(&ok);
-        if (!ok)
-            continue;
-        const QByteArray dir = "/proc/" + name.toLatin1();
-        struct stat st {};
-        if (::stat(dir.constData(), &st) != 0)
-            continue; // ended meanwhile
-        ProcessEntry entry;
-        entry.pid = pid;
-        entry.uid = st.st_uid;
-        entry.exePath = QFile::symLinkTarget(QString::fromLatin1(dir + "/exe"));
-        entry.exePath.remove(QRegularExpression(QStringLiteral(" \\(deleted\\)$")));
-        list.append(entry);
-    }
-    return list;
+    return RunningProcesses();
 }
 
 bool LinuxPlatform::terminateProcess(qint64 pid) {

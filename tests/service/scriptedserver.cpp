@@ -38,6 +38,32 @@ int portOf(int fd) {
     return ntohs(addr.sin_port);
 }
 
+// Large and chunked bodies are streamed from the scripted bytes, never copied: a test of the client's memory
+// must not see the server's.
+void serve(httplib::Response& res, const ScriptedServer::Reply& reply) {
+    static constexpr size_t kSlice = 64 * 1024;
+    const QByteArray body = reply.body; // shared
+    const std::string type = reply.contentType.toStdString();
+    if (reply.chunked) {
+        res.set_chunked_content_provider(type, [body](size_t offset, httplib::DataSink& sink) {
+            const size_t size = static_cast<size_t>(body.size());
+            if (offset < size)
+                sink.write(body.constData() + offset, std::min(kSlice, size - offset));
+            if (offset + kSlice >= size)
+                sink.done();
+            return true;
+        });
+    } else if (static_cast<size_t>(body.size()) > kSlice) {
+        res.set_content_provider(static_cast<size_t>(body.size()), type,
+                                 [body](size_t offset, size_t length, httplib::DataSink& sink) {
+                                     sink.write(body.constData() + offset, std::min(kSlice, length));
+                                     return true;
+                                 });
+    } else {
+        res.set_content(body.toStdString(), type);
+    }
+}
+
 } // namespace
 
 ScriptedServer::ScriptedServer() : m_server(std::make_unique<httplib::Server>()) {
@@ -63,7 +89,7 @@ ScriptedServer::ScriptedServer() : m_server(std::make_unique<httplib::Server>())
             res.status = 404;
         } else {
             res.status = reply->status;
-            res.set_content(reply->body.toStdString(), reply->contentType.toStdString());
+            serve(res, *reply);
             if (!reply->location.isEmpty())
                 res.set_header("Location", reply->location.toStdString());
         }
@@ -87,12 +113,17 @@ ScriptedServer::~ScriptedServer() {
 
 void ScriptedServer::script(const QString& key, const QByteArray& body, const QByteArray& contentType, int status) {
     std::lock_guard lock(m_mutex);
-    m_replies.insert(key, {body, contentType, status, QByteArray()});
+    m_replies.insert(key, {body, contentType, status, QByteArray(), false});
+}
+
+void ScriptedServer::scriptChunked(const QString& key, const QByteArray& body) {
+    std::lock_guard lock(m_mutex);
+    m_replies.insert(key, {body, "application/zip", 200, QByteArray(), true});
 }
 
 void ScriptedServer::redirect(const QString& key, const QString& url) {
     std::lock_guard lock(m_mutex);
-    m_replies.insert(key, {"moved", "text/plain", 302, url.toUtf8()});
+    m_replies.insert(key, {"moved", "text/plain", 302, url.toUtf8(), false});
 }
 
 void ScriptedServer::hold(const QString& key) {

@@ -24,6 +24,7 @@ public:
         QByteArray contentType = "text/plain; charset=utf-8";
         int status = 200;
         QByteArray location;
+        bool chunked = false; // sent without Content-Length
     };
     struct Request {
         QString path;
@@ -44,6 +45,8 @@ public:
     // key: an action name, or a path such as "/check.txt". Unscripted requests get 404 and an empty body.
     void script(const QString& key, const QByteArray& body, const QByteArray& contentType = "text/plain; charset=utf-8",
                 int status = 200);
+    // Answers key with the body in chunks, without a Content-Length.
+    void scriptChunked(const QString& key, const QByteArray& body);
     // Answers key with 302, the body "moved" and a Location header.
     void redirect(const QString& key, const QString& url);
     void hold(const QString& key); // answers of key wait until release()

@@ -1,0 +1,5 @@
+#include "version.h"
+
+QString ClientVersion() {
+    return QStringLiteral(KELO_CLIENT_VERSION);
+}

@@ -1,0 +1,318 @@
+// The download worker against packages on a loopback server: transfer, CRC, signature, unpacking, limits.
+#include "downidhttp.h"
+#include "packagefixture.h"
+#include "updatemessages.h"
+#include "zipfixture.h"
+
+#include <zlib.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+quint32 crcOf(const QByteArray& data) {
+    return static_cast<quint32>(
+        crc32(0, reinterpret_cast<const Bytef*>(data.constData()), static_cast<uInt>(data.size())));
+}
+
+// Peak resident memory since the last reset, in KiB; -1 where it cannot be read.
+qint64 peakKiB() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    }
+    return -1;
+}
+
+bool resetPeak() {
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
+}
+
+} // namespace
+
+class TestDownIdHttp : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void crc_data();
+    void crc();
+    void unzipModes_data();
+    void unzipModes();
+    void hostileArchiveFailsTheUnpack_data();
+    void hostileArchiveFailsTheUnpack();
+    void addresses_data();
+    void addresses();
+    void reference_data();
+    void reference();
+    void signatures_data();
+    void signatures();
+    void progressEndsAt100();
+    void noContentLengthPostsNoPercentage();
+    void stalledServerIsGivenUp();
+    void stopDuringTheTransfer();
+    void memoryDoesNotGrowWithThePackage();
+
+private:
+    qint8 download(const QString& url, const QString& saveName, qint8 unzip, quint32 crc = 0, bool ref = false,
+                   QObject* receiver = nullptr);
+    QStringList leftovers() const;
+
+    std::unique_ptr<PackageShelf> shelf;
+    std::unique_ptr<QTemporaryDir> dir;
+    QString keyLine;
+    QByteArray zip;
+};
+
+void TestDownIdHttp::init() {
+    shelf = std::make_unique<PackageShelf>();
+    dir = std::make_unique<QTemporaryDir>();
+    keyLine = shelf->KeyLine();
+    QVERIFY(QDir().mkpath(dir->filePath("lib")));
+    QVERIFY(WriteFile(dir->filePath("lib/plugin.so"), "old plug-in"));
+    zip = ZipBytes({{"kelo-client", "new client", 0755}, {"lib/", {}}, {"lib/plugin.so", "new plug-in"}});
+    QVERIFY(!zip.isEmpty());
+}
+
+qint8 TestDownIdHttp::download(const QString& url, const QString& saveName, qint8 unzip, quint32 crc, bool ref,
+                               QObject* receiver) {
+    TDownIdHttp worker(receiver, url, dir->filePath(saveName), ref, WM_UPDATE_STATE, crc, unzip, false, keyLine);
+    worker.StallSeconds = 2;
+    worker.start();
+    if (!QTest::qWaitFor([&] { return worker.isFinished(); }, 60000))
+        return 99;
+    QCoreApplication::sendPostedEvents();
+    return worker.iStat;
+}
+
+// Temporary files of downloads that must not stay.
+QStringList TestDownIdHttp::leftovers() const {
+    return QDir(dir->path()).entryList({"*.part-*"}, QDir::Files | QDir::Hidden);
+}
+
+void TestDownIdHttp::crc_data() {
+    QTest::addColumn<int>("crcKind"); // 0 none, 1 matching, 2 wrong
+    QTest::addColumn<int>("stat");
+    QTest::addColumn<bool>("unpacked");
+    QTest::newRow("no check") << 0 << 2 << true;
+    QTest::newRow("matching") << 1 << 2 << true;
+    QTest::newRow("mismatch: kept, not unpacked") << 2 << -1 << false;
+}
+
+void TestDownIdHttp::crc() {
+    QFETCH(int, crcKind);
+    QFETCH(int, stat);
+    QFETCH(bool, unpacked);
+    shelf->Publish("/p/up.zip", zip);
+    const quint32 crc = crcKind == 0 ? 0 : crcKind == 1 ? crcOf(zip) : crcOf(zip) ^ 1;
+    QCOMPARE(download(shelf->Url("/p/up.zip"), "up.zip", 2, crc), stat);
+    QCOMPARE(QFile::exists(dir->filePath("kelo-client")), unpacked);
+    QCOMPARE(QFile::exists(dir->filePath("up.zip")), !unpacked);
+    QCOMPARE(leftovers(), QStringList());
+}
+
+void TestDownIdHttp::unzipModes_data() {
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("unpacked");
+    QTest::newRow("1 leaves update.zip packed") << 1 << "update.zip" << false;
+    QTest::newRow("0 unpacks update.zip") << 0 << "update.zip" << true;
+    QTest::newRow("0 unpacks UPDATE.ZIP") << 0 << "UPDATE.ZIP" << true;
+    QTest::newRow("0 leaves a name without a dot") << 0 << "update" << false;
+    QTest::newRow("2 unpacks a name without a dot") << 2 << "update" << true;
+}
+
+void TestDownIdHttp::unzipModes() {
+    QFETCH(int, mode);
+    QFETCH(QString, name);
+    QFETCH(bool, unpacked);
+    shelf->Publish("/p/" + name, zip);
+    QCOMPARE(download(shelf->Url("/p/" + name), name, static_cast<qint8>(mode)), 2);
+    if (unpacked) {
+        QVERIFY(!QFile::exists(dir->filePath(name))); // deleted after unpacking
+        QCOMPARE(ReadFile(dir->filePath("kelo-client")), QByteArray("new client"));
+        QCOMPARE(ReadFile(dir->filePath("lib/plugin.so")), QByteArray("new plug-in")); // replaced
+    } else {
+        QCOMPARE(ReadFile(dir->filePath(name)), zip);
+        QVERIFY(!QFile::exists(dir->filePath("kelo-client")));
+        QCOMPARE(ReadFile(dir->filePath("lib/plugin.so")), QByteArray("old plug-in"));
+    }
+}
+
+void TestDownIdHttp::hostileArchiveFailsTheUnpack_data() {
+    QTest::addColumn<QByteArray>("entry");
+    QTest::newRow("zip slip") << QByteArray("../escaped");
+    QTest::newRow("absolute path") << QByteArray("/tmp/kelo-escaped");
+}
+
+void TestDownIdHttp::hostileArchiveFailsTheUnpack() {
+    QFETCH(QByteArray, entry);
+    QTemporaryDir parent;
+    dir = std::make_unique<QTemporaryDir>(parent.filePath("client-XXXXXX"));
+    const QString outside = entry.startsWith('/') ? QString::fromLatin1(entry) : parent.filePath("escaped");
+    QFile::remove(outside);
+    shelf->Publish("/p/up.zip", ZipBytes({{"kelo-client", "new client", 0755}, {entry, "written"}}));
+    QCOMPARE(download(shelf->Url("/p/up.zip"), "up.zip", 2), 0);
+    QVERIFY(!QFile::exists(outside));
+    QVERIFY(!QFile::exists(dir->filePath("kelo-client")));
+}
+
+void TestDownIdHttp::addresses_data() {
+    QTest::addColumn<QString>("scheme");
+    QTest::addColumn<int>("stat");
+    QTest::addColumn<int>("requests");
+    QTest::newRow("http") << "http://" << 2 << 2;
+    QTest::newRow("HTTP in capitals") << "HTTP://" << 2 << 2;
+    QTest::newRow("https refused") << "https://" << 0 << 0;
+    QTest::newRow("ftp refused") << "ftp://" << 0 << 0;
+    QTest::newRow("empty") << "" << 0 << 0;
+}
+
+void TestDownIdHttp::addresses() {
+    QFETCH(QString, scheme);
+    QFETCH(int, stat);
+    QFETCH(int, requests);
+    shelf->Publish("/p/update.zip", zip);
+    const QString url = scheme.isEmpty() ? QString() : scheme + shelf->server.host() + "/p/update.zip";
+    QCOMPARE(download(url, "update.zip", 1), stat);
+    QCOMPARE(shelf->server.requests().size(), requests);
+    QCOMPARE(QFile::exists(dir->filePath("update.zip")), stat == 2);
+}
+
+void TestDownIdHttp::reference_data() {
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<int>("stat");
+    QTest::newRow("an http address") << "http://HOST/p/update.zip" << 2;
+    QTest::newRow("an https address") << "https://HOST/p/update.zip" << -1;
+    QTest::newRow("a word") << "none" << -1;
+}
+
+void TestDownIdHttp::reference() {
+    QFETCH(QString, answer);
+    QFETCH(int, stat);
+    shelf->Publish("/p/update.zip", zip);
+    shelf->server.script("/where", answer.replace("HOST", shelf->server.host()).toUtf8());
+    QCOMPARE(download(shelf->Url("/where"), "update.zip", 1, 0, true), stat);
+    QCOMPARE(ReadFile(dir->filePath("update.zip")), stat == 2 ? zip : QByteArray());
+}
+
+void TestDownIdHttp::signatures_data() {
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("stat");
+    QTest::newRow("prehashed, good") << 0 << 2;
+    QTest::newRow("plain, good") << 1 << 2;
+    QTest::newRow("no key") << 2 << -1;
+    QTest::newRow("no signature") << 3 << -1;
+    QTest::newRow("another publisher's key") << 4 << -1;
+    QTest::newRow("package changed after signing") << 5 << -1;
+    QTest::newRow("trusted comment changed") << 6 << -1;
+    QTest::newRow("not a signature") << 7 << -1;
+}
+
+void TestDownIdHttp::signatures() {
+    QFETCH(int, kind);
+    QFETCH(int, stat);
+    QVERIFY(WriteFile(dir->filePath("update.zip"), "the package of an earlier run"));
+    shelf->Publish("/p/update.zip", zip);
+    const QByteArray signature = shelf->key.Sign(zip, "update.zip", 1700000000);
+    switch (kind) {
+    case 1:
+        shelf->server.script("/p/update.zip.minisig", LegacySignature(shelf->key, zip));
+        break;
+    case 2:
+        keyLine.clear();
+        break;
+    case 3:
+        shelf->server.script("/p/update.zip.minisig", "not found", "text/plain", 404);
+        break;
+    case 4:
+        shelf->server.script("/p/update.zip.minisig", MinisignKey::Generate().Sign(zip, "update.zip", 0));
+        break;
+    case 5:
+        shelf->server.script("/p/update.zip", zip + "!", "application/zip");
+        break;
+    case 6:
+        shelf->server.script("/p/update.zip.minisig", QByteArray(signature).replace("update.zip", "other.zip"));
+        break;
+    case 7:
+        shelf->server.script("/p/update.zip.minisig", "<html>captive portal</html>");
+        break;
+    }
+    QCOMPARE(download(shelf->Url("/p/update.zip"), "update.zip", 1), stat);
+    // A refused package is gone; what an earlier run left stays as it was.
+    QCOMPARE(ReadFile(dir->filePath("update.zip")), stat == 2 ? zip : QByteArray("the package of an earlier run"));
+    QCOMPARE(leftovers(), QStringList());
+}
+
+void TestDownIdHttp::progressEndsAt100() {
+    QByteArray big(3 * 1024 * 1024, '\0');
+    for (qsizetype i = 0; i < big.size(); ++i)
+        big[i] = static_cast<char>(i * 7 % 251);
+    shelf->Publish("/p/update.zip", big);
+    UpdateEventLog log;
+    QCOMPARE(download(shelf->Url("/p/update.zip"), "update.zip", 1, 0, false, &log), 2);
+    const QList<qintptr> progress = log.progress();
+    QVERIFY2(progress.size() >= 2, qPrintable(QString::number(progress.size())));
+    QCOMPARE(progress.last(), 100);
+    for (qsizetype i = 1; i < progress.size(); ++i)
+        QVERIFY(progress[i] > progress[i - 1]);
+    QVERIFY(progress.first() >= 0);
+    // Without a receiver the same download posts nothing and still finishes.
+    QCOMPARE(download(shelf->Url("/p/update.zip"), "update.zip", 1), 2);
+}
+
+void TestDownIdHttp::noContentLengthPostsNoPercentage() {
+    shelf->PublishChunked("/p/update.zip", QByteArray(600 * 1024, 'x'));
+    UpdateEventLog log;
+    QCOMPARE(download(shelf->Url("/p/update.zip"), "update.zip", 1, 0, false, &log), 2);
+    QCOMPARE(log.progress(), QList<qintptr>());
+    QCOMPARE(ReadFile(dir->filePath("update.zip")).size(), 600 * 1024);
+}
+
+void TestDownIdHttp::stalledServerIsGivenUp() {
+    shelf->Publish("/p/update.zip", zip);
+    shelf->server.hold("/p/update.zip");
+    QCOMPARE(download(shelf->Url("/p/update.zip"), "update.zip", 1), 0);
+    shelf->server.release();
+    QVERIFY(!QFile::exists(dir->filePath("update.zip")));
+    QCOMPARE(leftovers(), QStringList());
+}
+
+void TestDownIdHttp::stopDuringTheTransfer() {
+    shelf->Publish("/p/update.zip", zip);
+    shelf->server.hold("/p/update.zip");
+    TDownIdHttp worker(nullptr, shelf->Url("/p/update.zip"), dir->filePath("update.zip"), false, WM_UPDATE_STATE, 0, 1,
+                       false, keyLine);
+    worker.start();
+    QTRY_COMPARE_WITH_TIMEOUT(shelf->server.requests().size(), 2, 30000); // signature, then package
+    worker.requestInterruption();
+    QTRY_VERIFY_WITH_TIMEOUT(worker.isFinished(), 30000);
+    shelf->server.release();
+    QCOMPARE(static_cast<int>(worker.iStat), 0);
+    QVERIFY(!QFile::exists(dir->filePath("update.zip")));
+    QCOMPARE(leftovers(), QStringList());
+}
+
+void TestDownIdHttp::memoryDoesNotGrowWithThePackage() {
+    QByteArray big(64 * 1024 * 1024, '\0');
+    for (qsizetype i = 0; i < big.size(); i += 4096)
+        big[i] = static_cast<char>(i / 4096);
+    shelf->Publish("/p/update.zip", big); // streamed by the server from this one copy
+    if (!resetPeak() || peakKiB() < 0)
+        QSKIP("the peak resident memory cannot be reset here");
+    const qint64 before = peakKiB();
+    QCOMPARE(download(shelf->Url("/p/update.zip"), "update.zip", 1), 2);
+    const qint64 growth = peakKiB() - before;
+    QVERIFY2(growth < 16 * 1024, qPrintable(QStringLiteral("peak grew by %1 KiB for a 64 MiB package").arg(growth)));
+    QCOMPARE(QFileInfo(dir->filePath("update.zip")).size(), big.size());
+}
+
+QTEST_GUILESS_MAIN(TestDownIdHttp)
+#include "tst_downidhttp.moc"

@@ -1,0 +1,70 @@
+#include "autoupdate.h"
+
+#include "downidhttp.h"
+#include "global.h"
+#include "updatemessages.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+namespace {
+// A player package smaller than this cannot be a whole client.
+constexpr qint32 kSmallestPlayer = 102400;
+} // namespace
+
+TAutoUpdate::TAutoUpdate(QObject* PHandle, std::unique_ptr<TUpDateInfo> upInfo, const QString& UpdateKey,
+                         QObject* parent)
+    : QObject(parent), _PHandle(PHandle), _upInfo(std::move(upInfo)), UpdateKey(UpdateKey) {}
+
+TAutoUpdate::~TAutoUpdate() {
+    delete objdown; // asks the download to stop and waits for it
+}
+
+void TAutoUpdate::StartWork() {
+    StartPlayerDownload();
+}
+
+void TAutoUpdate::StartPlayerDownload() {
+    if (_upInfo->isplayer)
+        objdown = StartDownload(_upInfo->PlayerUrl, QStringLiteral("update.zip"), _upInfo->Playercrc, 1,
+                                &TAutoUpdate::PlayerDownloadDone);
+}
+
+TDownIdHttp* TAutoUpdate::StartDownload(const QString& url, const QString& saveName, quint32 crc, qint8 unzip,
+                                        void (TAutoUpdate::*done)(TDownIdHttp*)) {
+    auto* worker =
+        new TDownIdHttp(_PHandle, url, AppDir() + saveName, false, WM_UPDATE_STATE, crc, unzip, false, UpdateKey);
+    worker->StallSeconds = StallSeconds;
+    connect(worker, &QThread::finished, this, [this, worker, done] {
+        (this->*done)(worker);
+        worker->deleteLater();
+    });
+    worker->start();
+    return worker;
+}
+
+void TAutoUpdate::PlayerDownloadDone(TDownIdHttp* worker) {
+    if (worker->iStat != 2) {
+        Post(worker->iStat);
+        return;
+    }
+    const QString file = worker->FilePath();
+    if (!QFileInfo::exists(file) || FileSizeOf(file) < kSmallestPlayer) {
+        Post(4);
+        return;
+    }
+    if (_upInfo->isupdate)
+        objdown = StartDownload(_upInfo->UpdateUrl, QStringLiteral("up.zip"), _upInfo->Updatecrc, 2,
+                                &TAutoUpdate::UpdaterDownloadDone);
+    else
+        Post(5);
+}
+
+void TAutoUpdate::UpdaterDownloadDone(TDownIdHttp*) {
+    // A failed updater download still hands over, to the updater that is already there.
+    Post(5);
+}
+
+void TAutoUpdate::Post(qintptr wParam) {
+    QCoreApplication::postEvent(_PHandle, new TUpdateStateEvent(wParam, 0));
+}

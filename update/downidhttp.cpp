@@ -1,0 +1,151 @@
+#include "downidhttp.h"
+
+#include "crc32.h"
+#include "global.h"
+#include "httpget.h"
+#include "packagesignature.h"
+#include "platform.h"
+#include "unpack.h"
+#include "updatemessages.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+bool isHttp(const QString& address) {
+    return address.toLower().startsWith(QStringLiteral("http://"));
+}
+
+bool isSuccess(const THttpResult& r) {
+    return r.completed && r.status >= 200 && r.status < 300;
+}
+
+} // namespace
+
+TDownIdHttp::TDownIdHttp(QObject* msghandle, const QString& strurl, const QString& SaveDir, bool BRef, uint WinMsg,
+                         quint32 CrcCode, qint8 bUnZip, bool bExec, const QString& UpdateKey, QObject* parent)
+    : QThread(parent), _msghandle(msghandle), _strurl(strurl), _SavePath(SaveDir), _bUnZip(bUnZip), _bExec(bExec),
+      _BRef(BRef), _CrcCode(CrcCode), _WinMsg(WinMsg), _UpdateKey(UpdateKey) {}
+
+TDownIdHttp::~TDownIdHttp() {
+    requestInterruption();
+    wait();
+}
+
+void TDownIdHttp::run() {
+    try {
+        Download();
+    } catch (...) {
+        // iStat keeps what it had
+    }
+}
+
+void TDownIdHttp::Download() {
+    const auto stop = [this] {
+        return isInterruptionRequested();
+    };
+    THttpOptions textOptions;
+    textOptions.connectTimeoutMs = StallSeconds * 1000L;
+    textOptions.stallTimeoutSec = StallSeconds;
+    textOptions.followRedirects = true;
+    textOptions.maxBody = 64 * 1024;
+
+    QString address = _strurl;
+    if (_BRef) {
+        const THttpResult ref = HttpGet(_strurl, textOptions, stop);
+        if (!isSuccess(ref))
+            return;
+        address = QString::fromUtf8(ref.body);
+        if (!isHttp(address)) {
+            iStat = -1;
+            return;
+        }
+        iStat = 1;
+    }
+    if (!isHttp(address))
+        return;
+
+    // The signature first: without a usable one the package is not worth fetching.
+    const THttpResult signatureAnswer = HttpGet(address + QStringLiteral(".minisig"), textOptions, stop);
+    if (!signatureAnswer.completed || isInterruptionRequested())
+        return;
+    TPackageSignature signature(_UpdateKey, isSuccess(signatureAnswer) ? signatureAnswer.body : QByteArray());
+    if (!signature.Usable()) {
+        iStat = -1;
+        return;
+    }
+
+    const QFileInfo target(_SavePath);
+    QTemporaryFile part(target.absolutePath() + u'/' + target.fileName() + QStringLiteral(".part-XXXXXX"));
+    if (!part.open())
+        return;
+    THttpOptions options = textOptions;
+    options.sink = [&](const char* data, qsizetype size) {
+        signature.Add(data, size);
+        return part.write(data, size) == size;
+    };
+    options.progress = [this](qint64 count, qint64 total) {
+        HttpWork(count, total);
+    };
+    const THttpResult answer = HttpGet(address, options, stop);
+    if (!isSuccess(answer) || isInterruptionRequested() || !part.flush())
+        return;
+
+    const auto keep = [&] {
+        part.setAutoRemove(false);
+        if (std::rename(QFile::encodeName(part.fileName()).constData(), QFile::encodeName(_SavePath).constData()) !=
+            0) {
+            part.setAutoRemove(true);
+            return false;
+        }
+        return true;
+    };
+    if (_CrcCode != 0 && FileCrc32(part.fileName()) != _CrcCode) {
+        keep(); // left on disk for a look, never unpacked or started
+        iStat = -1;
+        return;
+    }
+    if (!signature.Verify(part.fileName())) {
+        iStat = -1;
+        return; // the temporary file goes with `part`
+    }
+    if (!keep())
+        return;
+
+    if (_bUnZip == 0) {
+        const QString name = TextAfterLast(_SavePath, u'/', _SavePath);
+        _bUnZip = TextAfterLast(name, u'.', QString()).toLower() == QLatin1String("zip") ? 2 : 1;
+    }
+    if (isInterruptionRequested())
+        return;
+    if (_bUnZip == 2) {
+        if (!UnpackZip(_SavePath, target.absolutePath()).isEmpty())
+            return;
+        QFile::remove(_SavePath);
+    }
+    if (isInterruptionRequested())
+        return;
+    if (_bExec) {
+        // Programs carry no extension here: the package's name without ".zip" is the program.
+        _SavePath.chop(4);
+        Platform::current().startProgram(_SavePath, {}, false);
+    }
+    iStat = 2;
+}
+
+void TDownIdHttp::HttpWork(qint64 count, qint64 total) {
+    // Without a size there is no percentage; the bar stays where it is.
+    if (isInterruptionRequested() || !_msghandle || total <= 0)
+        return;
+    const int percent = static_cast<int>(std::nearbyint(static_cast<double>(count) / static_cast<double>(total) * 100));
+    if (percent == lastPercent)
+        return;
+    lastPercent = percent;
+    QCoreApplication::postEvent(_msghandle, new TUpdateStateEvent(2, percent, static_cast<QEvent::Type>(_WinMsg)));
+}

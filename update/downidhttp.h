@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QString>
+#include <QThread>
+
+#include <atomic>
+
+class QObject;
+
+// Fetches one package over HTTP into a file, posting its progress, then checks its CRC-32 (when one is given) and
+// its publisher's signature, and unpacks and starts it as asked. The download streams into a temporary file beside
+// the save path that replaces it only when complete and checked; a stop or an error removes it. The outcome is in
+// iStat when finished is emitted; the creator connects finished before start() and frees the worker afterwards.
+class TDownIdHttp final : public QThread {
+    Q_OBJECT
+public:
+    // msghandle: receiver of the progress events (WinMsg, wParam 2, lParam percent), or nullptr for none. SaveDir
+    // is the full path of the file to write. bUnZip: 0 by the file's extension, 1 leave packed, 2 unpack into the
+    // file's folder and delete it. UpdateKey: the publisher's public key line; empty refuses every package.
+    TDownIdHttp(QObject* msghandle, const QString& strurl, const QString& SaveDir, bool BRef, uint WinMsg,
+                quint32 CrcCode, qint8 bUnZip, bool bExec, const QString& UpdateKey, QObject* parent = nullptr);
+    ~TDownIdHttp() override;
+
+    QString FilePath() const { return _SavePath; }
+
+    // 0 not finished, 1 reference resolved, 2 done, -1 refused (reference, CRC or signature).
+    std::atomic<qint8> iStat{0};
+    // A transfer that receives nothing for this long fails.
+    int StallSeconds = 30;
+
+protected:
+    void run() override;
+
+private:
+    void Download();
+    void HttpWork(qint64 count, qint64 total);
+
+    QObject* const _msghandle;
+    const QString _strurl;
+    QString _SavePath;
+    qint8 _bUnZip;
+    const bool _bExec;
+    const bool _BRef;
+    const quint32 _CrcCode;
+    const uint _WinMsg;
+    const QString _UpdateKey;
+    int lastPercent = -1;
+};

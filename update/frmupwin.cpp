@@ -1,0 +1,40 @@
+#include "frmupwin.h"
+
+#include "updatemessages.h"
+
+#include "ui_frmupwin.h"
+
+#include <QCloseEvent>
+#include <QScreen>
+
+Tfmupwin::Tfmupwin(QWidget* owner)
+    : QWidget(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint),
+      ui(new Ui::Tfmupwin) {
+    ui->setupUi(this);
+}
+
+Tfmupwin::~Tfmupwin() = default;
+
+QProgressBar* Tfmupwin::pro1() const {
+    return ui->pro1;
+}
+
+bool Tfmupwin::event(QEvent* event) {
+    if (event->type() == WM_UPDATE_STATE) {
+        const auto* state = static_cast<TUpdateStateEvent*>(event);
+        if (state->wParam == 2)
+            ui->pro1->setValue(static_cast<int>(state->lParam));
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+void Tfmupwin::closeEvent(QCloseEvent* event) {
+    event->ignore();
+}
+
+void Tfmupwin::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (const QScreen* screen = this->screen())
+        move(screen->availableGeometry().center() - rect().center());
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QWidget>
+
+#include <memory>
+
+namespace Ui {
+class Tfmupwin;
+}
+class QProgressBar;
+
+// The update window: progress of an update run. It has no caption buttons, stays on top and refuses to close;
+// only its owner hides it.
+class Tfmupwin final : public QWidget {
+    Q_OBJECT
+public:
+    explicit Tfmupwin(QWidget* owner);
+    ~Tfmupwin() override;
+
+    QProgressBar* pro1() const;
+
+protected:
+    bool event(QEvent* event) override;           // WM_UPDATE_STATE addressed to this window
+    void closeEvent(QCloseEvent* event) override; // FormCloseQuery
+    void showEvent(QShowEvent* event) override;
+
+private:
+    std::unique_ptr<Ui::Tfmupwin> ui;
+};

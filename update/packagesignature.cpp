@@ -1,0 +1,77 @@
+#include "packagesignature.h"
+
+#include <QFile>
+#include <QList>
+
+namespace {
+
+constexpr int kKeyIdBytes = 8;
+const QByteArray kTrustedPrefix("trusted comment: ");
+
+const unsigned char* bytes(const QByteArray& data) {
+    return reinterpret_cast<const unsigned char*>(data.constData());
+}
+
+bool verifyDetached(const QByteArray& signature, const unsigned char* message, size_t size, const QByteArray& key) {
+    return crypto_sign_verify_detached(bytes(signature), message, size, bytes(key)) == 0;
+}
+
+} // namespace
+
+TPackageSignature::TPackageSignature(const QString& keyLine, const QByteArray& signatureFile) {
+    if (sodium_init() < 0)
+        return;
+    const QByteArray key =
+        QByteArray::fromBase64(keyLine.trimmed().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    if (key.size() != 2 + kKeyIdBytes + crypto_sign_PUBLICKEYBYTES || !key.startsWith("Ed"))
+        return;
+    QList<QByteArray> lines = signatureFile.split('\n');
+    for (QByteArray& line : lines)
+        line = line.trimmed();
+    if (lines.size() < 4 || !lines[2].startsWith(kTrustedPrefix))
+        return;
+    const QByteArray sig = QByteArray::fromBase64(lines[1], QByteArray::AbortOnBase64DecodingErrors);
+    globalSignature = QByteArray::fromBase64(lines[3], QByteArray::AbortOnBase64DecodingErrors);
+    if (sig.size() != 2 + kKeyIdBytes + crypto_sign_BYTES || globalSignature.size() != crypto_sign_BYTES)
+        return;
+    const QByteArray algorithm = sig.left(2);
+    if (algorithm != "ED" && algorithm != "Ed")
+        return;
+    if (sig.mid(2, kKeyIdBytes) != key.mid(2, kKeyIdBytes))
+        return; // signed with another key
+    prehashed = algorithm == "ED";
+    publicKey = key.mid(2 + kKeyIdBytes);
+    signature = sig.mid(2 + kKeyIdBytes);
+    trustedComment = lines[2].mid(kTrustedPrefix.size());
+    crypto_generichash_init(&hash, nullptr, 0, crypto_generichash_BYTES_MAX);
+    usable = true;
+}
+
+void TPackageSignature::Add(const char* data, qsizetype size) {
+    if (usable && prehashed)
+        crypto_generichash_update(&hash, reinterpret_cast<const unsigned char*>(data), static_cast<size_t>(size));
+}
+
+bool TPackageSignature::Verify(const QString& path) {
+    if (!usable)
+        return false;
+    usable = false; // the hash state is spent
+    bool good = false;
+    if (prehashed) {
+        unsigned char digest[crypto_generichash_BYTES_MAX];
+        crypto_generichash_final(&hash, digest, sizeof digest);
+        good = verifyDetached(signature, digest, sizeof digest, publicKey);
+    } else {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return false;
+        if (file.size() == 0) {
+            good = verifyDetached(signature, bytes(QByteArray()), 0, publicKey);
+        } else if (const uchar* mapped = file.map(0, file.size())) {
+            good = verifyDetached(signature, mapped, static_cast<size_t>(file.size()), publicKey);
+            file.unmap(const_cast<uchar*>(mapped));
+        }
+    }
+    const QByteArray global = signature + trustedComment;
+    return good && verifyDetached(globalSignature, bytes(global), static_cast<size_t>(global.size()), publicKey);
+}

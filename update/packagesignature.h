@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <sodium.h>
+
+// Checks that a package comes from the publisher: a detached minisign signature (the ".minisig" beside the
+// package) against the publisher's public key line (the setting "updatekey"). A prehashed signature ("ED") is
+// over the BLAKE2b-512 of the file, which is taken from the bytes as they arrive, so the package never has to be
+// held in memory; a plain one ("Ed") is over the file itself, which is then mapped at the end.
+class TPackageSignature {
+public:
+    // Usable() is false when the key or the signature cannot be read, or when they belong to different keys.
+    TPackageSignature(const QString& keyLine, const QByteArray& signatureFile);
+
+    bool Usable() const { return usable; }
+    // The package's bytes, in order.
+    void Add(const char* data, qsizetype size);
+    // Checks the signature over what was added (prehashed) or over the file at path (plain), and the trusted
+    // comment's global signature. Call once, after the last Add.
+    bool Verify(const QString& path);
+
+private:
+    bool usable = false;
+    bool prehashed = false;
+    QByteArray publicKey;
+    QByteArray signature;
+    QByteArray trustedComment;
+    QByteArray globalSignature;
+    crypto_generichash_state hash{};
+};

@@ -1,0 +1,13 @@
+// The updater: started by the client after it has left a package in its folder, it installs the package once
+// the client has ended and starts the client again.
+#include "updaterun.h"
+#include "versionrecord.h"
+
+#include <QCoreApplication>
+
+KELO_VERSION_RECORD(1, 1, 0, 0);
+
+int main(int argc, char* argv[]) {
+    QCoreApplication app(argc, argv);
+    return RunUpdate(QCoreApplication::applicationDirPath()) ? 0 : 1;
+}
