@@ -29,6 +29,7 @@
 #include <QLocale>
 #include <QMenu>
 #include <QPainter>
+#include <QProgressBar>
 #include <QSaveFile>
 #include <QSpinBox>
 #include <QSystemTrayIcon>

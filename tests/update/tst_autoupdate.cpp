@@ -1,0 +1,211 @@
+// Update runs in the real main window: from the version check's answer to the hand-over or the failure.
+#include "clientfixture.h"
+#include "frmmain.h"
+#include "frmupwin.h"
+#include "global.h"
+#include "packagefixture.h"
+#include "session.h"
+#include "updatemessages.h"
+#include "zipfixture.h"
+
+#include <QProgressBar>
+#include <QRandomGenerator>
+#include <QSignalSpy>
+#include <QSystemTrayIcon>
+#include <QTest>
+
+namespace {
+
+QByteArray noise(qsizetype size) {
+    QByteArray data(size, '\0');
+    QRandomGenerator generator(size);
+    for (char& c : data)
+        c = static_cast<char>(generator.bounded(256));
+    return data;
+}
+
+QList<Tfmupwin*> updateWindows() {
+    return fmkelomain->findChildren<Tfmupwin*>();
+}
+
+} // namespace
+
+class TestAutoUpdate : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void playerOnlyHandsOver();
+    void bothPackagesThenHandOver();
+    void onlyAnUpdaterAddressDoesNothing();
+    void smallestPlayer_data();
+    void smallestPlayer();
+    void windowRefusesToClose();
+    void secondInstructionDuringARunIsIgnored();
+    void failedDownloadHidesTheWindow();
+
+private:
+    void startClient(const QByteArray& versionAnswer = QByteArray());
+    void instruct(const QString& down, const QString& up);
+    bool handedOver();
+
+    std::unique_ptr<ClientFixture> client;
+    std::unique_ptr<PackageShelf> shelf;
+    std::unique_ptr<QSignalSpy> ended;
+    QByteArray player;
+};
+
+void TestAutoUpdate::init() {
+    client = std::make_unique<ClientFixture>();
+    shelf = std::make_unique<PackageShelf>();
+    player = ZipBytes({{"kelo-client", noise(110 * 1024), 0755}});
+    QVERIFY(player.size() >= 102400);
+    const QString me = AppDir() + ExeName();
+    // This client, the same program of another user and a copy in another folder: only the first is ended.
+    client->platform.processList = {{100, 1000, me},
+                                    {101, 1001, me},
+                                    {102, 1000, QStringLiteral("/elsewhere/") + ExeName()},
+                                    {103, 1000, AppDir() + QStringLiteral("update")}};
+}
+
+void TestAutoUpdate::cleanup() {
+    ended.reset();
+    client.reset();
+    shelf.reset();
+}
+
+void TestAutoUpdate::startClient(const QByteArray& versionAnswer) {
+    client->writeConfig({QStringLiteral("first=1"), QStringLiteral("updatekey=") + shelf->KeyLine()});
+    if (!versionAnswer.isEmpty())
+        client->server.script(QStringLiteral("/client.aspx"), versionAnswer);
+    client->start();
+    ended = std::make_unique<QSignalSpy>(fmkelomain, &Tfmkelomain::Ended);
+    QVERIFY(client->waitForHost());
+}
+
+void TestAutoUpdate::instruct(const QString& down, const QString& up) {
+    auto info = std::make_shared<TGetUpInfo>(TGetUpInfo{down, up});
+    TUpdateInfoEvent event(info, std::make_shared<QSemaphore>());
+    QCoreApplication::sendEvent(fmkelomain, &event);
+}
+
+bool TestAutoUpdate::handedOver() {
+    if (!QTest::qWaitFor([this] { return ended->size() == 1; }, 60000))
+        return false;
+    const auto& started = client->platform.started;
+    return started.size() == 1 && started[0].path == AppDir() + QStringLiteral("update") && started[0].args.isEmpty() &&
+           ReadFile(AppDir() + QStringLiteral("uplog.txt")) == ExeName().toUtf8() + "\r\n" &&
+           client->platform.terminated == QList<qint64>{100} && !fmkelomain->TrayIcon1->isVisible();
+}
+
+void TestAutoUpdate::playerOnlyHandsOver() {
+    shelf->Publish("/d/player.zip", player);
+    // The whole road: the version check's answer starts the run.
+    startClient((shelf->Url("/d/player.zip") + QStringLiteral("`none")).toUtf8());
+    QTRY_COMPARE_WITH_TIMEOUT(updateWindows().size(), 1, 30000);
+    QVERIFY(updateWindows()[0]->isVisible());
+    QVERIFY(handedOver());
+    QCOMPARE(updateWindows()[0]->pro1()->value(), 100);
+    QCOMPARE(ReadFile(AppDir() + QStringLiteral("update.zip")), player); // left packed for the updater
+    QVERIFY(!QFile::exists(AppDir() + QStringLiteral("kelo-client")));
+    QCOMPARE(shelf->server.requestsOf(QStringLiteral("/d/up.zip")).size(), 0);
+}
+
+void TestAutoUpdate::bothPackagesThenHandOver() {
+    shelf->Publish("/d/player.zip", player);
+    shelf->Publish("/d/up.zip", ZipBytes({{"update", "new updater", 0755}, {"updater-data/readme", "new"}}));
+    startClient();
+    instruct(shelf->Url("/d/player.zip"), shelf->Url("/d/up.zip"));
+    QVERIFY(handedOver());
+    QCOMPARE(ReadFile(AppDir() + QStringLiteral("update.zip")), player);
+    QVERIFY(!QFile::exists(AppDir() + QStringLiteral("up.zip")));
+    QCOMPARE(ReadFile(AppDir() + QStringLiteral("update")), QByteArray("new updater"));
+    QCOMPARE(ReadFile(AppDir() + QStringLiteral("updater-data/readme")), QByteArray("new"));
+    QStringList order;
+    for (const auto& r : shelf->server.requests())
+        order << r.path;
+    QCOMPARE(order, QStringList({"/d/player.zip.minisig", "/d/player.zip", "/d/up.zip.minisig", "/d/up.zip"}));
+}
+
+void TestAutoUpdate::onlyAnUpdaterAddressDoesNothing() {
+    shelf->Publish("/d/up.zip", ZipBytes({{"update", "new updater", 0755}}));
+    startClient();
+    instruct(QString(), shelf->Url("/d/up.zip"));
+    QTest::qWait(200);
+    QCOMPARE(updateWindows().size(), 0);
+    QCOMPARE(shelf->server.requests().size(), 0);
+    QCOMPARE(ended->size(), 0);
+}
+
+void TestAutoUpdate::smallestPlayer_data() {
+    QTest::addColumn<int>("size");
+    QTest::newRow("102 400 bytes: accepted") << 102400;
+    QTest::newRow("102 399 bytes: refused") << 102399;
+}
+
+void TestAutoUpdate::smallestPlayer() {
+    QFETCH(int, size);
+    shelf->Publish("/d/player.zip", noise(size));
+    startClient();
+    instruct(shelf->Url("/d/player.zip"), QStringLiteral("none"));
+    if (size >= 102400) {
+        QVERIFY(handedOver());
+        return;
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(client->platform.messageBoxes.size(), 1, 60000);
+    QCOMPARE(client->platform.messageBoxes[0].text, QStringLiteral("发现新版本，自动升级失败！请前往官网下载最新版本"));
+    QCOMPARE(client->platform.messageBoxes[0].caption, QStringLiteral("提示"));
+    QCOMPARE(client->platform.messageBoxes[0].kind, 1);
+    QCOMPARE(client->platform.openedUrls, QStringList{BaseUrl + QStringLiteral("htm.aspx?id=34")});
+    QVERIFY(!updateWindows()[0]->isVisible());
+    QCOMPARE(client->platform.started.size(), 0);
+    QCOMPARE(ended->size(), 0);
+}
+
+void TestAutoUpdate::windowRefusesToClose() {
+    shelf->Publish("/d/player.zip", player);
+    shelf->server.hold("/d/player.zip");
+    startClient();
+    instruct(shelf->Url("/d/player.zip"), QString());
+    QCOMPARE(updateWindows().size(), 1);
+    Tfmupwin* window = updateWindows()[0];
+    QCOMPARE(window->windowTitle(), QStringLiteral("程序正在升级..."));
+    QVERIFY(window->isVisible());
+    QVERIFY(!window->close());
+    QTest::keyClick(window, Qt::Key_Escape);
+    QVERIFY(window->isVisible());
+    QVERIFY(!(window->windowFlags() & (Qt::WindowCloseButtonHint | Qt::WindowMinMaxButtonsHint)));
+    shelf->server.release();
+    QVERIFY(handedOver());
+}
+
+void TestAutoUpdate::secondInstructionDuringARunIsIgnored() {
+    shelf->Publish("/d/player.zip", player);
+    shelf->server.hold("/d/player.zip");
+    startClient();
+    instruct(shelf->Url("/d/player.zip"), QString());
+    QTRY_COMPARE_WITH_TIMEOUT(shelf->server.requests().size(), 2, 30000);
+    instruct(shelf->Url("/d/player.zip"), QString());
+    QCOMPARE(updateWindows().size(), 1);
+    shelf->server.release();
+    QVERIFY(handedOver());
+    QCOMPARE(shelf->server.requestsOf(QStringLiteral("/d/player.zip")).size(), 1);
+}
+
+void TestAutoUpdate::failedDownloadHidesTheWindow() {
+    shelf->Publish("/d/player.zip", player);
+    shelf->server.script("/d/player.zip.minisig", MinisignKey::Generate().Sign(player, "player.zip", 0));
+    startClient();
+    instruct(shelf->Url("/d/player.zip"), QString());
+    QTRY_VERIFY_WITH_TIMEOUT(!updateWindows()[0]->isVisible(), 30000);
+    QCOMPARE(client->platform.messageBoxes.size(), 0);
+    QVERIFY(!QFile::exists(AppDir() + QStringLiteral("update.zip")));
+    // The next instruction may start a new run.
+    shelf->Publish("/d/player.zip", player);
+    instruct(shelf->Url("/d/player.zip"), QString());
+    QCOMPARE(updateWindows().size(), 2);
+    QVERIFY(handedOver());
+}
+
+QTEST_MAIN(TestAutoUpdate)
+#include "tst_autoupdate.moc"

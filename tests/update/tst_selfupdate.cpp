@@ -1,0 +1,219 @@
+// The self-update end to end, with real programs: kelo-service offers a signed release, a client in a folder of
+// its own signs in by itself, downloads it and hands over; the updater installs it and starts the new client,
+// which signs in again. A tampered release is refused and changes nothing.
+#include "settingsfile.h"
+#include "zipfixture.h"
+
+#include <sqlite3.h>
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+#include <sys/inotify.h>
+#include <unistd.h>
+
+namespace {
+
+const QString kService = QStringLiteral(KELO_SERVICE);
+const QString kBin = QStringLiteral(KELO_BIN);           // the client, the updater and the plug-in
+const QString kNextClient = QStringLiteral(NEXT_CLIENT); // the same client built as version 1.184
+
+// Processes of this user whose executable lies in folder.
+QList<qint64> processesIn(const QString& folder) {
+    QList<qint64> pids;
+    const QString prefix = QFileInfo(folder).canonicalFilePath() + u'/';
+    for (const QString& name : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool ok = false;
+        const qint64 pid = name.toLongLong(&ok);
+        if (ok && QFileInfo(QStringLiteral("/proc/%1").arg(pid)).ownerId() == ::getuid() &&
+            QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(pid)).startsWith(prefix))
+            pids.append(pid);
+    }
+    return pids;
+}
+
+// Names created and removed in a folder, in order ("+name", "-name"), as inotify reports them.
+class FolderEvents {
+public:
+    explicit FolderEvents(const QString& folder) : fd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+        inotify_add_watch(fd, QFile::encodeName(folder).constData(),
+                          IN_CREATE | IN_DELETE | IN_MOVED_TO | IN_MOVED_FROM);
+    }
+    ~FolderEvents() { ::close(fd); }
+
+    const QStringList& Read() {
+        alignas(inotify_event) char buffer[16384];
+        for (;;) {
+            const ssize_t n = ::read(fd, buffer, sizeof buffer);
+            if (n <= 0)
+                break;
+            for (ssize_t at = 0; at < n;) {
+                const auto* e = reinterpret_cast<const inotify_event*>(buffer + at);
+                const QString name = e->len ? QFile::decodeName(e->name) : QString();
+                seen << ((e->mask & (IN_CREATE | IN_MOVED_TO)) ? u'+' : u'-') + name;
+                at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
+            }
+        }
+        return seen;
+    }
+
+private:
+    const int fd;
+    QStringList seen;
+};
+
+// Sign-ins the service has seen: each issues a token, and the newest is always kept.
+qint64 signIns(const QString& db) {
+    sqlite3* handle = nullptr;
+    qint64 count = -1;
+    if (sqlite3_open_v2(QFile::encodeName(db).constData(), &handle, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_busy_timeout(handle, 10000);
+        sqlite3_stmt* q = nullptr;
+        if (sqlite3_prepare_v2(handle, "SELECT COALESCE(MAX(rowid), 0) FROM tokens", -1, &q, nullptr) == SQLITE_OK &&
+            sqlite3_step(q) == SQLITE_ROW)
+            count = sqlite3_column_int64(q, 0);
+        sqlite3_finalize(q);
+    }
+    sqlite3_close(handle);
+    return count;
+}
+
+} // namespace
+
+class TestSelfUpdate : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void releaseIsInstalledAndTheClientComesBack();
+    void tamperedReleaseChangesNothing();
+
+private:
+    void publish(bool tamper);
+    void startClient();
+
+    std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<QProcess> service;
+    QString clientDir;
+    QString db;
+    QString packages;
+    int port = 0;
+};
+
+void TestSelfUpdate::init() {
+    dir = std::make_unique<QTemporaryDir>();
+    db = dir->filePath("kelo.db");
+    packages = dir->filePath("packages");
+    clientDir = dir->filePath("client");
+    QVERIFY(QDir().mkpath(clientDir));
+    QCOMPARE(QProcess::execute(kService, {"keygen", "--dir", dir->filePath("keys")}), 0);
+
+    port = 0;
+    service = std::make_unique<QProcess>();
+    service->start(kService, {"serve", "--db", db, "--listen", "127.0.0.1:0", "--demo", "--packages", packages});
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            while (service->canReadLine()) {
+                const QString line = QString::fromUtf8(service->readLine()).trimmed();
+                if (line.startsWith(QStringLiteral("listening on 127.0.0.1:")))
+                    port = line.section(u':', 1).toInt();
+            }
+            return port > 0 || service->state() == QProcess::NotRunning;
+        },
+        60000));
+    QVERIFY(port > 0);
+
+    for (const char* name : {"kelo-client", "update", "libMsgDlg.so"})
+        QVERIFY(QFile::copy(kBin + u'/' + QLatin1String(name), clientDir + u'/' + QLatin1String(name)));
+}
+
+void TestSelfUpdate::cleanup() {
+    // Everything this test started runs from the client's folder: the clients and the updater.
+    for (qint64 pid : processesIn(clientDir))
+        ::kill(static_cast<pid_t>(pid), SIGKILL);
+    if (service) {
+        service->kill();
+        service->waitForFinished();
+    }
+    service.reset();
+    dir.reset();
+}
+
+void TestSelfUpdate::publish(bool tamper) {
+    QFile next(kNextClient);
+    QVERIFY(next.open(QIODevice::ReadOnly));
+    const QString player = dir->filePath("player.zip");
+    QVERIFY(WriteZip(player, {{"kelo-client", next.readAll(), 0755},
+                              {"libMsgDlg.so", ReadFile(kBin + "/libMsgDlg.so"), 0755},
+                              {"release.txt", "1.184"}}));
+    QCOMPARE(QProcess::execute(kService, {"publish", "--db", db, "--packages", packages, "--key",
+                                          dir->filePath("keys/kelo.key"), "--version", "1.184", "--player", player}),
+             0);
+    if (tamper) {
+        QFile served(packages + "/1.184/player.zip");
+        QVERIFY(served.open(QIODevice::Append));
+        served.write("tampered");
+    }
+}
+
+void TestSelfUpdate::startClient() {
+    const QString key = QString::fromLatin1(ReadFile(dir->filePath("keys/kelo.pub")).split('\n').value(1));
+    QVERIFY(WriteFile(clientDir + "/client.cfg",
+                      QStringLiteral("[config]\nhosts=127.0.0.1:%1\nupdatekey=%2\nfirst=1\nfirsttip=1\nuser=demo\n"
+                                     "pwd=%3\nrepwd=1\nautologin=1\n")
+                          .arg(port)
+                          .arg(key, EncipherPassword(QStringLiteral("demo123"), QStringLiteral("mwtk7163")))
+                          .toUtf8()));
+    QVERIFY(QProcess::startDetached(clientDir + "/kelo-client", {}, clientDir));
+}
+
+void TestSelfUpdate::releaseIsInstalledAndTheClientComesBack() {
+    publish(false);
+    startClient();
+    // Signed in, offered 1.184, downloaded, handed over, installed, started again and signed in again.
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(clientDir + "/release.txt"), 240000);
+    QTRY_VERIFY_WITH_TIMEOUT(signIns(db) >= 2 && processesIn(clientDir).size() == 1, 240000);
+    QCOMPARE(ReadFile(clientDir + "/kelo-client"), ReadFile(kNextClient));
+    QCOMPARE(QFileInfo(clientDir + "/kelo-client").permissions() & QFile::ExeOwner, QFile::ExeOwner);
+    QVERIFY(!QFile::exists(clientDir + "/update.zip"));
+    QVERIFY(!QFile::exists(clientDir + "/uplog.txt"));
+    const QString log = QString::fromUtf8(ReadFile(clientDir + "/update.log"));
+    QVERIFY2(log.contains("update.zip installed") && log.contains("started kelo-client"), qPrintable(log));
+    // The client on 1.184 is offered nothing more: no second hand-over.
+    QTest::qWait(2000);
+    QCOMPARE(signIns(db), 2);
+}
+
+void TestSelfUpdate::tamperedReleaseChangesNothing() {
+    publish(true);
+    const QByteArray oldClient = ReadFile(clientDir + "/kelo-client");
+    FolderEvents events(clientDir);
+    startClient();
+    QTRY_COMPARE_WITH_TIMEOUT(processesIn(clientDir).size(), 1, 60000);
+    const qint64 pid = processesIn(clientDir).value(0);
+    // The package was downloaded into a temporary file, checked and thrown away.
+    const auto downloadedAndRemoved = [&] {
+        const QStringList seen = events.Read();
+        const QStringList created = seen.filter(QRegularExpression(QStringLiteral("^\\+update\\.zip\\.part-")));
+        return !created.isEmpty() && seen.contains(u'-' + created.first().mid(1));
+    };
+    QTRY_VERIFY2_WITH_TIMEOUT(downloadedAndRemoved(), qPrintable(events.Read().join(u' ')), 240000);
+    QTRY_VERIFY_WITH_TIMEOUT(signIns(db) >= 1, 60000);
+    QTest::qWait(1000);
+    QCOMPARE(processesIn(clientDir), QList<qint64>{pid}); // still running, nothing started
+    QVERIFY2(!events.Read().contains(QStringLiteral("+update.zip")), qPrintable(events.Read().join(u' ')));
+    QVERIFY(!QFile::exists(clientDir + "/update.zip"));
+    QVERIFY(!QFile::exists(clientDir + "/uplog.txt"));
+    QVERIFY(!QFile::exists(clientDir + "/release.txt"));
+    QCOMPARE(ReadFile(clientDir + "/kelo-client"), oldClient);
+}
+
+QTEST_GUILESS_MAIN(TestSelfUpdate)
+#include "tst_selfupdate.moc"
