@@ -6,7 +6,13 @@ set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j2
+# Only what this run starts: the tests and benchmarks are ./test.sh's.
+if [[ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]]; then
+  programs=(kelo-client MsgDlg)
+else
+  programs=(kelo-tour)
+fi
+cmake --build build -j2 --target kelo-service "${programs[@]}"
 
 bin=build/bin
 if [[ ! -x $bin/kelo-service ]]; then
@@ -18,7 +24,14 @@ demo=build/demo
 mkdir -p "$demo"
 [[ -f $demo/kelo.pub && -f $demo/kelo.key ]] || "$bin/kelo-service" keygen --dir "$demo" >/dev/null
 log=$demo/service.log
-"$bin/kelo-service" serve --db "$demo/kelo.db" --listen 127.0.0.1:0 --demo >"$log" 2>&1 &
+db=$demo/kelo.db
+if [[ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]]; then
+  # The tour charges numbers and adds a favourite: it starts from fresh demo data of its own each time, and
+  # leaves the newcomer's demo account alone.
+  db=$demo/tour.db
+  rm -f "$db" "$db-wal" "$db-shm"
+fi
+"$bin/kelo-service" serve --db "$db" --listen 127.0.0.1:0 --demo >"$log" 2>&1 &
 service=$!
 trap 'kill "$service" 2>/dev/null || true; wait "$service" 2>/dev/null || true' EXIT
 
