@@ -246,6 +246,7 @@ void Tfmkelomain::LoginResult(const QString& answer) {
     if (fmlogin)
         fmlogin->close();
     show();
+    activateWindow(); // also where no window manager hands it the focus (the guide shows in the active window)
     GetUserInfo();
 }
 
@@ -307,6 +308,9 @@ void Tfmkelomain::SetWaitState(bool bdone) {
             ui->PageControl1->setEnabled(true);
         if (fmwait)
             fmwait->hide();
+        // A wait window that took the focus after all leaves none behind: it goes back where it was.
+        if (isVisible() && !QApplication::activeWindow())
+            activateWindow();
         return;
     }
     if (ui->PageControl1->isEnabled())

@@ -177,13 +177,14 @@ bool runTour(TourPlatform& platform) {
 
     // 4. The get-code page: the information page fills the empty task area.
     Tfrmcode* code = fmkelomain->objfmcode;
-    waitFor(
-        [] {
-            auto* web = floating("msgdlgWeb");
-            auto* browser = web ? web->findChild<QTextBrowser*>() : nullptr;
-            return browser && !browser->toPlainText().startsWith(QStringLiteral("正在打开"));
-        },
-        10000);
+    if (!waitFor(
+            [] {
+                auto* web = floating("msgdlgWeb");
+                auto* browser = web ? web->findChild<QTextBrowser*>() : nullptr;
+                return browser && !browser->toPlainText().startsWith(QStringLiteral("正在打开"));
+            },
+            10000))
+        return fail("the information page did not show");
     shoot(QStringLiteral("main-signed-in"), fmkelomain,
           QStringLiteral("signed in (") + status->text() +
               QStringLiteral("), the information page in the empty task area"));
@@ -201,7 +202,8 @@ bool runTour(TourPlatform& platform) {
     child<QPushButton>(code, "btnget")->click();
     if (!waitFor([&] { return code->Frames().size() == 3; }))
         return fail("no numbers were handed out");
-    waitFor([] { return floating("msgdlgGuide") != nullptr; }, 5000);
+    if (!waitFor([] { return floating("msgdlgGuide") != nullptr; }, 10000))
+        return fail("the guide bubble did not show");
     shoot(QStringLiteral("three-numbers-guide"), fmkelomain,
           QStringLiteral("three numbers obtained, the guide bubble at the number"));
 
