@@ -306,11 +306,13 @@ void Tfmkelomain::SetWaitState(bool bdone) {
     if (bdone) {
         if (!ui->PageControl1->isEnabled())
             ui->PageControl1->setEnabled(true);
-        if (fmwait)
+        if (fmwait) {
+            // A window system may give the wait window the focus after all: it goes back, and only then.
+            const bool hadFocus = fmwait->isActiveWindow();
             fmwait->hide();
-        // A wait window that took the focus after all leaves none behind: it goes back where it was.
-        if (isVisible() && !QApplication::activeWindow())
-            activateWindow();
+            if (hadFocus && isVisible())
+                activateWindow();
+        }
         return;
     }
     if (ui->PageControl1->isEnabled())
