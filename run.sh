@@ -6,7 +6,13 @@ set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j2
+# Only what this run starts: the tests and benchmarks are ./test.sh's.
+if [[ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]]; then
+  programs=(kelo-client MsgDlg update)
+else
+  programs=(kelo-tour)
+fi
+cmake --build build -j2 --target kelo-service "${programs[@]}"
 
 bin=build/bin
 if [[ ! -x $bin/kelo-service ]]; then
@@ -18,7 +24,14 @@ demo=build/demo
 mkdir -p "$demo"
 [[ -f $demo/kelo.pub && -f $demo/kelo.key ]] || "$bin/kelo-service" keygen --dir "$demo" >/dev/null
 log=$demo/service.log
-"$bin/kelo-service" serve --db "$demo/kelo.db" --listen 127.0.0.1:0 --demo >"$log" 2>&1 &
+db=$demo/kelo.db
+if [[ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]]; then
+  # The tour charges numbers and adds a favourite: it starts from fresh demo data of its own each time, and
+  # leaves the newcomer's demo account alone.
+  db=$demo/tour.db
+  rm -f "$db" "$db-wal" "$db-shm"
+fi
+"$bin/kelo-service" serve --db "$db" --listen 127.0.0.1:0 --demo --packages "$demo/packages" >"$log" 2>&1 &
 service=$!
 trap 'kill "$service" 2>/dev/null || true; wait "$service" 2>/dev/null || true' EXIT
 
@@ -39,7 +52,20 @@ key=$(sed -n 2p "$demo/kelo.pub")
 if [[ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]]; then
   scripts/set-config "$bin/client.cfg" hosts "$host" updatekey "$key"
   echo "run.sh: kelo-service listens on $host; sign in as demo / demo123"
-  "$bin/kelo-client"
+  "$bin/kelo-client" || true
+  # A self-update ends the client, and the updater starts the new one: the service stays while either runs.
+  programs_dir=$(cd "$bin" && pwd -P)
+  running_from_bin() {
+    local p exe
+    for p in /proc/[0-9]*; do
+      exe=$(readlink "$p/exe" 2>/dev/null) || continue
+      [[ $exe == "$programs_dir/kelo-client" || $exe == "$programs_dir/update" ]] && return 0
+    done
+    return 1
+  }
+  while running_from_bin; do
+    sleep 1
+  done
 else
   echo "run.sh: no display: the guided tour runs offscreen against kelo-service on $host"
   rm -rf build/tour build/tour-bin/client.cfg

@@ -3,8 +3,10 @@
 #include "frmgetone.h"
 #include "frmmain.h"
 #include "frmwait.h"
+#include "qtchinese.h"
 
 void CreateClientWindows() {
+    LoadQtChineseTexts();
     new Tfmkelomain; // sets fmkelomain
     fmwait = new Tfmwait(fmkelomain->Pipeline());
     FrmGetOne = new TFrmGetOne(fmkelomain);

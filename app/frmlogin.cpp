@@ -2,13 +2,14 @@
 
 #include "frmmain.h"
 #include "osutils.h"
-#include "platform.h"
 #include "session.h"
 
 #include "ui_frmlogin.h"
 
 #include <QCloseEvent>
+#include <QLineEdit>
 #include <QProxyStyle>
+#include <QPushButton>
 #include <QStyle>
 
 Tfmlogin* fmlogin = nullptr;
@@ -45,6 +46,10 @@ Tfmlogin::Tfmlogin(Tfmkelomain* owner)
     ui->Image1->setPixmap(style()->standardIcon(QStyle::SP_BrowserReload).pixmap(64, 64));
     ui->pnlwait->raise();
     connect(ui->btnlogin, &QPushButton::clicked, this, &Tfmlogin::btnloginClick);
+    // The default button: Enter in either field signs in (a plain window has no default button of its own).
+    ui->btnlogin->setDefault(true);
+    for (QLineEdit* edit : {ui->edtusers, ui->edtpwd})
+        connect(edit, &QLineEdit::returnPressed, ui->btnlogin, &QPushButton::click);
     connect(ui->btnreg, &QPushButton::clicked, this, &Tfmlogin::btnregClick);
     connect(ui->chkpwd, &QCheckBox::toggled, this, &Tfmlogin::chkpwdClick);
     connect(ui->chkauto, &QCheckBox::toggled, this, &Tfmlogin::chkautoClick);
@@ -96,7 +101,7 @@ void Tfmlogin::btnloginClick() {
 }
 
 void Tfmlogin::btnregClick() {
-    Platform::current().openUrl(BaseUrl + QStringLiteral("register.aspx"));
+    OpenUrl(BaseUrl + QStringLiteral("register.aspx"));
 }
 
 void Tfmlogin::chkpwdClick() {

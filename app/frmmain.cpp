@@ -20,13 +20,13 @@
 #include "updatemessages.h"
 #include "updatethread.h"
 #include "version.h"
+#include "wirenumbers.h"
 
 #include "ui_frmmain.h"
 
+#include <QApplication>
 #include <QCloseEvent>
-#include <QGuiApplication>
 #include <QLabel>
-#include <QLocale>
 #include <QMenu>
 #include <QPainter>
 #include <QProgressBar>
@@ -56,21 +56,6 @@ QIcon appIcon() {
     painter.drawLine(QPointF(23, 16), QPointF(23, 48));
     painter.drawPolyline(QPolygonF{QPointF(43, 16), QPointF(25, 33), QPointF(43, 48)});
     return QIcon(pixmap);
-}
-
-// A decimal of an answer: the service writes a point; the user's own separator is read too.
-double readDecimal(const QString& text) {
-    bool ok = false;
-    double value = QLocale::c().toDouble(text, &ok);
-    if (!ok)
-        value = QLocale::system().toDouble(text, &ok);
-    return ok ? value : 0;
-}
-
-int readInteger(const QString& text) {
-    bool ok = false;
-    const int value = text.toInt(&ok, 10);
-    return ok ? value : 0;
 }
 
 } // namespace
@@ -111,7 +96,7 @@ Tfmkelomain::Tfmkelomain() : ui(new Ui::Tfmkelomain) {
     Plugin = new TPlugin(this);
     MyExeAppName = AppNameOf(ExeName());
     setWindowTitle(MyExeAppName + QStringLiteral(" V") + ClientVersion());
-    setWindowIcon(appIcon());
+    QApplication::setWindowIcon(appIcon()); // every window and message box carries it
     TrayIcon1 = new QSystemTrayIcon(appIcon(), this);
     TrayIcon1->setObjectName(QStringLiteral("TrayIcon1"));
     TrayIcon1->setToolTip(windowTitle());
@@ -141,7 +126,8 @@ Tfmkelomain::Tfmkelomain() : ui(new Ui::Tfmkelomain) {
     connect(ui->PageControl1, &QTabWidget::currentChanged, this, &Tfmkelomain::PageControl1Change);
     connect(ui->chktop, &QCheckBox::toggled, this, &Tfmkelomain::chktopClick);
     connect(TrayIcon1, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-        if (reason == QSystemTrayIcon::DoubleClick)
+        // StatusNotifier trays send only single clicks (Trigger).
+        if (reason == QSystemTrayIcon::DoubleClick || reason == QSystemTrayIcon::Trigger)
             TrayIcon1DblClick();
     });
     connect(ui->N8, &QAction::triggered, this, &Tfmkelomain::ShowMainWindow);
@@ -272,6 +258,7 @@ void Tfmkelomain::LoginResult(const QString& answer) {
     if (fmlogin)
         fmlogin->close();
     show();
+    activateWindow(); // also where no window manager hands it the focus (the guide shows in the active window)
     GetUserInfo();
 }
 
@@ -285,9 +272,9 @@ void Tfmkelomain::UserInfoResult(const QString& answer) {
         ShowMessageBox(QStringLiteral("获取用户信息发送了错误，请重新登录！"), kCaption, 1);
         return;
     }
-    UserInfo->Money = std::nearbyint(readDecimal(fields[2]) / 0.01) * 0.01; // half to even
-    UserInfo->jifen = readInteger(fields[1]);
-    UserInfo->MaxMobNum = readInteger(fields[3]);
+    UserInfo->Money = std::nearbyint(WireDecimal(fields[2]) / 0.01) * 0.01; // half to even
+    UserInfo->jifen = WireInteger(fields[1]);
+    UserInfo->MaxMobNum = WireInteger(fields[3]);
     objfmcode->upnum()->setMaximum(UserInfo->MaxMobNum < 11 ? UserInfo->MaxMobNum : 10);
     StatusPanel0->setText(
         QStringLiteral("%1 已登录  |  余额：%2  |  最多可获取号码数：%3")
@@ -306,12 +293,21 @@ void Tfmkelomain::LoginClosed() {
 void Tfmkelomain::N12Click() {
     UserInfo->autologin = false;
     HideMain();
+    // Nothing of this account may go on or be shown under the next one: its tasks end as at the end of the
+    // program, and both pages start again as after the start of the program.
+    objfmcode->ResetPage();
+    objfmpro->ResetPage();
+    bprolistshown = false;
+    {
+        const QSignalBlocker blocker(ui->PageControl1); // nobody is signed in to load the page for
+        ui->PageControl1->setCurrentWidget(ui->tabcode);
+    }
     bsignedout = true;
     ShowLogin();
 }
 
 void Tfmkelomain::GoMainUrl(const QString& str) {
-    Platform::current().openUrl(SignInTicketUrl(BaseUrl, UserInfo->user, UserInfo->pwd, str, Config.ticketkey));
+    OpenUrl(SignInTicketUrl(BaseUrl, UserInfo->user, UserInfo->pwd, str, Config.ticketkey));
 }
 
 void Tfmkelomain::ExecCMD(const QString& cmd, const TParams& params, int isleep) {
@@ -322,8 +318,13 @@ void Tfmkelomain::SetWaitState(bool bdone) {
     if (bdone) {
         if (!ui->PageControl1->isEnabled())
             ui->PageControl1->setEnabled(true);
-        if (fmwait)
+        if (fmwait) {
+            // A window system may give the wait window the focus after all: it goes back, and only then.
+            const bool hadFocus = fmwait->isActiveWindow();
             fmwait->hide();
+            if (hadFocus && isVisible())
+                activateWindow();
+        }
         return;
     }
     if (ui->PageControl1->isEnabled())
@@ -446,23 +447,23 @@ void Tfmkelomain::N16Click() {
 }
 
 void Tfmkelomain::N4Click() {
-    Platform::current().openUrl(Config.homeurl);
+    OpenUrl(Config.homeurl);
 }
 
 void Tfmkelomain::N3Click() {
-    Platform::current().openUrl(Config.helpurl);
+    OpenUrl(Config.helpurl);
 }
 
 void Tfmkelomain::API1Click() {
-    Platform::current().openUrl(Config.apiurl);
+    OpenUrl(Config.apiurl);
 }
 
 void Tfmkelomain::N5Click() {
-    Platform::current().openUrl(Config.contacturl);
+    OpenUrl(Config.contacturl);
 }
 
 void Tfmkelomain::N6Click() {
-    Platform::current().openUrl(Config.levelurl);
+    OpenUrl(Config.levelurl);
 }
 
 bool Tfmkelomain::event(QEvent* event) {
@@ -553,7 +554,11 @@ void Tfmkelomain::WriteUpLog() {
 void Tfmkelomain::closeEvent(QCloseEvent* event) {
     if (!bclose) {
         event->ignore();
-        hide();
+        // Without a tray a hidden window could not be brought back, nor the program ended.
+        if (Platform::current().trayAvailable())
+            hide();
+        else
+            showMinimized();
         return;
     }
     event->accept();

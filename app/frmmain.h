@@ -113,7 +113,7 @@ private:
     THttpPipeline* objpipe = nullptr;
     QLabel* StatusPanel0 = nullptr;
     QLabel* StatusPanel1 = nullptr;
-    bool bprolistshown = false;                 // the catalogue page has been started (once per run)
+    bool bprolistshown = false;                 // the catalogue page has been started (once per sign-in)
     bool bsignedout = false;                    // the login window was opened by a sign-out
     bool bunwritable = false;                   // an unwritable settings file has been reported
     std::unique_ptr<TAutoUpdate> objautoupdate; // the update run under way or last ended

@@ -11,7 +11,10 @@
 #include "ui_frmprolist.h"
 
 #include <QHeaderView>
+#include <QSignalBlocker>
 #include <QTreeWidgetItem>
+
+#include <algorithm>
 
 namespace {
 
@@ -63,6 +66,26 @@ void Tframepro::showlist() {
     favtype = 0;
     SearchKey.clear();
     pipeline->ExecCMD(QStringLiteral("getfavlist"), {});
+}
+
+void Tframepro::ResetPage() {
+    ui->listpro->clear();
+    FavList.clear();
+    iCurPage = 0;
+    iSumPage = 0;
+    iprotype = 0;
+    favtype = 0;
+    SearchKey.clear();
+    ui->edtkey->clear();
+    ui->cbtype->setCurrentIndex(0);
+    {
+        const QSignalBlocker blocker(ui->cbofav);
+        ui->cbofav->setCurrentIndex(0);
+    }
+    ui->lblsumpage->setText(QStringLiteral("总页数"));
+    for (QLabel* label : {ui->lblfirst, ui->lblpre, ui->lblnext, ui->lbllast})
+        label->setEnabled(true);
+    ShowPager(true);
 }
 
 void Tframepro::LoadPage(int page) {
@@ -148,11 +171,11 @@ void Tframepro::lblpreClick() {
 }
 
 void Tframepro::lblnextClick() {
-    LoadPage(iCurPage + 1 > iSumPage ? iSumPage : iCurPage + 1);
+    LoadPage(std::max(1, iCurPage + 1 > iSumPage ? iSumPage : iCurPage + 1)); // no page loaded yet: page 1
 }
 
 void Tframepro::lbllastClick() {
-    LoadPage(iSumPage);
+    LoadPage(std::max(1, iSumPage));
 }
 
 void Tframepro::btnfavClick() {

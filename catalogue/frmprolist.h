@@ -22,6 +22,8 @@ public:
 
     // Starts the page: loads the favourites, then the first page of the list.
     void showlist();
+    // Back to the page as it was before anybody signed in: no rows, favourites, filters or pager.
+    void ResetPage();
     // Asks for one page of the list with the stored filter.
     void LoadPage(int page);
     void ShowPager(bool b);

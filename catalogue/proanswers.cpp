@@ -1,8 +1,7 @@
 #include "proanswers.h"
 
 #include "textsplit.h"
-
-#include <QLocale>
+#include "wirenumbers.h"
 
 #include <cmath>
 
@@ -38,10 +37,8 @@ TProPage ReadProPage(const QString& answer) {
 }
 
 QString PriceText(const QString& field) {
-    // The service writes prices as the user's own number format does.
-    bool ok = false;
-    const double value = QLocale().toDouble(field.trimmed(), &ok);
-    if (!ok || !(value > 0))
+    const double value = WireDecimal(field.trimmed());
+    if (!(value > 0))
         return field;
     const double cents = std::nearbyint(value * 100); // a half to the even neighbour
     return QString::number(cents * 0.01, 'g', 15);

@@ -30,6 +30,12 @@ int ShowMessageBox(const QString& text, const QString& caption, int kind) {
     return kind == 4 ? button : 0;
 }
 
+void OpenUrl(const QString& url) {
+    if (!Platform::current().openUrl(url))
+        ShowMessageBox(QStringLiteral("无法打开浏览器，请复制下面的网址，在浏览器中打开：\n") + url,
+                       QStringLiteral("提示"), 2);
+}
+
 QString FileVersionText(const QString& path) {
     quint16 v[4] = {};
     if (!Platform::current().fileVersion(path, v))

@@ -8,6 +8,10 @@
 // OK/Cancel. Returns the button for kind 4 (kIdOk, kIdCancel), else 0; any other kind shows nothing.
 int ShowMessageBox(const QString& text, const QString& caption, int kind);
 
+// Opens the address in the user's browser. When that fails (no browser), a message says so and shows the
+// address, to be copied into a browser by hand.
+void OpenUrl(const QString& url);
+
 // The file version as "major.minor.release.build"; "1.0.0.0" when the file has none.
 QString FileVersionText(const QString& path);
 // Ends every process of the current user whose executable name or whole path equals name, ignoring ASCII

@@ -36,6 +36,8 @@ public:
     virtual QString desktopFolder() = 0;
     /// A monotonic millisecond clock.
     virtual qint64 tickMs() = 0;
+    /// A system tray that can show the program's icon (many desktops have none).
+    virtual bool trayAvailable() = 0;
 
     /// The services in use: the Linux ones unless a test installed its own.
     static Platform& current();

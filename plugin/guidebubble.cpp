@@ -2,8 +2,11 @@
 
 #include <QEvent>
 #include <QFontMetrics>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+
+#include <algorithm>
 
 QPointer<GuideBubble> GuideBubble::s_current;
 
@@ -14,18 +17,19 @@ constexpr int kMaxTextWidth = 260;
 } // namespace
 
 GuideBubble::GuideBubble(QWidget* target, const QString& text)
-    : QWidget(target->window(), Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus), m_target(target),
-      m_text(text) {
+    : QWidget(target->window()), m_target(target), m_text(text) {
     setObjectName(QStringLiteral("msgdlgGuide"));
-    setAttribute(Qt::WA_ShowWithoutActivating);
-    setAttribute(Qt::WA_TranslucentBackground);
-    setAttribute(Qt::WA_DeleteOnClose);
+    setAccessibleName(text);
     setFocusPolicy(Qt::NoFocus);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setCursor(Qt::PointingHandCursor);
+    setToolTip(QStringLiteral("点击关闭"));
 
     const QRect textRect = fontMetrics().boundingRect(QRect(0, 0, kMaxTextWidth, 1000), Qt::TextWordWrap, text);
     resize(textRect.width() + 2 * kPadding, textRect.height() + 2 * kPadding + kArrow);
 
-    // Every ancestor's move (a scroll area's content, the window) moves the control on screen.
+    // Every ancestor's move (a scroll area's content, the window) moves the control; the window's activation
+    // decides whether the bubble is shown at all.
     for (QWidget* w = target; w; w = w->parentWidget()) {
         w->installEventFilter(this);
         m_watched.append(w);
@@ -60,6 +64,7 @@ bool GuideBubble::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::Resize:
     case QEvent::Show:
     case QEvent::Hide:
+    case QEvent::ActivationChange:
         follow();
         break;
     default:
@@ -68,36 +73,56 @@ bool GuideBubble::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
+void GuideBubble::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && s_current == this)
+        Close();
+}
+
 void GuideBubble::follow() {
-    if (!m_target || !m_target->isVisible()) {
+    QWidget* window = parentWidget();
+    if (!m_target || !m_target->isVisible() || !window->isActiveWindow() || m_target->visibleRegion().isEmpty()) {
         hide();
         return;
     }
-    // Below the control, the arrow at a third of its width.
-    const QPoint tip = m_target->mapToGlobal(QPoint(std::min(m_target->width() / 3, 40), m_target->height()));
-    move(tip - QPoint(kPadding + kArrow, 0));
-    if (!isVisible()) {
-        show();
-        raise();
+    // Below the control, the arrow at a third of its width (at most 40 pixels in); above it when the window
+    // has no room below; always inside the window.
+    const int arrowX = std::min(m_target->width() / 3, 40);
+    const QPoint bottom = m_target->mapTo(window, QPoint(arrowX, m_target->height()));
+    const QPoint top = m_target->mapTo(window, QPoint(arrowX, 0));
+    const bool above = bottom.y() + height() > window->height() && top.y() - height() >= 0;
+    const int x = std::clamp(bottom.x() - kPadding - kArrow, 0, std::max(0, window->width() - width()));
+    move(x, above ? top.y() - height() : bottom.y());
+    if (above != m_above || bottom.x() - x != m_tipX) {
+        m_above = above;
+        m_tipX = bottom.x() - x;
+        update();
     }
+    if (!isVisible())
+        show();
+    raise();
 }
 
 void GuideBubble::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF body(0.5, kArrow + 0.5, width() - 1.0, height() - kArrow - 1.0);
+    // The arrow's tip is where the control is; the body lies on the other side.
+    const QRectF body(0.5, (m_above ? 0 : kArrow) + 0.5, width() - 1.0, height() - kArrow - 1.0);
+    const qreal baseY = m_above ? height() - kArrow - 1.0 : kArrow + 1.0;
+    const qreal tipY = m_above ? height() - 0.5 : 0.5;
+    const qreal left = std::clamp<qreal>(m_tipX - kArrow, 4.0, width() - 2.0 * kArrow - 4.0);
     QPainterPath path;
     path.addRoundedRect(body, 5, 5);
     QPainterPath arrow;
-    arrow.moveTo(kPadding, kArrow + 1);
-    arrow.lineTo(kPadding + kArrow, 0.5);
-    arrow.lineTo(kPadding + 2 * kArrow, kArrow + 1);
+    arrow.moveTo(left, baseY);
+    arrow.lineTo(left + kArrow, tipY);
+    arrow.lineTo(left + 2 * kArrow, baseY);
     arrow.closeSubpath();
     path = path.united(arrow);
     p.setPen(QColor(0xC8, 0xA2, 0x3C));
     p.setBrush(QColor(0xFF, 0xF7, 0xD6));
     p.drawPath(path);
     p.setPen(QColor(0x33, 0x33, 0x33));
-    p.drawText(QRect(kPadding, kArrow + kPadding, width() - 2 * kPadding, height() - kArrow - 2 * kPadding),
-               Qt::TextWordWrap, m_text);
+    p.drawText(
+        QRect(kPadding, (m_above ? 0 : kArrow) + kPadding, width() - 2 * kPadding, height() - kArrow - 2 * kPadding),
+        Qt::TextWordWrap, m_text);
 }

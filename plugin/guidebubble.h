@@ -3,8 +3,10 @@
 #include <QPointer>
 #include <QWidget>
 
-// A speech bubble whose arrow points at a control and follows it while the control or any of its parents
-// moves; it hides while the control is hidden and goes when the control goes. One at a time.
+// A speech bubble whose arrow points at a control. It is a child of the control's window, drawn over the
+// window's other controls and never over other windows or the window's own dialogs; it follows the control
+// while the control or any of its parents moves, hides while the control is out of sight or the window is
+// hidden or inactive, goes when the control goes, and goes when it is clicked. One at a time.
 class GuideBubble final : public QWidget {
     Q_OBJECT
 public:
@@ -18,6 +20,7 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     GuideBubble(QWidget* target, const QString& text);
@@ -26,5 +29,7 @@ private:
     QPointer<QWidget> m_target;
     QString m_text;
     QList<QPointer<QWidget>> m_watched;
+    bool m_above = false; // no room below the control: the bubble stands above it, its arrow pointing down
+    int m_tipX = 0;       // where the arrow points, from the bubble's left edge
     static QPointer<GuideBubble> s_current;
 };

@@ -91,12 +91,17 @@ void WebPages::Mount(httplib::Server& server) {
 }
 
 void WebPages::info(const httplib::Request&, httplib::Response& res) {
-    const QString body =
-        QStringLiteral("<ul>\n<li>欢迎使用Kelo验证码平台。选择收藏的项目，点击“获取号码”即可开始接收验证码。</li>\n"
-                       "<li>勾选“锁定号码”后，同一号码可为同一项目连续接收多条短信。</li>\n"
-                       "<li>号码在收到第一条短信时按项目单价扣费；未收到短信的号码不扣费，请及时释放不用的号码。</li>\n"
-                       "<li>找不到需要的项目？登录后可在“添加项目”页面提交，审核通过后即可使用。</li>\n</ul>");
-    WebReply::Html(res, Html::Page(QStringLiteral("平台公告"), body), 200, true);
+    // The client shows this page in its task area, in a plain text browser: simple markup without the site's
+    // header bar and style sheet, and the controls named as the client shows them.
+    const QString html = QStringLiteral(
+        "<!DOCTYPE html>\n<html lang=\"zh-CN\">\n<head>\n<meta charset=\"utf-8\">\n"
+        "<title>平台公告 - Kelo验证码平台</title>\n</head>\n<body>\n<h3>平台公告</h3>\n<ul>\n"
+        "<li>欢迎使用Kelo验证码平台。选择收藏的项目，点击“获取号码”即可开始接收验证码。</li>\n"
+        "<li>勾选“同一项目同一号码接收多条短信”后，同一号码可为同一项目连续接收多条短信。</li>\n"
+        "<li>号码在收到第一条短信时按项目单价扣费；未收到短信的号码不扣费，请及时点击“释放号码”释放不用的号码。</li>\n"
+        "<li>找不到需要的项目？在“项目管理”页中搜索并点击“收藏项目”；平台还没有的项目，可在网站上提交，"
+        "审核通过后即可使用。</li>\n</ul>\n</body>\n</html>\n");
+    WebReply::Html(res, html, 200, true);
 }
 
 void WebPages::registerForm(const httplib::Request&, httplib::Response& res) {

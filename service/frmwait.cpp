@@ -14,6 +14,9 @@ Tfmwait::Tfmwait(THttpPipeline* pipeline)
       pipeline(pipeline) {
     ui->setupUi(this);
     setFixedSize(size());
+    // Nothing here needs the keyboard: the main window stays the active one, also where no window manager
+    // would hand the focus back when this one goes.
+    setAttribute(Qt::WA_ShowWithoutActivating);
     // A blue underlined link; a plain label is cheaper to build than rich text.
     QFont font = ui->Label1->font();
     font.setUnderline(true);

@@ -9,6 +9,7 @@
 #include "session.h"
 #include "taskanswers.h"
 #include "textsplit.h"
+#include "wirenumbers.h"
 
 #include "ui_framecode.h"
 
@@ -22,18 +23,6 @@
 namespace {
 
 const QString kCaption = QStringLiteral("提示");
-
-int readInteger(const QString& text) {
-    bool ok = false;
-    const int value = text.toInt(&ok, 10);
-    return ok ? value : 0;
-}
-
-double readDecimal(const QString& text) {
-    bool ok = false;
-    const double value = QLocale::c().toDouble(text, &ok);
-    return ok ? value : 0;
-}
 
 QString typeName(int protype) {
     switch (protype) {
@@ -71,6 +60,11 @@ Tfrmcode::Tfrmcode(THttpPipeline* pipeline, QWidget* parent)
     ui->imglink->installEventFilter(this);
     ui->linklbl->installEventFilter(this);
 
+    tmrfigures.setObjectName(QStringLiteral("tmrfigures"));
+    tmrfigures.setSingleShot(true);
+    tmrfigures.setInterval(kFiguresIntervalMs);
+    connect(&tmrfigures, &QTimer::timeout, this, &Tfrmcode::tmrfiguresTimer);
+
     pipeline->Route(QStringLiteral("ReleaseMobile"), [this](const QString& a) { ReleaseMobile(a); });
     pipeline->Route(QStringLiteral("addIgnoreList"), [this](const QString& a) { AddIgnoreList(a); });
 }
@@ -102,6 +96,36 @@ void Tfrmcode::SetFirst(bool b) {
         itip1 = 1;
 }
 
+void Tfrmcode::ResetPage() {
+    DelAllFrames();
+    tmrfigures.stop();
+    bfiguresdue = false;
+    ClearList();
+    cboproChange(); // no project chosen: the notes go
+    ui->edtkey->clear();
+    TaskAreaEmptied();
+}
+
+void Tfrmcode::AccountCharged() {
+    // Not while another request is out either: the wait window and its cancel belong to that one.
+    if (tmrfigures.isActive() || !pipeline->bhttpdone) {
+        bfiguresdue = true;
+        if (!tmrfigures.isActive())
+            tmrfigures.start();
+        return;
+    }
+    if (links.GetUserInfo)
+        links.GetUserInfo();
+    tmrfigures.start();
+}
+
+void Tfrmcode::tmrfiguresTimer() {
+    if (!bfiguresdue)
+        return;
+    bfiguresdue = false;
+    AccountCharged();
+}
+
 QSpinBox* Tfrmcode::upnum() const {
     return ui->upnum;
 }
@@ -109,10 +133,12 @@ QSpinBox* Tfrmcode::upnum() const {
 // ---- project picker
 
 void Tfrmcode::getfavpro(const QString& sRtn) {
+    const int chosen = SelectedIndex();
+    const qint32 chosenPid = chosen >= 0 ? SLCbo[chosen].second->PID : 0;
     ClearList();
     const QSignalBlocker blocker(ui->cbopro); // choosing the header by program is no change of project
     const QStringList lines = LineSplit(sRtn);
-    if (!lines.isEmpty() && readInteger(lines.first()) > 0) {
+    if (!lines.isEmpty() && WireInteger(lines.first()) > 0) {
         for (qsizetype n = 1; n < lines.size(); ++n) {
             if (lines[n].isEmpty())
                 continue;
@@ -120,11 +146,11 @@ void Tfrmcode::getfavpro(const QString& sRtn) {
             if (fields.size() < 8)
                 continue;
             auto* pro = new TFavPro;
-            pro->PID = readInteger(fields[0]);
+            pro->PID = WireInteger(fields[0]);
             pro->PName = fields[1];
             pro->SetPUrl(fields[2]);
-            pro->Cost = readDecimal(fields[3]);
-            pro->Protype = readInteger(fields[4]);
+            pro->Cost = WireDecimal(fields[3]);
+            pro->Protype = WireInteger(fields[4]);
             pro->Info = fields[6];
             pro->RecvMob = fields[7];
             SLCbo.append({pro->PName, pro});
@@ -133,6 +159,11 @@ void Tfrmcode::getfavpro(const QString& sRtn) {
     }
     ui->linklbl->hide();
     ui->imglink->hide();
+    int keep = -1; // the project chosen before, when it is still offered
+    for (qsizetype n = 0; chosen >= 0 && n < SLCbo.size() && keep < 0; ++n) {
+        if (SLCbo[n].second->PID == chosenPid)
+            keep = static_cast<int>(n);
+    }
     if (ui->cbopro->count() > 0) {
         ui->cbopro->insertItem(0, QStringLiteral("共有%1个项目").arg(SLCbo.size()));
     } else {
@@ -142,7 +173,8 @@ void Tfrmcode::getfavpro(const QString& sRtn) {
             links.GoMainUrl)
             links.GoMainUrl(QStringLiteral("/User/Add_project.aspx"));
     }
-    ui->cbopro->setCurrentIndex(0);
+    ui->cbopro->setCurrentIndex(keep + 1);
+    cboproChange(); // the notes follow the choice kept, or go with it
 }
 
 int Tfrmcode::SelectedIndex() const {
@@ -178,7 +210,7 @@ void Tfrmcode::btnsearchClick() {
 }
 
 void Tfrmcode::linklblClick() {
-    Platform::current().openUrl(ui->linklbl->toolTip());
+    OpenUrl(ui->linklbl->toolTip());
 }
 
 bool Tfrmcode::eventFilter(QObject* watched, QEvent* event) {
@@ -223,7 +255,7 @@ void Tfrmcode::RequestMobile(const QString& mob) {
         return;
     const int i = ui->cbopro->currentIndex() - 1;
     const int cr = ui->cbocr->currentIndex();
-    int size = readInteger(ui->edtnum->text());
+    int size = WireInteger(ui->edtnum->text());
     if (size <= 0)
         size = 1;
     if (!mob.trimmed().isEmpty())
@@ -283,6 +315,7 @@ void Tfrmcode::AddFrame(const QString& mob, bool block, bool showtip) {
     frame->SetProjectName(CurPro.PName);
     frame->block = block;
     frame->setObjectName(QStringLiteral("task%1").arg(iMaxID));
+    connect(frame, &Tframemob::Charged, this, &Tfrmcode::AccountCharged);
     connect(frame, &Tframemob::ReleaseClicked, this, [this, frame] {
         FreeNum(frame->Mobile());
         DelFrame(frame->objectName());
@@ -346,13 +379,13 @@ void Tfrmcode::btnfreeClick() {
 }
 
 void Tfrmcode::edtnumExit() {
-    const int value = readInteger(ui->edtnum->text());
+    const int value = WireInteger(ui->edtnum->text());
     if (value > ui->upnum->maximum())
         ui->edtnum->setText(QString::number(ui->upnum->maximum()));
     else if (value <= 0)
         ui->edtnum->setText(QStringLiteral("1"));
     const QSignalBlocker blocker(ui->upnum);
-    ui->upnum->setValue(readInteger(ui->edtnum->text()));
+    ui->upnum->setValue(WireInteger(ui->edtnum->text()));
 }
 
 bool Tfrmcode::CheckSameMobile(const QString& mob) {
@@ -361,7 +394,7 @@ bool Tfrmcode::CheckSameMobile(const QString& mob) {
         return true;
     const QList<Tframemob*> frames = Frames();
     for (auto it = frames.crbegin(); it != frames.crend(); ++it) {
-        if (readInteger((*it)->sPid) == SLCbo[i].second->PID && (*it)->Mobile() == mob) {
+        if (WireInteger((*it)->sPid) == SLCbo[i].second->PID && (*it)->Mobile() == mob) {
             ShowNotice(QStringLiteral("已存在相同项目号码,请更换号码或项目！"), true, 1000);
             return false;
         }

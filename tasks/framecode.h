@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QPair>
+#include <QTimer>
 #include <QWidget>
 
 #include <functional>
@@ -39,6 +40,12 @@ public:
     void ShowWeb();
     // true: the first-number guide is shown on the first numbers obtained.
     void SetFirst(bool b);
+    // Ends every task and empties the picker and its notes: the page as before anybody signed in.
+    void ResetPage();
+    // The service has charged the account (a number's first SMS, an SMS sent): the figures are asked for
+    // again, at most once per kFiguresIntervalMs however many frames are charged at once.
+    void AccountCharged();
+    static constexpr int kFiguresIntervalMs = 2000;
     bool FirstArmed() const { return itip1 == 1; }
 
     // Answers routed by the dispatcher.
@@ -80,9 +87,13 @@ private:
     void ClearList();
     void TaskAreaEmptied();
 
+    void tmrfiguresTimer();
+
     std::unique_ptr<Ui::Tfrmcode> ui;
     THttpPipeline* pipeline;
     TCodePageLinks links;
+    QTimer tmrfigures{this};               // runs for kFiguresIntervalMs after each refresh of the account figures
+    bool bfiguresdue = false;              // a charge came while it ran
     QList<QPair<QString, TFavPro*>> SLCbo; // owned records, in the order of the answer
     TFavPro CurPro;                        // the project of the latest number request
     qint32 iMaxID = 0;

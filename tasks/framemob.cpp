@@ -112,6 +112,7 @@ void Tframemob::SetProjectName(const QString& name) {
 
 void Tframemob::StartGuide() {
     bshowtip = true;
+    guideAt = ui->edtmob;
     if (Plugin)
         Plugin->FGuideInfo(ui->edtmob, QStringLiteral("点击此处即可复制“号码”"));
 }
@@ -210,6 +211,7 @@ void Tframemob::ShowVcode(const QString& sRtn) {
     if (!bsmsrecv) {
         bsmsrecv = true;
         ui->Memo1->setPlainText(sms);
+        Q_EMIT Charged();
     } else {
         ui->Memo1->appendPlainText(sms);
     }
@@ -244,6 +246,9 @@ void Tframemob::ClearCodes() {
 bool Tframemob::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::MouseButtonRelease || static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton)
         return QWidget::eventFilter(watched, event);
+    // Filters see the clicks of a disabled control too (an ended task's lblget): it must do nothing.
+    if (auto* w = qobject_cast<QWidget*>(watched); w && !w->isEnabled())
+        return true;
     if (watched == ui->edtmob)
         edtmobClick();
     else if (watched == ui->Memo1->viewport())
@@ -264,6 +269,7 @@ bool Tframemob::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void Tframemob::Guide(QWidget* at, const QString& text) {
+    guideAt = at;
     if (!Plugin)
         return;
     Plugin->FCloseGuide();
@@ -300,6 +306,10 @@ void Tframemob::pnlcodeClick() {
 }
 
 void Tframemob::CodeLabelClick(QLabel* label) {
+    if (bshowtip && guideAt == ui->pnlcode) { // the code itself is the last step of the chain
+        bshowtip = false;
+        Guide(nullptr, QString());
+    }
     const QString code = label->text().trimmed();
     copyText(code);
     label->setStyleSheet(QStringLiteral("color: red;"));
@@ -366,6 +376,7 @@ void Tframemob::SmsStatusResult(const QString& sRtn) {
         ui->btnsend->setText(QStringLiteral("发送成功"));
         ui->btnsend->setEnabled(false);
         tmrsend.stop();
+        Q_EMIT Charged();
         return;
     }
     ui->btnsend->setEnabled(true);

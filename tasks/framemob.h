@@ -69,6 +69,8 @@ Q_SIGNALS:
     // The links "释放号码" and "加入黑名单": the page sends the request and removes the frame.
     void ReleaseClicked();
     void IgnoreClicked();
+    // The service has charged the account for this number: its first SMS arrived, or an SMS was sent.
+    void Charged();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -94,6 +96,7 @@ private:
     QTimer tmrwatch{this}; // looks after the outstanding request's time limit on the program's clock
     QTimer tmrsend{this};
     QList<QLabel*> codeLabels;
+    QWidget* guideAt = nullptr; // the control the guide chain points at now
     int ipoll = 0;
     bool bsmsrecv = false;
     bool bclosing = false;

@@ -8,6 +8,7 @@
 #include "frmlogin.h"
 #include "frmmain.h"
 #include "frmprolist.h"
+#include "frmupwin.h"
 #include "frmwait.h"
 #include "session.h"
 #include "tourplatform.h"
@@ -24,6 +25,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPainter>
 #include <QPushButton>
 #include <QSpinBox>
@@ -67,16 +69,23 @@ void shoot(const QString& name, QWidget* window, const QString& what) {
     save(name, window->grab(), what);
 }
 
-// A window with the windows that float over it (the wait window, dialogs, the plug-in's notices and bubbles)
-// drawn where they stand: offscreen, each window is grabbed on its own.
+// A window with the windows that float over it (the wait window, dialogs, menus, the plug-in's notices) drawn
+// where they stand, on a plain desktop as large as all of them: offscreen, each window is grabbed on its own.
 QPixmap composite(QWidget* base, const QList<QWidget*>& over) {
     QApplication::processEvents();
-    QPixmap picture = base->grab();
-    QPainter painter(&picture);
+    QList<QWidget*> windows{base};
     for (QWidget* w : over) {
         if (w && w->isVisible())
-            painter.drawPixmap(w->mapToGlobal(QPoint(0, 0)) - base->mapToGlobal(QPoint(0, 0)), w->grab());
+            windows.append(w);
     }
+    QRect desktop;
+    for (QWidget* w : std::as_const(windows))
+        desktop |= QRect(w->mapToGlobal(QPoint(0, 0)), w->size());
+    QPixmap picture(desktop.size());
+    picture.fill(QColor(0x4a, 0x6f, 0x8f));
+    QPainter painter(&picture);
+    for (QWidget* w : std::as_const(windows))
+        painter.drawPixmap(w->mapToGlobal(QPoint(0, 0)) - desktop.topLeft(), w->grab());
     return picture;
 }
 
@@ -115,10 +124,22 @@ QLabel* firstCode(Tframemob* frame) {
     return nullptr;
 }
 
+// The main window with one of its menus open below its title, as a click on the title opens it.
 QPixmap menuPicture(QMenu* menu) {
-    menu->popup(QPoint(0, 0));
-    QApplication::processEvents();
-    QPixmap picture = menu->grab();
+    auto* bar = fmkelomain->findChild<QMenuBar*>(QStringLiteral("MainMenu1"));
+    bar->setActiveAction(menu->menuAction());
+    QTest::qWait(50);
+    QPixmap picture = composite(fmkelomain, {menu});
+    menu->hide();
+    return picture;
+}
+
+// The main window with the tray icon's menu open at its lower right corner, where a tray would open it.
+QPixmap trayMenuPicture(QMenu* menu) {
+    const QSize size = menu->sizeHint();
+    menu->popup(fmkelomain->mapToGlobal(QPoint(fmkelomain->width() - size.width() / 2, fmkelomain->height() - 8)));
+    QTest::qWait(50);
+    QPixmap picture = composite(fmkelomain, {menu});
     menu->hide();
     return picture;
 }
@@ -154,18 +175,20 @@ bool runTour(TourPlatform& platform) {
     if (!waitFor([&] { return fmkelomain->isVisible() && !status->text().isEmpty(); }))
         return fail("the demo account did not sign in");
     waitFor([] { return bfavloaded && fmwait->isHidden(); }, 10000);
-    shoot(QStringLiteral("main-signed-in"), fmkelomain, QStringLiteral("signed in: ") + status->text());
 
     // 4. The get-code page: the information page fills the empty task area.
     Tfrmcode* code = fmkelomain->objfmcode;
-    waitFor(
-        [] {
-            auto* web = floating("msgdlgWeb");
-            auto* browser = web ? web->findChild<QTextBrowser*>() : nullptr;
-            return browser && !browser->toPlainText().startsWith(QStringLiteral("正在打开"));
-        },
-        10000);
-    shoot(QStringLiteral("info-page"), fmkelomain, QStringLiteral("the information page in the empty task area"));
+    if (!waitFor(
+            [] {
+                auto* web = floating("msgdlgWeb");
+                auto* browser = web ? web->findChild<QTextBrowser*>() : nullptr;
+                return browser && !browser->toPlainText().startsWith(QStringLiteral("正在打开"));
+            },
+            10000))
+        return fail("the information page did not show");
+    shoot(QStringLiteral("main-signed-in"), fmkelomain,
+          QStringLiteral("signed in (") + status->text() +
+              QStringLiteral("), the information page in the empty task area"));
 
     // 5. A favourite receiving project chosen: its notes and registration link.
     auto* projects = child<QComboBox>(code, "cbopro");
@@ -180,9 +203,10 @@ bool runTour(TourPlatform& platform) {
     child<QPushButton>(code, "btnget")->click();
     if (!waitFor([&] { return code->Frames().size() == 3; }))
         return fail("no numbers were handed out");
-    waitFor([] { return floating("msgdlgGuide") != nullptr; }, 5000);
-    save(QStringLiteral("three-numbers-guide"), composite(fmkelomain, {floating("msgdlgGuide")}),
-         QStringLiteral("three numbers obtained, the guide bubble at the number"));
+    if (!waitFor([] { return floating("msgdlgGuide") != nullptr; }, 10000))
+        return fail("the guide bubble did not show");
+    shoot(QStringLiteral("three-numbers-guide"), fmkelomain,
+          QStringLiteral("three numbers obtained, the guide bubble at the number"));
 
     // 7. The SMS arrive (the demo service sends them within seconds) and their codes are taken out.
     if (!waitFor(
@@ -198,7 +222,7 @@ bool runTour(TourPlatform& platform) {
 
     // 8. One click copies the code; a brief notice says so.
     QTest::mouseClick(firstCode(top), Qt::LeftButton);
-    save(QStringLiteral("copy-notice"), composite(fmkelomain, {floating("msgdlgToast"), floating("msgdlgGuide")}),
+    save(QStringLiteral("copy-notice"), composite(fmkelomain, {floating("msgdlgToast")}),
          QStringLiteral("code copied: ") + QGuiApplication::clipboard()->text());
 
     // 9. The specified-number dialog.
@@ -275,22 +299,28 @@ bool runTour(TourPlatform& platform) {
     }
     shoot(QStringLiteral("catalogue-favourite-added"), fmkelomain, QStringLiteral("a project added to the favourites"));
     pages->setCurrentIndex(0);
-    save(QStringLiteral("menu-user"), menuPicture(child<QMenu>(fmkelomain, "N1")), QStringLiteral("menu 用户"));
-    save(QStringLiteral("menu-help"), menuPicture(child<QMenu>(fmkelomain, "N2")), QStringLiteral("menu 帮助"));
-    save(QStringLiteral("menu-tray"), menuPicture(fmkelomain->TrayIcon1->contextMenu()),
-         QStringLiteral("menu of the tray icon"));
+    save(QStringLiteral("menu-user"), menuPicture(child<QMenu>(fmkelomain, "N1")),
+         QStringLiteral("menu 用户 open over the main window"));
+    save(QStringLiteral("menu-help"), menuPicture(child<QMenu>(fmkelomain, "N2")),
+         QStringLiteral("menu 帮助 open over the main window"));
+    save(QStringLiteral("menu-tray"), trayMenuPicture(fmkelomain->TrayIcon1->contextMenu()),
+         QStringLiteral("menu of the tray icon, opened where a tray would open it"));
     for (const char* item : {"N11", "N14", "N15", "N16", "N4", "N3", "API1", "N5", "N6"}) {
         auto* action = child<QAction>(fmkelomain, item);
         platform.record.append(QStringLiteral("menu %1 \"%2\":").arg(QLatin1String(item), action->text()));
         action->trigger();
     }
 
-    // 14. Closing hides to the tray; the tray brings it back.
+    // 14. Closing hides to the tray, or, with no tray to bring it back from (as offscreen), minimises; a click
+    // on the tray icon brings it back.
     fmkelomain->close();
-    platform.record.append(QStringLiteral("close button: main window visible = %1, tray icon = %2")
+    platform.record.append(QStringLiteral("close button: tray available = %1, main window visible = %2, "
+                                          "minimised = %3, tray icon = %4")
+                               .arg(platform.trayAvailable())
                                .arg(fmkelomain->isVisible())
+                               .arg(fmkelomain->isMinimized())
                                .arg(fmkelomain->TrayIcon1->isVisible()));
-    Q_EMIT fmkelomain->TrayIcon1->activated(QSystemTrayIcon::DoubleClick);
+    Q_EMIT fmkelomain->TrayIcon1->activated(QSystemTrayIcon::Trigger);
 
     // 15. Sign-out shows the login window again, without automatic login.
     child<QAction>(fmkelomain, "N12")->trigger();
@@ -305,7 +335,16 @@ bool runTour(TourPlatform& platform) {
     waitFor([] { return bfavloaded && fmwait->isHidden(); }, 10000);
     shoot(QStringLiteral("automatic-login"), fmkelomain, QStringLiteral("main window after the automatic login"));
 
-    // 17. Exit with confirmation (the tour answers OK).
+    // 17. An update run shows its window over the main window, which cannot be closed; the download's progress
+    // moves its bar. (The hand-over itself ends the program: tst_selfupdate follows it through the restart.)
+    fmkelomain->WMUpdateState(1, 0);
+    fmkelomain->WMUpdateState(2, 42);
+    fmkelomain->fmupwin->close();
+    save(QStringLiteral("update-window"), composite(fmkelomain, {fmkelomain->fmupwin}),
+         QStringLiteral("the update window at 42 %, still there after a close request"));
+    fmkelomain->WMUpdateState(0, 0);
+
+    // 18. Exit with confirmation (the tour answers OK).
     QObject::connect(fmkelomain, &Tfmkelomain::Ended, [&] { platform.record.append(QStringLiteral("program ends")); });
     child<QAction>(fmkelomain, "N10")->trigger();
     FreeClientWindows();

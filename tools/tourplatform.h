@@ -20,6 +20,7 @@ public:
     bool fileVersion(const QString& path, quint16 version[4]) override { return system.fileVersion(path, version); }
     QString desktopFolder() override { return QString(); }
     qint64 tickMs() override { return system.tickMs(); }
+    bool trayAvailable() override { return system.trayAvailable(); }
 
     QStringList record; // one line per box, address or program, in order
 

@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
+#include <QSystemTrayIcon>
 #include <QUrl>
 
 #include <chrono>
@@ -21,6 +22,7 @@ int LinuxPlatform::messageBox(const QString& text, const QString& caption, int k
     box.setWindowTitle(caption);
     box.setText(text);
     box.setWindowFlag(Qt::WindowStaysOnTopHint);
+    box.setTextInteractionFlags(Qt::TextSelectableByMouse); // an address in it can be copied
     switch (kind) {
     case 1:
         box.setIcon(QMessageBox::Information);
@@ -88,4 +90,8 @@ QString LinuxPlatform::desktopFolder() {
 qint64 LinuxPlatform::tickMs() {
     using namespace std::chrono;
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+bool LinuxPlatform::trayAvailable() {
+    return QSystemTrayIcon::isSystemTrayAvailable();
 }

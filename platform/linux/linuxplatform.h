@@ -13,4 +13,5 @@ public:
     bool fileVersion(const QString& path, quint16 version[4]) override;
     QString desktopFolder() override;
     qint64 tickMs() override;
+    bool trayAvailable() override;
 };

@@ -89,6 +89,16 @@ void TestAccountPages::menus() {
     } else {
         QCOMPARE(opened, page);
     }
+    QVERIFY(client.platform.messageBoxes.isEmpty());
+
+    // Without a browser the address is shown, to be copied.
+    client.platform.urlOpens = false;
+    fmkelomain->findChild<QAction*>(item)->trigger();
+    QCOMPARE(client.platform.messageBoxes.size(), 1);
+    QCOMPARE(client.platform.messageBoxes[0].text,
+             QStringLiteral("无法打开浏览器，请复制下面的网址，在浏览器中打开：\n") +
+                 client.platform.openedUrls.last());
+    QCOMPARE(client.platform.messageBoxes[0].kind, 2);
 }
 
 QTEST_MAIN(TestAccountPages)

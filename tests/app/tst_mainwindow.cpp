@@ -2,6 +2,7 @@
 #include "frmlogin.h"
 #include "frmmain.h"
 #include "frmwait.h"
+#include "linux/linuxplatform.h"
 #include "session.h"
 
 #include <QAction>
@@ -10,11 +11,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QSystemTrayIcon>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 
 class TestMainWindow : public QObject {
     Q_OBJECT
@@ -26,12 +30,14 @@ private Q_SLOTS:
     void startingThenSignedOut();
     void layout();
     void signedInCloseHidesToTray();
+    void closeWithoutTrayMinimises();
     void exitWithConfirmation_data();
     void exitWithConfirmation();
     void logOffEndsWithoutQuestion();
     void pageSwitch();
     void waitWindowOverPages();
     void keepOnTop();
+    void messageBoxLooksLikeTheProgram();
 
 private:
     std::unique_ptr<ClientFixture> client;
@@ -151,10 +157,14 @@ void TestMainWindow::signedInCloseHidesToTray() {
     QVERIFY(fmkelomain->TrayIcon1->isVisible());
     QCOMPARE(ended.size(), 0);
 
-    // A double click on the tray icon brings it back; a single click does not.
-    Q_EMIT fmkelomain->TrayIcon1->activated(QSystemTrayIcon::Trigger);
-    QVERIFY(!fmkelomain->isVisible());
+    // A double click on the tray icon brings it back, and so does a single click (all that StatusNotifier
+    // trays send).
     Q_EMIT fmkelomain->TrayIcon1->activated(QSystemTrayIcon::DoubleClick);
+    QVERIFY(fmkelomain->isVisible());
+    QVERIFY(!fmkelomain->bclose);
+    fmkelomain->close();
+    QVERIFY(!fmkelomain->isVisible());
+    Q_EMIT fmkelomain->TrayIcon1->activated(QSystemTrayIcon::Trigger);
     QVERIFY(fmkelomain->isVisible());
     QVERIFY(!fmkelomain->bclose);
 
@@ -163,6 +173,22 @@ void TestMainWindow::signedInCloseHidesToTray() {
     fmkelomain->findChild<QAction*>(QStringLiteral("N8"))->trigger();
     QVERIFY(fmkelomain->isVisible());
     QCOMPARE(ended.size(), 0);
+}
+
+void TestMainWindow::closeWithoutTrayMinimises() {
+    client->platform.tray = false;
+    client->start();
+    QVERIFY(client->signIn());
+    QSignalSpy ended(fmkelomain, &Tfmkelomain::Ended);
+    // Nothing could bring a hidden window back: it goes to the task bar, still polling, and can be quit.
+    QVERIFY(!fmkelomain->close());
+    QVERIFY(fmkelomain->isVisible());
+    QVERIFY(fmkelomain->isMinimized());
+    QVERIFY(!fmkelomain->bclose);
+    QCOMPARE(ended.size(), 0);
+    client->platform.answers = {kIdOk};
+    fmkelomain->findChild<QAction*>(QStringLiteral("E1"))->trigger();
+    QCOMPARE(ended.size(), 1);
 }
 
 void TestMainWindow::exitWithConfirmation_data() {
@@ -295,6 +321,34 @@ void TestMainWindow::keepOnTop() {
     QTest::mouseClick(top, Qt::LeftButton);
     QVERIFY(!(fmkelomain->windowFlags() & Qt::WindowStaysOnTopHint));
     QVERIFY(client->configText().contains(QLatin1String("wintop=0")));
+}
+
+void TestMainWindow::messageBoxLooksLikeTheProgram() {
+    client->start();
+    QVERIFY(!QApplication::windowIcon().isNull());
+    QCOMPARE(fmlogin->windowIcon().cacheKey(), QApplication::windowIcon().cacheKey());
+    QStringList buttons;
+    bool sameIcon = false;
+    bool selectable = false;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        for (QAbstractButton* b : box->buttons())
+            buttons.append(b->text());
+        sameIcon = box->windowIcon().cacheKey() == QApplication::windowIcon().cacheKey();
+        auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        selectable = label && (label->textInteractionFlags() & Qt::TextSelectableByMouse);
+        box->button(QMessageBox::Cancel)->click();
+    });
+    LinuxPlatform system;
+    QCOMPARE(system.messageBox(QStringLiteral("确定要退出吗？"), QStringLiteral("提示"), 4), kIdCancel);
+    QStringList chinese{QStringLiteral("确定"), QStringLiteral("取消")};
+    buttons.sort();
+    chinese.sort();
+    QCOMPARE(buttons, chinese);
+    QVERIFY(sameIcon);
+    QVERIFY(selectable);
 }
 
 QTEST_MAIN(TestMainWindow)

@@ -57,6 +57,8 @@ private Q_SLOTS:
     void keywordIsOneValue();
     void pagingLinks();
     void pagingBounds();
+    void pagingBeforeAnyList_data();
+    void pagingBeforeAnyList();
     void searchAndFavouriteFilter();
     void changeFavRequest_data();
     void changeFavRequest();
@@ -328,9 +330,15 @@ void TestFrmProList::prices() {
     QFETCH(QString, field);
     QFETCH(QString, shown);
     open("null", "0");
-    load(1, "1\n7`p`u`" + field.toUtf8() + "`0`1");
-    QCOMPARE(list()->topLevelItemCount(), 1);
-    QCOMPARE(list()->topLevelItem(0)->text(3), shown);
+    // The same under a locale whose group separator is the service's decimal point.
+    const QLocale before;
+    for (const char* locale : {"C", "de_DE"}) {
+        QLocale::setDefault(QLocale(QString::fromLatin1(locale)));
+        load(1, "1\n7`p`u`" + field.toUtf8() + "`0`1");
+        QLocale::setDefault(before);
+        QCOMPARE(list()->topLevelItemCount(), 1);
+        QCOMPARE(list()->topLevelItem(0)->text(3), shown);
+    }
 }
 
 void TestFrmProList::cancelKeepsRows() {
@@ -410,6 +418,26 @@ void TestFrmProList::pagingBounds() {
     clickLink("lbllast");
     QVERIFY(settle());
     QCOMPARE(lastAsked(), QStringLiteral("2"));
+}
+
+void TestFrmProList::pagingBeforeAnyList_data() {
+    QTest::addColumn<QString>("link");
+    for (const char* link : {"lblfirst", "lblpre", "lblnext", "lbllast"})
+        QTest::newRow(link) << link;
+}
+
+void TestFrmProList::pagingBeforeAnyList() {
+    QFETCH(QString, link);
+    // No favourites: no list is asked for, and the links are still live.
+    open("null", "0");
+    QVERIFY(server->requestsOf(QStringLiteral("getprolist")).isEmpty());
+    QVERIFY(label(qPrintable(link))->isEnabled());
+    clickLink(qPrintable(link));
+    QVERIFY(settle());
+    const auto sent = server->requestsOf(QStringLiteral("getprolist"));
+    QCOMPARE(sent.size(), 1);
+    QCOMPARE(sent.first().params.value(QStringLiteral("ipageno")), QStringLiteral("1"));
+    QCOMPARE(frame->curPage(), 1);
 }
 
 void TestFrmProList::searchAndFavouriteFilter() {

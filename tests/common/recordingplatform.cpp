@@ -19,7 +19,7 @@ int RecordingPlatform::messageBox(const QString& text, const QString& caption, i
 
 bool RecordingPlatform::openUrl(const QString& url) {
     openedUrls.append(url);
-    return true;
+    return urlOpens;
 }
 
 bool RecordingPlatform::startProgram(const QString& path, const QStringList& args, bool showWindow) {

@@ -33,6 +33,7 @@ public:
     bool fileVersion(const QString& path, quint16 version[4]) override;
     QString desktopFolder() override;
     qint64 tickMs() override;
+    bool trayAvailable() override { return tray; }
 
     QList<MessageBoxCall> messageBoxes;
     QList<int> answers; // for question boxes, taken in order; kIdOk when empty
@@ -43,6 +44,8 @@ public:
     uint userId = 1000;
     QString desktop;
     qint64 now = 1'000'000;
+    bool tray = true;
+    bool urlOpens = true; // false: as without a browser
 
     void advance(qint64 ms) { now += ms; }
 };

@@ -4,14 +4,17 @@
 #include "framemob.h"
 #include "frmmain.h"
 #include "frmprolist.h"
+#include "frmwait.h"
 #include "servicefixture.h"
 #include "session.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
@@ -52,6 +55,8 @@ private Q_SLOTS:
     void signInGetNumbersReceiveCodesReleaseAndBlacklist();
     void browseCatalogueAndAddFavourite();
     void sendSmsFromANumber();
+    void signOutStartsCleanForTheNextAccount();
+    void infoPageNamesTheControlsShown();
 
 private:
     void signIn();
@@ -96,6 +101,9 @@ void TestFlows::signInGetNumbersReceiveCodesReleaseAndBlacklist() {
         QVERIFY2(smsOf(frame).contains(codesOf(frame).first()), qPrintable(smsOf(frame)));
         QCOMPARE(codesOf(frame).first().size(), 6);
     }
+    // Each first SMS is charged at the project's price, and the figures follow without any further click.
+    QTRY_COMPARE_WITH_TIMEOUT(statusLine(), QStringLiteral("demo 已登录  |  余额：98.50  |  最多可获取号码数：10"),
+                              20000);
     const QList<Tframemob*> frames = page->Frames();
     QPointer<Tframemob> released = frames[0];
     QPointer<Tframemob> blacklisted = frames[1];
@@ -103,7 +111,7 @@ void TestFlows::signInGetNumbersReceiveCodesReleaseAndBlacklist() {
     QTRY_VERIFY_WITH_TIMEOUT(client->platform.messageBoxes.size() == 1, 20000);
     QCOMPARE(client->platform.messageBoxes.last().text, QStringLiteral("号码释放成功！"));
     QTRY_VERIFY(released.isNull());
-    // The figures are asked for again: each number's first SMS was charged at the project's price.
+    // The figures are asked for again after the release.
     QTRY_COMPARE_WITH_TIMEOUT(statusLine(), QStringLiteral("demo 已登录  |  余额：98.50  |  最多可获取号码数：10"),
                               20000);
 
@@ -168,6 +176,92 @@ void TestFlows::sendSmsFromANumber() {
     QTest::mouseClick(send, Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(send->text(), QStringLiteral("发送成功"), 30000);
     QCOMPARE(client->platform.messageBoxes.first().text, QStringLiteral("短信提交成功,正在检测发送状态！"));
+    // The send was charged: the balance follows.
+    QTRY_VERIFY_WITH_TIMEOUT(!statusLine().contains(QStringLiteral("余额：100.00")), 20000);
+}
+
+void TestFlows::signOutStartsCleanForTheNextAccount() {
+    service->addAccount(QStringLiteral("other"), QStringLiteral("other123"), 5000, 10);
+    signIn();
+    Tfrmcode* page = fmkelomain->objfmcode;
+    auto* projects = page->findChild<QComboBox*>(QStringLiteral("cbopro"));
+    QTRY_VERIFY_WITH_TIMEOUT(projects->findText(QStringLiteral("某某网"), Qt::MatchContains) > 0, 20000);
+    projects->setCurrentIndex(projects->findText(QStringLiteral("某某网"), Qt::MatchContains));
+    page->findChild<QSpinBox*>(QStringLiteral("upnum"))->setValue(1);
+    QTest::mouseClick(page->findChild<QPushButton*>(QStringLiteral("btnget")), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(page->Frames().size(), 1, 20000);
+    QPointer<Tframemob> task = page->Frames().first();
+
+    // demo's catalogue: its favourites marked and ticked.
+    auto* tabs = MainWindow()->findChild<QTabWidget*>(QStringLiteral("PageControl1"));
+    tabs->setCurrentWidget(MainWindow()->findChild<QWidget*>(QStringLiteral("tabpro")));
+    Tframepro* catalogue = fmkelomain->objfmpro;
+    auto* list = catalogue->findChild<QTreeWidget*>(QStringLiteral("listpro"));
+    QTRY_COMPARE_WITH_TIMEOUT(list->topLevelItemCount(), 15, 20000);
+    QVERIFY(!catalogue->favList().isEmpty());
+    QString demoFavourite;
+    for (int i = 0; i < list->topLevelItemCount() && demoFavourite.isEmpty(); ++i) {
+        if (list->topLevelItem(i)->text(6) == QStringLiteral("已收藏"))
+            demoFavourite = list->topLevelItem(i)->text(0);
+    }
+    QVERIFY(!demoFavourite.isEmpty());
+
+    // Sign-out ends demo's task and empties both pages.
+    MainWindow()->findChild<QAction*>(QStringLiteral("N12"))->trigger();
+    QTRY_VERIFY(task.isNull());
+    QVERIFY(page->Frames().isEmpty());
+    QCOMPARE(projects->count(), 0);
+    QCOMPARE(page->findChild<QLabel*>(QStringLiteral("lblinfo"))->text(), QString());
+    QCOMPARE(list->topLevelItemCount(), 0);
+    QVERIFY(catalogue->favList().isEmpty());
+    QCOMPARE(tabs->currentWidget()->objectName(), QStringLiteral("tabcode"));
+
+    // The next account sees its own pages only.
+    QVERIFY(client->signIn(QStringLiteral("other"), QStringLiteral("other123")));
+    QTRY_VERIFY_WITH_TIMEOUT(statusLine().startsWith(QStringLiteral("other 已登录")), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(bfavloaded, 20000);
+    QVERIFY(page->Frames().isEmpty());
+    tabs->setCurrentWidget(MainWindow()->findChild<QWidget*>(QStringLiteral("tabpro")));
+    QTRY_VERIFY_WITH_TIMEOUT(fmwait->isHidden() && fmkelomain->Pipeline()->bhttpdone, 20000);
+    QVERIFY(catalogue->favList().isEmpty()); // the catalogue asked again: other has no favourites
+    QTest::mouseClick(catalogue->findChild<QPushButton*>(QStringLiteral("btnsearch")), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(list->topLevelItemCount(), 15, 20000);
+    QTreeWidgetItem* row = list->findItems(demoFavourite, Qt::MatchExactly, 0).value(0);
+    QVERIFY(row);
+    QCOMPARE(row->text(6), QStringLiteral("未收藏"));
+    QCOMPARE(row->checkState(0), Qt::Unchecked);
+    // demo's favourite is no favourite of other's: adding it is asked and sent.
+    row->setCheckState(0, Qt::Checked);
+    QTest::mouseClick(catalogue->findChild<QPushButton*>(QStringLiteral("btnfav")), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(row->text(6), QStringLiteral("已收藏"), 20000);
+}
+
+void TestFlows::infoPageNamesTheControlsShown() {
+    signIn();
+    // Every caption the page quotes is one the client shows: on its pages, or on a task frame.
+    QStringList shown;
+    Tframemob sample(nullptr);
+    sample.HideSend(2);
+    for (QWidget* root : {static_cast<QWidget*>(MainWindow()), static_cast<QWidget*>(&sample)}) {
+        for (QAbstractButton* b : root->findChildren<QAbstractButton*>())
+            shown << b->text();
+        for (QLabel* l : root->findChildren<QLabel*>())
+            shown << l->text();
+        for (QTabWidget* t : root->findChildren<QTabWidget*>()) {
+            for (int i = 0; i < t->count(); ++i)
+                shown << t->tabText(i);
+        }
+    }
+    const HttpReply page = service->get("/info/info.html");
+    QCOMPARE(page.status, 200);
+    QRegularExpressionMatchIterator quoted = QRegularExpression(QStringLiteral("“([^”]+)”")).globalMatch(page.body);
+    int names = 0;
+    while (quoted.hasNext()) {
+        const QString name = quoted.next().captured(1);
+        QVERIFY2(shown.contains(name), qPrintable(name));
+        ++names;
+    }
+    QVERIFY(names >= 3);
 }
 
 QTEST_MAIN(TestFlows)

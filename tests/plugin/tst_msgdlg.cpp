@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLibrary>
 #include <QLineEdit>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -124,16 +125,65 @@ void TestMsgDlg::bubblePointsAtControlAndFollowsIt() {
     area->show();
 
     Plugin->FGuideInfo(number, "点击此处即可复制“号码”");
-    QWidget* bubble = visibleWidget("msgdlgGuide");
+    QPointer<QWidget> bubble = visibleWidget("msgdlgGuide");
     QVERIFY(bubble);
-    const auto below = [&] { return number->mapToGlobal(QPoint(0, number->height())); };
-    QCOMPARE(bubble->geometry().top(), below().y());
-    QVERIFY(qAbs(bubble->geometry().left() - below().x()) < number->width());
+    // Part of the window, over its controls: no window of its own that could float over dialogs or other
+    // programs, or need a compositor for its see-through corners.
+    QVERIFY(!bubble->isWindow());
+    QCOMPARE(bubble->parentWidget(), m_main.get());
+    QVERIFY(!bubble->testAttribute(Qt::WA_TranslucentBackground));
+    QCOMPARE(bubble->accessibleName(), QStringLiteral("点击此处即可复制“号码”"));
+    const auto below = [&] {
+        return number->mapToGlobal(QPoint(0, number->height()));
+    };
+    const auto at = [&] {
+        return bubble->mapToGlobal(QPoint(0, 0));
+    };
+    QCOMPARE(at().y(), below().y());
+    QVERIFY(qAbs(at().x() - below().x()) < number->width());
+    QVERIFY(m_main->rect().contains(bubble->geometry()));
     // The control stays a plain child: no native window was made for it.
     QVERIFY(!number->testAttribute(Qt::WA_NativeWindow));
 
     area->verticalScrollBar()->setValue(60); // the content moves up under the view
-    QTRY_COMPARE(bubble->geometry().top(), below().y());
+    QTRY_COMPARE(at().y(), below().y());
+    // Scrolled out of the view, the control has nothing to point at.
+    area->verticalScrollBar()->setValue(300);
+    QTRY_VERIFY(bubble->isHidden());
+    area->verticalScrollBar()->setValue(60);
+    QTRY_VERIFY(bubble->isVisible());
+    QCOMPARE(at().y(), below().y());
+
+    // While another window is active (a dialog, another program) the bubble waits.
+    QWidget other;
+    other.resize(200, 100);
+    other.show();
+    other.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&other));
+    QTRY_VERIFY(bubble->isHidden());
+    other.hide();
+    m_main->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_main.get()));
+    QTRY_VERIFY(bubble->isVisible());
+
+    // A control near the bottom of the window: the bubble stands above it, still inside the window.
+    number->move(20, content->height() - number->height());
+    area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+    area->move(0, m_main->height() - area->height());
+    QTRY_COMPARE(bubble->geometry().bottom() + 1, number->mapTo(m_main.get(), QPoint(0, 0)).y());
+    QVERIFY(m_main->rect().contains(bubble->geometry()));
+    area->move(0, 40);
+    number->move(20, 100);
+    area->verticalScrollBar()->setValue(0);
+
+    // A click on the bubble closes it.
+    QTRY_VERIFY(bubble->isVisible());
+    QTest::mouseClick(m_main->windowHandle(), Qt::LeftButton, {}, bubble->geometry().center());
+    QTRY_VERIFY(bubble.isNull());
+    QCOMPARE(QApplication::focusWidget(), m_edit);
+
+    Plugin->FGuideInfo(number, "点击此处即可复制“号码”");
+    QVERIFY(visibleWidget("msgdlgGuide"));
 
     Plugin->FCloseGuide();
     QTRY_VERIFY(!visibleWidget("msgdlgGuide"));

@@ -70,6 +70,10 @@ void TestServicePages::plainAddresses() {
     QCOMPARE(info.status, 200);
     QCOMPARE(info.contentType, QStringLiteral("text/html; charset=utf-8"));
     QVERIFY(info.body.contains(QStringLiteral("平台公告")));
+    // Laid out by the client's text browser: no header bar, no style sheet.
+    QVERIFY(!info.body.contains(QStringLiteral("<header")));
+    QVERIFY(!info.body.contains(QStringLiteral("<style")));
+    QVERIFY(!info.body.contains(QStringLiteral("锁定号码")));
     QCOMPARE(service->get("/nothing.aspx").status, 404);
 }
 

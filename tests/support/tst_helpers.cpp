@@ -1,5 +1,6 @@
 #include "global.h"
 #include "textcodec.h"
+#include "wirenumbers.h"
 
 #include <QTest>
 
@@ -19,7 +20,44 @@ private Q_SLOTS:
     void ansi();
     void decodeByCharset_data();
     void decodeByCharset();
+    void wireNumbers_data();
+    void wireNumbers();
 };
+
+void TestHelpers::wireNumbers_data() {
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<double>("decimal");
+    QTest::addColumn<int>("integer");
+    // Locales whose group separator is the service's decimal point.
+    for (const char* name : {"de_DE", "es_ES", "it_IT", "pt_BR", "id_ID"}) {
+        QTest::addRow("%s 3.000", name) << name << "3.000" << 3.0 << 0;
+        QTest::addRow("%s 1.236", name) << name << "1.236" << 1.236 << 0;
+        QTest::addRow("%s 1,5 in the user's own form", name) << name << "1,5" << 1.5 << 0;
+    }
+    QTest::newRow("C 100.00") << "C"
+                              << "100.00" << 100.0 << 0;
+    QTest::newRow("zh_CN integer") << "zh_CN"
+                                   << "25" << 25.0 << 25;
+    QTest::newRow("not a number") << "de_DE"
+                                  << "abc" << 0.0 << 0;
+    QTest::newRow("empty") << "C"
+                           << "" << 0.0 << 0;
+}
+
+void TestHelpers::wireNumbers() {
+    QFETCH(QString, locale);
+    QFETCH(QString, text);
+    QFETCH(double, decimal);
+    QFETCH(int, integer);
+    const QLocale before;
+    QLocale::setDefault(QLocale(locale));
+    const double read = WireDecimal(text);
+    const int whole = WireInteger(text);
+    QLocale::setDefault(before);
+    QCOMPARE(read, decimal);
+    QCOMPARE(whole, integer);
+}
 
 void TestHelpers::urlEncode_data() {
     QTest::addColumn<QByteArray>("bytes");

@@ -21,6 +21,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace {
 
 class NoWaitView final : public TPipelineView {
@@ -46,6 +48,8 @@ private Q_SLOTS:
     void picker_data();
     void picker();
     void notes();
+    void reloadKeepsChoice_data();
+    void reloadKeepsChoice();
     void search();
     void requestText_data();
     void requestText();
@@ -54,6 +58,7 @@ private Q_SLOTS:
     void answerNotices_data();
     void answerNotices();
     void framesStack();
+    void chargesRefreshFigures();
     void firstGuide();
     void specifiedNumber();
     void releaseAll();
@@ -231,14 +236,36 @@ void TestFramecode::notes() {
     QVERIFY(info->text().contains(QStringLiteral("项目单价 :1\n\r")));
     QTest::mouseClick(child<QLabel>("imglink"), Qt::LeftButton);
     QCOMPARE(platform->openedUrls.last(), QStringLiteral("HTTPS://jd.com"));
-    // A reload selects the header by program: the notes stay, the link goes.
-    loadFavourites();
-    QVERIFY(!info->text().isEmpty());
-    QVERIFY(link->isHidden());
     choose(1);
     choose(0);
     QVERIFY(info->text().isEmpty());
     QVERIFY(link->isHidden());
+}
+
+void TestFramecode::reloadKeepsChoice_data() {
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("notes");
+    QTest::newRow("still offered") << kFavourites << 2 << "项目ID：1002";
+    QTest::newRow("no longer offered") << QByteArray("1\n1001`淘宝`u`0.5`0`x`i`r\n") << 0 << "";
+    QTest::newRow("no favourites left") << QByteArray("0") << 0 << "";
+}
+
+void TestFramecode::reloadKeepsChoice() {
+    QFETCH(QByteArray, answer);
+    QFETCH(int, index);
+    QFETCH(QString, notes);
+    loadFavourites();
+    choose(2);
+    // As after a favourites change on the catalogue page.
+    loadFavourites(answer);
+    QCOMPARE(child<QComboBox>("cbopro")->currentIndex(), index);
+    QCOMPARE(child<QLabel>("lblinfo")->text().section(u'\n', 0, 0), notes);
+    QCOMPARE(child<QLabel>("linklbl")->isHidden(), index == 0);
+    if (index == 0)
+        return;
+    getNumbers("no_data"); // not "还没有选择项目"
+    QCOMPARE(server->requestsOf(QStringLiteral("getinfo")).first().params.value("pid"), QStringLiteral("1002"));
 }
 
 void TestFramecode::search() {
@@ -369,6 +396,34 @@ void TestFramecode::framesStack() {
     QVERIFY(frames[1]->y() < frames[2]->y());
     const QStringList calls = recorder->take();
     QCOMPARE(calls.count(QStringLiteral("HideWebUrl\t0")), 3);
+}
+
+void TestFramecode::chargesRefreshFigures() {
+    const QString poll = QStringLiteral("getVcodeAndHoldMobilenum");
+    loadFavourites();
+    choose(1);
+    server->script(poll, "OK|验证码1234");
+    server->hold(poll);
+    getNumbers("13800000001;13800000002;13800000003|x");
+    QCOMPARE(page->Frames().size(), 3);
+    const int before = userInfos; // the number request's own refresh
+    QTRY_COMPARE_WITH_TIMEOUT(server->requestsOf(poll).size(), 3, 20000);
+    // Three first SMS at once: the figures are asked for at once, and once more when the interval is over.
+    server->release();
+    QTRY_COMPARE_WITH_TIMEOUT(server->answered(poll), 3, 20000);
+    const QList<Tframemob*> frames = page->Frames();
+    QTRY_VERIFY_WITH_TIMEOUT(std::all_of(frames.begin(), frames.end(),
+                                         [](Tframemob* f) { return f->findChild<QLabel*>(QStringLiteral("code1")); }),
+                             20000);
+    QCOMPARE(userInfos, before + 1);
+    auto* interval = page->findChild<QTimer*>(QStringLiteral("tmrfigures"));
+    QVERIFY(interval && interval->isActive());
+    QTRY_COMPARE_WITH_TIMEOUT(userInfos, before + 2, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(!interval->isActive(), 20000);
+    QCOMPARE(userInfos, before + 2);
+    // A further SMS on a number costs nothing: no refresh.
+    frames.first()->ShowVcode(QStringLiteral("OK|验证码5678"));
+    QCOMPARE(userInfos, before + 2);
 }
 
 void TestFramecode::firstGuide() {

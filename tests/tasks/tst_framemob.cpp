@@ -32,6 +32,8 @@ private Q_SLOTS:
     void lockKeepsReceiving();
     void budgetEndsTask_data();
     void budgetEndsTask();
+    void endedStatusIgnoresClicks_data();
+    void endedStatusIgnoresClicks();
     void stalledServer();
     void answerAfterRemoval();
     void autoGetCodeOff();
@@ -208,6 +210,36 @@ void TestFramemob::budgetEndsTask() {
     QVERIFY(!trmget()->isActive());
 }
 
+void TestFramemob::endedStatusIgnoresClicks_data() {
+    QTest::addColumn<bool>("budgetSpent");
+    QTest::addColumn<QString>("status");
+    QTest::newRow("SMS received") << false << "已获取";
+    QTest::newRow("task ended") << true << "任务已结束";
+}
+
+void TestFramemob::endedStatusIgnoresClicks() {
+    QFETCH(bool, budgetSpent);
+    QFETCH(QString, status);
+    server->script(kPoll, budgetSpent ? "OK" : "OK|验证码5678");
+    makeFrame();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QTRY_VERIFY_WITH_TIMEOUT(server->answered(kPoll) >= 1, 20000);
+    if (budgetSpent)
+        platform->advance(Tframemob::kTaskBudgetMs);
+    QTRY_COMPARE_WITH_TIMEOUT(lblget()->text(), status, 30000);
+    QVERIFY(!lblget()->isEnabled());
+    const int before = polls();
+    const QString memoText = memo()->toPlainText();
+    // A real click arrives through the window, where the frame's filter sees it before Qt drops it.
+    const QPoint at = lblget()->mapTo(window.get(), lblget()->rect().center());
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, at);
+    QCoreApplication::processEvents();
+    QCOMPARE(lblget()->text(), status);
+    QVERIFY(!trmget()->isActive());
+    QCOMPARE(polls(), before);
+    QCOMPARE(memo()->toPlainText(), memoText);
+}
+
 void TestFramemob::stalledServer() {
     server->hold(kPoll);
     makeFrame();
@@ -347,6 +379,15 @@ void TestFramemob::guideChain() {
     QVERIFY(!frame->bshowtip);
     QTest::mouseClick(edtmob, Qt::LeftButton, {}, QPoint(2, 2));
     QCOMPARE(guides(), QStringList{});
+
+    // The code itself ends the chain as well as the strip around it does.
+    frame->StartGuide();
+    QTest::mouseClick(edtmob, Qt::LeftButton, {}, QPoint(2, 2));
+    QTest::mouseClick(memoView, Qt::LeftButton, {}, QPoint(2, 2));
+    guides();
+    QTest::mouseClick(frame->findChild<QWidget*>(QStringLiteral("code1")), Qt::LeftButton, {}, QPoint(2, 2));
+    QCOMPARE(guides(), QStringList{"CloseGuide"});
+    QVERIFY(!frame->bshowtip);
 }
 
 Tframemob* TestFramemob::makeSendFrame(int type) {
