@@ -65,7 +65,8 @@ QString lastError(archive* a) {
 QString extractAll(const QString& archivePath, const QByteArray& staging) {
     std::unique_ptr<archive, ReaderDeleter> reader(archive_read_new());
     std::unique_ptr<archive, WriterDeleter> writer(archive_write_disk_new());
-    archive_read_support_format_zip(reader.get());
+    // A package is a file: its central directory must be whole, or the archive is damaged.
+    archive_read_support_format_zip_seekable(reader.get());
     archive_write_disk_set_options(writer.get(), ARCHIVE_EXTRACT_PERM | ARCHIVE_EXTRACT_TIME |
                                                      ARCHIVE_EXTRACT_SECURE_NODOTDOT | ARCHIVE_EXTRACT_SECURE_SYMLINKS);
     if (archive_read_open_filename(reader.get(), QFile::encodeName(archivePath).constData(), 1 << 20) != ARCHIVE_OK)
