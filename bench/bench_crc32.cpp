@@ -4,6 +4,7 @@
 //   build/bin/bench_crc32 [MiB, default 256]
 #include "crc32.h"
 #include "median.h"
+#include "zlibcrc.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -16,17 +17,6 @@
 #include <zlib.h>
 
 namespace {
-
-quint32 zlibFileCrc(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-        return 0;
-    std::vector<char> buffer(1 << 20);
-    uLong crc = crc32(0, Z_NULL, 0);
-    for (qint64 n; (n = file.read(buffer.data(), qint64(buffer.size()))) > 0;)
-        crc = crc32(crc, reinterpret_cast<const Bytef*>(buffer.data()), static_cast<uInt>(n));
-    return static_cast<quint32>(crc);
-}
 
 template <typename F> double medianSeconds(F&& f, int runs, quint32& result) {
     std::vector<double> times;
@@ -61,8 +51,8 @@ int main(int argc, char** argv) {
         }
     }
     quint32 ours = 0, theirs = 0;
-    zlibFileCrc(path); // warm the page cache
-    const double tZlib = medianSeconds([&] { return zlibFileCrc(path); }, 5, theirs);
+    ZlibFileCrc(path); // warm the page cache
+    const double tZlib = medianSeconds([&] { return ZlibFileCrc(path); }, 5, theirs);
     const double tOurs = medianSeconds([&] { return FileCrc32(path); }, 5, ours);
     if (ours != theirs) {
         std::fprintf(stderr, "CRC mismatch: %08x against %08x\n", ours, theirs);

@@ -7,12 +7,13 @@
 #include "downidhttp.h"
 #include "median.h"
 #include "minisign.h"
+#include "peakmemory.h"
 #include "updatemessages.h"
+#include "zlibcrc.h"
 
 #include <archive.h>
 #include <archive_entry.h>
 #include <httplib.h>
-#include <zlib.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -62,17 +63,6 @@ void writePackage(const QString& path, int mib) {
     archive_write_free(zip);
 }
 
-quint32 zlibCrc(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-        return 0;
-    std::vector<char> buffer(1 << 20);
-    uLong crc = crc32(0, Z_NULL, 0);
-    for (qint64 n; (n = file.read(buffer.data(), qint64(buffer.size()))) > 0;)
-        crc = crc32(crc, reinterpret_cast<const Bytef*>(buffer.data()), static_cast<uInt>(n));
-    return static_cast<quint32>(crc);
-}
-
 bool extract(const QString& archivePath, const QString& folder) {
     archive* reader = archive_read_new();
     archive_read_support_format_zip(reader);
@@ -94,23 +84,6 @@ bool extract(const QString& archivePath, const QString& folder) {
     archive_write_free(writer);
     archive_read_free(reader);
     return ok;
-}
-
-qint64 peakKiB() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-    }
-    return -1;
-}
-
-void resetPeak() {
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    if (clear.open(QIODevice::WriteOnly))
-        clear.write("5");
 }
 
 } // namespace
@@ -135,7 +108,7 @@ int main(int argc, char* argv[]) {
         signature = key.Sign(file.readAll(), "update.zip", 0);
     }
     const qint64 size = QFileInfo(package).size();
-    const quint32 crc = zlibCrc(package);
+    const quint32 crc = ZlibFileCrc(package);
 
     // The package streamed from its file, as the service sends it.
     httplib::Server server;
@@ -167,21 +140,21 @@ int main(int argc, char* argv[]) {
         QElapsedTimer t;
         t.start();
         ok = QProcess::execute(curl, {"-s", "-o", base + "/update.zip", url}) == 0 &&
-             zlibCrc(base + "/update.zip") == crc && extract(base + "/update.zip", base);
+             ZlibFileCrc(base + "/update.zip") == crc && extract(base + "/update.zip", base);
         baseline.push_back(t.nsecsElapsed() / 1e9);
         QDir(base).removeRecursively();
 
         const QString client = dir.filePath(QStringLiteral("client%1").arg(run));
         QDir().mkpath(client);
-        resetPeak();
-        const qint64 before = peakKiB();
+        ResetPeakMemory();
+        const qint64 before = PeakMemoryKiB();
         t.restart();
         TDownIdHttp worker(nullptr, url, client + "/update.zip", false, WM_UPDATE_STATE, crc, 2, false,
                            QString::fromLatin1(key.PublicKeyLine()));
         worker.start();
         worker.wait();
         ours.push_back(t.nsecsElapsed() / 1e9);
-        peakGrowth = std::max(peakGrowth, peakKiB() - before);
+        peakGrowth = std::max(peakGrowth, PeakMemoryKiB() - before);
         ok = ok && worker.iStat == 2 && QFileInfo(client + "/lib/part0.bin").exists();
         QDir(client).removeRecursively();
     }

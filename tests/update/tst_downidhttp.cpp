@@ -1,6 +1,7 @@
 // The download worker against packages on a loopback server: transfer, CRC, signature, unpacking, limits.
 #include "downidhttp.h"
 #include "packagefixture.h"
+#include "peakmemory.h"
 #include "updatemessages.h"
 #include "zipfixture.h"
 
@@ -17,23 +18,6 @@ namespace {
 quint32 crcOf(const QByteArray& data) {
     return static_cast<quint32>(
         crc32(0, reinterpret_cast<const Bytef*>(data.constData()), static_cast<uInt>(data.size())));
-}
-
-// Peak resident memory since the last reset, in KiB; -1 where it cannot be read.
-qint64 peakKiB() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-    }
-    return -1;
-}
-
-bool resetPeak() {
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
 }
 
 } // namespace
@@ -305,11 +289,11 @@ void TestDownIdHttp::memoryDoesNotGrowWithThePackage() {
     for (qsizetype i = 0; i < big.size(); i += 4096)
         big[i] = static_cast<char>(i / 4096);
     shelf->Publish("/p/update.zip", big); // streamed by the server from this one copy
-    if (!resetPeak() || peakKiB() < 0)
+    if (!ResetPeakMemory() || PeakMemoryKiB() < 0)
         QSKIP("the peak resident memory cannot be reset here");
-    const qint64 before = peakKiB();
+    const qint64 before = PeakMemoryKiB();
     QCOMPARE(download(shelf->Url("/p/update.zip"), "update.zip", 1), 2);
-    const qint64 growth = peakKiB() - before;
+    const qint64 growth = PeakMemoryKiB() - before;
     QVERIFY2(growth < 16 * 1024, qPrintable(QStringLiteral("peak grew by %1 KiB for a 64 MiB package").arg(growth)));
     QCOMPARE(QFileInfo(dir->filePath("update.zip")).size(), big.size());
 }
