@@ -32,7 +32,8 @@
 
 namespace {
 
-// Half incompressible, half text-like: what a package of programs and their data looks like to deflate.
+// Three parts incompressible, one part text-like (about mib MiB packed): programs and their data, as deflate sees
+// them.
 void writePackage(const QString& path, int mib) {
     archive* zip = archive_write_new();
     archive_write_set_format_zip(zip);
@@ -45,11 +46,11 @@ void writePackage(const QString& path, int mib) {
         archive_entry_set_pathname(entry, name.constData());
         archive_entry_set_filetype(entry, AE_IFREG);
         archive_entry_set_perm(entry, 0755);
-        const int blocks = mib / 8;
+        const int blocks = mib * 4 / 3 / 8;
         archive_entry_set_size(entry, static_cast<la_int64_t>(blocks) * static_cast<la_int64_t>(block.size()));
         archive_write_header(zip, entry);
         for (int b = 0; b < blocks; ++b) {
-            if (b % 2 == 0) {
+            if (b % 4 != 3) {
                 random.fillRange(reinterpret_cast<quint32*>(block.data()), block.size() / 4);
             } else {
                 for (size_t i = 0; i < block.size(); ++i)

@@ -86,7 +86,10 @@ void TDownIdHttp::Download() {
     if (!part.open())
         return;
     THttpOptions options = textOptions;
+    quint32 crc = 0; // taken as the bytes arrive: the same as FileCrc32 of the file, without reading it again
     options.sink = [&](const char* data, qsizetype size) {
+        if (_CrcCode != 0)
+            crc = Crc32Update(crc, data, size);
         signature.Add(data, size);
         return part.write(data, size) == size;
     };
@@ -106,7 +109,7 @@ void TDownIdHttp::Download() {
         }
         return true;
     };
-    if (_CrcCode != 0 && FileCrc32(part.fileName()) != _CrcCode) {
+    if (_CrcCode != 0 && crc != _CrcCode) {
         keep(); // left on disk for a look, never unpacked or started
         iStat = -1;
         return;

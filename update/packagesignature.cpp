@@ -3,9 +3,13 @@
 #include <QFile>
 #include <QList>
 
+#include <algorithm>
+#include <cstring>
+
 namespace {
 
 constexpr int kKeyIdBytes = 8;
+constexpr quint64 kRingBytes = 4 * 1024 * 1024;
 const QByteArray kTrustedPrefix("trusted comment: ");
 
 const unsigned char* bytes(const QByteArray& data) {
@@ -47,9 +51,57 @@ TPackageSignature::TPackageSignature(const QString& keyLine, const QByteArray& s
     usable = true;
 }
 
+TPackageSignature::~TPackageSignature() {
+    FinishHashing();
+}
+
 void TPackageSignature::Add(const char* data, qsizetype size) {
-    if (usable && prehashed)
-        crypto_generichash_update(&hash, reinterpret_cast<const unsigned char*>(data), static_cast<size_t>(size));
+    if (!usable || !prehashed)
+        return;
+    if (!hasher.joinable()) {
+        ring.resize(kRingBytes);
+        hasher = std::thread([this] { Hash(); });
+    }
+    while (size > 0) {
+        std::unique_lock lock(queueMutex);
+        queueChanged.wait(lock, [this] { return added - hashed < kRingBytes; });
+        const quint64 at = added % kRingBytes;
+        const quint64 n = std::min({static_cast<quint64>(size), kRingBytes - (added - hashed), kRingBytes - at});
+        lock.unlock(); // the hasher reads only what lies between hashed and added
+        std::memcpy(ring.data() + at, data, n);
+        lock.lock();
+        added += n;
+        queueChanged.notify_all();
+        data += n;
+        size -= static_cast<qsizetype>(n);
+    }
+}
+
+void TPackageSignature::Hash() {
+    for (;;) {
+        std::unique_lock lock(queueMutex);
+        queueChanged.wait(lock, [this] { return added > hashed || lastBlock; });
+        if (added == hashed)
+            return;
+        const quint64 at = hashed % kRingBytes;
+        const quint64 n = std::min(added - hashed, kRingBytes - at);
+        lock.unlock();
+        crypto_generichash_update(&hash, ring.data() + at, n);
+        lock.lock();
+        hashed += n;
+        queueChanged.notify_all();
+    }
+}
+
+void TPackageSignature::FinishHashing() {
+    if (!hasher.joinable())
+        return;
+    {
+        std::lock_guard lock(queueMutex);
+        lastBlock = true;
+    }
+    queueChanged.notify_all();
+    hasher.join();
 }
 
 bool TPackageSignature::Verify(const QString& path) {
@@ -58,6 +110,7 @@ bool TPackageSignature::Verify(const QString& path) {
     usable = false; // the hash state is spent
     bool good = false;
     if (prehashed) {
+        FinishHashing();
         unsigned char digest[crypto_generichash_BYTES_MAX];
         crypto_generichash_final(&hash, digest, sizeof digest);
         good = verifyDetached(signature, digest, sizeof digest, publicKey);
