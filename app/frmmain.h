@@ -94,6 +94,8 @@ private:
     void CreatePages();
     void FreePages();
     void SettingsWritten(bool ok);
+    // Shows the first settings-file trouble of the run in the status bar; later ones add nothing.
+    void SettingsNotice(const QString& text);
 
     std::unique_ptr<Ui::Tfmkelomain> ui;
     std::unique_ptr<TSettingsFile> settings;
@@ -102,7 +104,7 @@ private:
     QLabel* StatusPanel1 = nullptr;
     bool bprolistshown = false; // the catalogue page has been started (once per run)
     bool bsignedout = false;    // the login window was opened by a sign-out
-    bool bunwritable = false;   // an unwritable settings file has been reported
+    bool bunwritable = false;   // a settings file that is not read or not written has been reported
 };
 
 // The main window of the running client.

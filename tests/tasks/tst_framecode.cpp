@@ -54,6 +54,8 @@ private Q_SLOTS:
     void answerNotices_data();
     void answerNotices();
     void framesStack();
+    void numberListLimits_data();
+    void numberListLimits();
     void firstGuide();
     void specifiedNumber();
     void releaseAll();
@@ -352,6 +354,7 @@ void TestFramecode::framesStack() {
     QCOMPARE(userInfos, 1);
     choose(1);
     child<QCheckBox>("chklock")->setChecked(true);
+    child<QLineEdit>("edtnum")->setText(QStringLiteral("2"));
     getNumbers("13800000001;13800000002|anything else");
     QCOMPARE(frameNames(), (QStringList{"task3", "task2", "task1"}));
     QCOMPARE(userInfos, 2);
@@ -369,6 +372,37 @@ void TestFramecode::framesStack() {
     QVERIFY(frames[1]->y() < frames[2]->y());
     const QStringList calls = recorder->take();
     QCOMPARE(calls.count(QStringLiteral("HideWebUrl\t0")), 3);
+}
+
+void TestFramecode::numberListLimits_data() {
+    QTest::addColumn<QString>("asked");
+    QTest::addColumn<int>("maxMobNum");
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<QStringList>("numbers"); // newest frame first
+    QTest::newRow("trailing separator") << "2" << 10 << QByteArray("13800000001;13800000002;|x")
+                                        << QStringList{"13800000002", "13800000001"};
+    QTest::newRow("empty entries") << "3" << 10 << QByteArray(";13800000001;;|x") << QStringList{"13800000001"};
+    QTest::newRow("only separators") << "1" << 10 << QByteArray(";;|x") << QStringList{};
+    QTest::newRow("more than asked") << "2" << 10 << QByteArray("13800000001;13800000002;13800000003|x")
+                                     << QStringList{"13800000002", "13800000001"};
+    QTest::newRow("more than the account may hold")
+        << "5" << 1 << QByteArray("13800000001;13800000002|x") << QStringList{"13800000001"};
+}
+
+void TestFramecode::numberListLimits() {
+    QFETCH(QString, asked);
+    QFETCH(int, maxMobNum);
+    QFETCH(QByteArray, answer);
+    QFETCH(QStringList, numbers);
+    user.MaxMobNum = maxMobNum;
+    loadFavourites();
+    choose(1);
+    child<QLineEdit>("edtnum")->setText(asked);
+    getNumbers(answer);
+    QStringList shown;
+    for (Tframemob* f : page->Frames())
+        shown << f->Mobile();
+    QCOMPARE(shown, numbers);
 }
 
 void TestFramecode::firstGuide() {
