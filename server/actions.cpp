@@ -66,7 +66,9 @@ QString Actions::loginIn(const WireParams& params, const QString& address) {
 
 QString Actions::getUserInfos(const Call& call) {
     const Account& a = call.account;
-    return QStringLiteral("%1;%2;%3;%4").arg(a.name).arg(a.points).arg(MoneyText(a.balance)).arg(a.maxNumbers);
+    // One arg() call: a name may hold "%4", which a later arg() would fill in.
+    return QStringLiteral("%1;%2;%3;%4")
+        .arg(a.name, QString::number(a.points), MoneyText(a.balance), QString::number(a.maxNumbers));
 }
 
 void Actions::chargeOnce(const Call& call, qint64 leaseId, qint64 projectId, bool charged, const QString& number) {

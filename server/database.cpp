@@ -104,9 +104,15 @@ Database::Database(const QString& path) : path_(path.toStdString()) {
     }
     sqlite3_busy_timeout(db_, kBusyTimeoutMs);
     sqlite3_extended_result_codes(db_, 1);
-    execute("PRAGMA journal_mode=WAL");
-    execute("PRAGMA synchronous=NORMAL");
-    execute("PRAGMA foreign_keys=ON");
+    try {
+        execute("PRAGMA journal_mode=WAL");
+        execute("PRAGMA synchronous=NORMAL");
+        execute("PRAGMA foreign_keys=ON");
+    } catch (const DatabaseError&) {
+        sqlite3_close(db_); // no destructor runs for a constructor that throws
+        db_ = nullptr;
+        throw;
+    }
     sqlite3_create_function_v2(db_, "contains_ci", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, containsIgnoringCase,
                                nullptr, nullptr, nullptr);
 }

@@ -24,7 +24,7 @@ QString ActionUrl(const QString& baseUrl, const QString& cmd, const QString& use
 bool IsServiceAnswer(long status, const QByteArray& contentType, const QString& body) {
     if (status < 200 || status > 299)
         return false;
-    const QByteArray mimeType = contentType.left(contentType.indexOf(';')).trimmed().toLower();
+    const QByteArray mimeType = contentType.split(';').constFirst().trimmed().toLower();
     if (mimeType == "text/html" || mimeType == "application/xhtml+xml")
         return false;
     bool leadingBlanks = true;

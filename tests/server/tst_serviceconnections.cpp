@@ -134,7 +134,13 @@ void TestServiceConnections::connectionsPerAddress() {
     QVERIFY(closed);
     // Once one is gone, there is room again.
     held.pop_back();
-    QTRY_COMPARE_WITH_TIMEOUT(service.get("/check.txt").body, QStringLiteral("OK"), 10000);
+    // The event loop frees a closed connection's place on its next round: ask at a gentle pace.
+    QString answer;
+    for (int i = 0; i < 80 && answer.isEmpty(); ++i) {
+        QTest::qWait(250);
+        answer = service.get("/check.txt").body;
+    }
+    QCOMPARE(answer, QStringLiteral("OK"));
 }
 
 void TestServiceConnections::pipelinedRequests() {

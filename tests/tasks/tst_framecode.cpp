@@ -409,6 +409,7 @@ void TestFramecode::firstGuide() {
     page->SetFirst(true);
     loadFavourites();
     choose(1);
+    child<QLineEdit>("edtnum")->setText(QStringLiteral("2"));
     getNumbers("13800000001;13800000002|x");
     QCOMPARE(firstTips, 1);
     QVERIFY(!page->FirstArmed());
@@ -481,6 +482,7 @@ void TestFramecode::specifiedNumber() {
 void TestFramecode::releaseAll() {
     loadFavourites();
     choose(1);
+    child<QLineEdit>("edtnum")->setText(QStringLiteral("2"));
     getNumbers("13800000001;13800000002|x");
     server->script(QStringLiteral("ReleaseMobile"), "OK");
     recorder->take();
@@ -536,6 +538,7 @@ void TestFramecode::frameLinks() {
     QFETCH(int, refreshed);
     loadFavourites();
     choose(1);
+    child<QLineEdit>("edtnum")->setText(QStringLiteral("2"));
     getNumbers("13800000001;13800000002|x");
     userInfos = 0;
     server->script(action, answer);
@@ -568,6 +571,7 @@ void TestFramecode::withoutPlugin() {
 void TestFramecode::wheel() {
     loadFavourites();
     choose(1);
+    child<QLineEdit>("edtnum")->setText(QStringLiteral("3"));
     for (int n = 0; n < 4; ++n)
         getNumbers("13800000001;13800000002;13800000003|x");
     auto* bar = child<QScrollArea>("sbbox")->verticalScrollBar();
