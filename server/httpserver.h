@@ -50,8 +50,7 @@ public:
     bool Start();
     void Stop();
 
-    struct Impl;
-
 private:
+    struct Impl;
     std::unique_ptr<Impl> impl_;
 };
