@@ -62,6 +62,7 @@ private Q_SLOTS:
     void sending();
     void hostileInput_data();
     void hostileInput();
+    void everyActionIsPlainText();
     void signInGuard_data();
     void signInGuard();
     void unknownNameCostsAHash_data();
@@ -504,6 +505,18 @@ void TestServiceActions::hostileInput() {
                                        "pagesize=15&ipageno=1&protype=0&keystr=&favtype=0"))
                  .value(0),
              QStringLiteral("40"));
+}
+
+void TestServiceActions::everyActionIsPlainText() {
+    // The client takes anything else for a page of something on the way.
+    for (const char* action :
+         {"loginIn", "getUserInfos", "getfavpro", "getfavlist", "setfav", "getprolist", "getinfo", "ReleaseMobile",
+          "addIgnoreList", "getVcodeAndHoldMobilenum", "sendSms", "getSmsStatus", "nosuchaction"}) {
+        const HttpReply reply = service->get(
+            QStringLiteral("/http.aspx?action=%1&uid=demo&token=%2&").arg(QLatin1String(action), token).toStdString());
+        QCOMPARE(reply.status, 200);
+        QCOMPARE(reply.contentType, QStringLiteral("text/plain; charset=utf-8"));
+    }
 }
 
 void TestServiceActions::signInGuard_data() {
