@@ -3,10 +3,8 @@
 #include "httpmessage.h"
 
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
-#include <utility>
 
 // An HTTP/1.1 server on one listening socket: libmicrohttpd reads and writes every connection from one epoll
 // thread, so an idle or slow connection costs a socket and never a thread; a request whose headers and body are

@@ -3,6 +3,7 @@
 #include "actions.h"
 #include "httpserver.h"
 #include "requestlog.h"
+#include "signinguard.h"
 #include "webpages.h"
 
 #include <memory>
