@@ -182,6 +182,8 @@ Tfmkelomain::~Tfmkelomain() {
 
 void Tfmkelomain::LoadPara() {
     bfirsttip = settings->Load(*UserInfo, *SysInfo);
+    if (!settings->WasRead())
+        SettingsNotice(QStringLiteral("设置文件无法读取，本次使用默认设置，设置不会保存"));
     if (!settings->FirstDone()) {
         CreateDesktopLink(MyExeAppName, AppDir() + ExeName());
         SettingsWritten(settings->SetFirstDone());
@@ -203,11 +205,16 @@ void Tfmkelomain::SetFirstTip() {
 }
 
 void Tfmkelomain::SettingsWritten(bool ok) {
-    if (ok || bunwritable)
+    if (!ok)
+        SettingsNotice(QStringLiteral("设置文件无法写入，本次的设置不会保存"));
+}
+
+void Tfmkelomain::SettingsNotice(const QString& text) {
+    if (bunwritable)
         return;
     // Start-up and login go on; the user learns once that nothing will be kept.
     bunwritable = true;
-    auto* notice = new QLabel(QStringLiteral("设置文件无法写入，本次的设置不会保存"), this);
+    auto* notice = new QLabel(text, this);
     notice->setObjectName(QStringLiteral("StatusNotice"));
     notice->setStyleSheet(QStringLiteral("color: #c00000;"));
     notice->setToolTip(AppDir() + QStringLiteral("client.cfg"));

@@ -107,6 +107,8 @@ private:
     void CreatePages();
     void FreePages();
     void SettingsWritten(bool ok);
+    // Shows the first settings-file trouble of the run in the status bar; later ones add nothing.
+    void SettingsNotice(const QString& text);
 
     std::unique_ptr<Ui::Tfmkelomain> ui;
     std::unique_ptr<TSettingsFile> settings;
@@ -115,7 +117,7 @@ private:
     QLabel* StatusPanel1 = nullptr;
     bool bprolistshown = false;                 // the catalogue page has been started (once per sign-in)
     bool bsignedout = false;                    // the login window was opened by a sign-out
-    bool bunwritable = false;                   // an unwritable settings file has been reported
+    bool bunwritable = false;                   // a settings file that is not read or not written has been reported
     std::unique_ptr<TAutoUpdate> objautoupdate; // the update run under way or last ended
     bool bupdating = false;                     // a run is under way: further instructions wait
 };

@@ -24,6 +24,8 @@ public:
     explicit TSettingsFile(const QString& path);
 
     TClientConfig Config() const;
+    // False when the file is there but is no settings file (see ProfileFile::wasRead): defaults, never written.
+    bool WasRead() const { return file.wasRead(); }
 
     // Reads the account and extraction keys; returns "firsttip". A remembered password that is not valid hex or
     // does not decipher to text counts as none.

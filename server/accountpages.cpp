@@ -3,11 +3,10 @@
 
 #include "database.h"
 #include "html.h"
+#include "httpserver.h"
 #include "money.h"
 #include "projects.h"
 #include "websessions.h"
-
-#include <httplib.h>
 
 #include <QUrl>
 
@@ -64,7 +63,7 @@ QString oneLine(const QString& text, int most) {
 
 } // namespace
 
-std::optional<Account> WebPages::signedIn(const httplib::Request& req, httplib::Response& res) {
+std::optional<Account> WebPages::signedIn(const HttpRequest& req, HttpResponse& res) {
     std::optional<Account> account;
     {
         Transaction tx(db_);
@@ -78,12 +77,12 @@ std::optional<Account> WebPages::signedIn(const httplib::Request& req, httplib::
     return account;
 }
 
-bool WebPages::formTokenValid(const httplib::Request& req) const {
+bool WebPages::formTokenValid(const HttpRequest& req) const {
     const QString session = WebReply::SessionId(req);
     return !session.isEmpty() && WebReply::Param(req, "csrf") == WebSessions::FormToken(session);
 }
 
-void WebPages::money(const httplib::Request& req, httplib::Response& res) {
+void WebPages::money(const HttpRequest& req, HttpResponse& res) {
     const std::optional<Account> account = signedIn(req, res);
     if (!account)
         return;
@@ -100,7 +99,7 @@ void WebPages::money(const httplib::Request& req, httplib::Response& res) {
     WebReply::Html(res, Html::Page(QStringLiteral("在线充值"), body, account->name));
 }
 
-void WebPages::moneyPost(const httplib::Request& req, httplib::Response& res) {
+void WebPages::moneyPost(const HttpRequest& req, HttpResponse& res) {
     const std::optional<Account> account = signedIn(req, res);
     if (!account)
         return;
@@ -118,7 +117,7 @@ void WebPages::moneyPost(const httplib::Request& req, httplib::Response& res) {
     WebReply::Redirect(res, QStringLiteral("/User/money.aspx?done=1"), 303);
 }
 
-void WebPages::record(const httplib::Request& req, httplib::Response& res) {
+void WebPages::record(const HttpRequest& req, HttpResponse& res) {
     const std::optional<Account> account = signedIn(req, res);
     if (!account)
         return;
@@ -138,7 +137,7 @@ void WebPages::record(const httplib::Request& req, httplib::Response& res) {
     WebReply::Html(res, Html::Page(QStringLiteral("资金记录"), body, account->name));
 }
 
-void WebPages::message(const httplib::Request& req, httplib::Response& res) {
+void WebPages::message(const HttpRequest& req, HttpResponse& res) {
     const std::optional<Account> account = signedIn(req, res);
     if (!account)
         return;
@@ -166,7 +165,7 @@ void WebPages::message(const httplib::Request& req, httplib::Response& res) {
     WebReply::Html(res, Html::Page(QStringLiteral("短信记录"), body, account->name));
 }
 
-void WebPages::personal(const httplib::Request& req, httplib::Response& res) {
+void WebPages::personal(const HttpRequest& req, HttpResponse& res) {
     const std::optional<Account> account = signedIn(req, res);
     if (!account)
         return;
@@ -179,7 +178,7 @@ void WebPages::personal(const httplib::Request& req, httplib::Response& res) {
     WebReply::Html(res, Html::Page(QStringLiteral("帐号管理"), body, account->name));
 }
 
-void WebPages::addProject(const httplib::Request& req, httplib::Response& res) {
+void WebPages::addProject(const HttpRequest& req, HttpResponse& res) {
     const std::optional<Account> account = signedIn(req, res);
     if (!account)
         return;
@@ -187,7 +186,7 @@ void WebPages::addProject(const httplib::Request& req, httplib::Response& res) {
     WebReply::Html(res, Html::Page(QStringLiteral("添加项目"), body, account->name));
 }
 
-void WebPages::addProjectPost(const httplib::Request& req, httplib::Response& res) {
+void WebPages::addProjectPost(const HttpRequest& req, HttpResponse& res) {
     const std::optional<Account> account = signedIn(req, res);
     if (!account)
         return;

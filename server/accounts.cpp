@@ -33,16 +33,16 @@ namespace Accounts {
 QString NameProblem(const QString& name) {
     if (name.isEmpty() || name.size() > 32)
         return QStringLiteral("用户名须为1到32个字符");
-    if (hasAny(name, QStringLiteral("&=+#%|;`\"'<>\\/?")))
-        return QStringLiteral("用户名不能含有空格或符号 & = + # % | ; ` \" ' < > \\ / ?");
+    if (hasAny(name, QStringLiteral("|;`\"'<>\\/?")))
+        return QStringLiteral("用户名不能含有空格或符号 | ; ` \" ' < > \\ / ?");
     return QString();
 }
 
 QString PasswordProblem(const QString& password) {
     if (password.size() < 6 || password.size() > 64)
         return QStringLiteral("密码须为6到64个字符");
-    if (hasAny(password, QStringLiteral("&=+#%")))
-        return QStringLiteral("密码不能含有空格或符号 & = + # %");
+    if (hasAny(password, QString()))
+        return QStringLiteral("密码不能含有空格或控制字符");
     return QString();
 }
 
@@ -83,9 +83,11 @@ QString PasswordHash(Database& db, qint64 accountId) {
     return q.next() ? q.text(0) : QString();
 }
 
-std::optional<Account> Authenticate(Database& db, const QString& name, const QString& password) {
+std::optional<Account> Authenticate(Database& db, const QString& name, const QString& password,
+                                    const PasswordCheck& check) {
+    static const QString standIn = HashPassword(RandomHex(16));
     std::optional<Account> account;
-    QString hash;
+    QString hash = standIn;
     {
         Transaction tx(db);
         account = ByName(db, name);
@@ -93,7 +95,8 @@ std::optional<Account> Authenticate(Database& db, const QString& name, const QSt
             hash = PasswordHash(db, account->id);
         tx.commit();
     }
-    if (!account || password.isEmpty() || !VerifyPassword(password, hash))
+    const bool matches = check(password.isEmpty() ? RandomHex(16) : password, hash);
+    if (!account || password.isEmpty() || !matches)
         return std::nullopt;
     return account;
 }

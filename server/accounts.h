@@ -1,7 +1,10 @@
 #pragma once
 
+#include "secrets.h"
+
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class Database;
@@ -26,8 +29,9 @@ struct NewAccount {
 // Every function here expects the caller to hold a Transaction.
 namespace Accounts {
 
-// Names and passwords travel unescaped inside the client's query strings and the sign-in ticket, so a few
-// characters can never arrive intact. Empty when acceptable, else the reason in the user's words.
+// The client escapes every value it sends, so "& = + # %" arrive intact; a name must still not hold the
+// separators of the answers and pages it appears in, and neither holds blanks or control characters. Empty when
+// acceptable, else the reason in the user's words.
 QString NameProblem(const QString& name);
 QString PasswordProblem(const QString& password);
 
@@ -36,9 +40,13 @@ qint64 Create(Database& db, const NewAccount& account, const QString& passwordHa
 std::optional<Account> ByName(Database& db, const QString& name);
 std::optional<Account> ById(Database& db, qint64 id);
 QString PasswordHash(Database& db, qint64 accountId);
+// Checks a password against a stored hash (VerifyPassword; tests watch it).
+using PasswordCheck = std::function<bool(const QString& password, const QString& hash)>;
 // The account whose name and password match, locked or not, else nothing. The slow hash runs outside the
-// database lock, so one login never holds up the other requests.
-std::optional<Account> Authenticate(Database& db, const QString& name, const QString& password);
+// database lock, so one login never holds up the other requests. An unknown name or an empty password is
+// checked against a stand-in hash all the same: the time of the answer tells nothing about the name.
+std::optional<Account> Authenticate(Database& db, const QString& name, const QString& password,
+                                    const PasswordCheck& check = VerifyPassword);
 bool Any(Database& db);
 
 // A fresh session token for the client; only its digest is kept, and the oldest beyond a few are dropped.

@@ -6,8 +6,8 @@
 #include "projects.h"
 #include "secrets.h"
 
-Actions::Actions(Database& db, const ServiceConfig& config)
-    : db_(db), config_(config),
+Actions::Actions(Database& db, const ServiceConfig& config, SignInGuard& guard)
+    : db_(db), config_(config), guard_(guard),
       delivery_(config), handlers_{{QStringLiteral("getUserInfos"), &Actions::getUserInfos},
                                    {QStringLiteral("getfavpro"), &Actions::getfavpro},
                                    {QStringLiteral("getfavlist"), &Actions::getfavlist},
@@ -20,10 +20,10 @@ Actions::Actions(Database& db, const ServiceConfig& config)
                                    {QStringLiteral("sendSms"), &Actions::sendSms},
                                    {QStringLiteral("getSmsStatus"), &Actions::getSmsStatus}} {}
 
-QString Actions::Answer(const WireParams& params) {
+QString Actions::Answer(const WireParams& params, const QString& address) {
     const QString action = params.text("action");
     if (action == u"loginIn")
-        return loginIn(params);
+        return loginIn(params, address);
     const auto handler = handlers_.find(action);
     if (handler == handlers_.end() || !params.has("uid") || !params.has("token"))
         return QString::fromLatin1(Wire::kParameterError);
@@ -41,15 +41,20 @@ QString Actions::Answer(const WireParams& params) {
     return answer;
 }
 
-QString Actions::loginIn(const WireParams& params) {
+QString Actions::loginIn(const WireParams& params, const QString& address) {
     const QString name = params.text("uid");
     const QString password = params.text("pwd");
     if (!params.has("uid") || !params.has("pwd"))
         return QString::fromLatin1(Wire::kParameterError);
+    if (guard_.Refused(name, address))
+        return QString::fromLatin1(Wire::kLoginError);
 
     const std::optional<Account> account = Accounts::Authenticate(db_, name, password);
-    if (!account)
+    if (!account) {
+        guard_.Failed(name, address);
         return QString::fromLatin1(Wire::kLoginError);
+    }
+    guard_.Succeeded(name);
     if (account->locked)
         return QString::fromLatin1(Wire::kAccountLocked);
 
@@ -61,7 +66,9 @@ QString Actions::loginIn(const WireParams& params) {
 
 QString Actions::getUserInfos(const Call& call) {
     const Account& a = call.account;
-    return QStringLiteral("%1;%2;%3;%4").arg(a.name).arg(a.points).arg(MoneyText(a.balance)).arg(a.maxNumbers);
+    // One arg() call: a name may hold "%4", which a later arg() would fill in.
+    return QStringLiteral("%1;%2;%3;%4")
+        .arg(a.name, QString::number(a.points), MoneyText(a.balance), QString::number(a.maxNumbers));
 }
 
 void Actions::chargeOnce(const Call& call, qint64 leaseId, qint64 projectId, bool charged, const QString& number) {

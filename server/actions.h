@@ -3,6 +3,7 @@
 #include "accounts.h"
 #include "delivery.h"
 #include "serviceconfig.h"
+#include "signinguard.h"
 #include "wireparams.h"
 
 #include <QString>
@@ -14,9 +15,10 @@ class Database;
 // The answers of "http.aspx": one handler per action, each answering in the client's plain-text grammar.
 class Actions {
 public:
-    Actions(Database& db, const ServiceConfig& config);
+    Actions(Database& db, const ServiceConfig& config, SignInGuard& guard);
 
-    QString Answer(const WireParams& params);
+    // address: the client's, for the sign-in guard.
+    QString Answer(const WireParams& params, const QString& address);
 
 private:
     // One signed-in request: the handler runs inside its transaction.
@@ -27,7 +29,7 @@ private:
     };
     using Handler = QString (Actions::*)(const Call&);
 
-    QString loginIn(const WireParams& params);
+    QString loginIn(const WireParams& params, const QString& address);
     QString getUserInfos(const Call& call);
     QString getfavpro(const Call& call);
     QString getfavlist(const Call& call);
@@ -45,6 +47,7 @@ private:
 
     Database& db_;
     const ServiceConfig& config_;
+    SignInGuard& guard_;
     Delivery delivery_;
     std::map<QString, Handler> handlers_;
 };

@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
 
 #include <csignal>
@@ -34,6 +35,7 @@ constexpr int kBadArguments = 2;
 constexpr char kUsage[] =
     "usage: kelo-service serve --db PATH [--listen HOST:PORT ...] [--demo] [--sms-delay MIN[-MAX]]\n"
     "                          [--sms-repeat SECONDS] [--send-delay SECONDS] [--packages DIR] [--ticketkey KEY]\n"
+    "                          [--public-url URL] [--log PATH]\n"
     "       kelo-service adduser --db PATH --user U --password P [--balance X] [--max N] [--locked]\n"
     "       kelo-service sms --db PATH --mobile M --text TEXT\n"
     "       kelo-service keygen --dir DIR\n"
@@ -68,10 +70,20 @@ int serve(const QStringList& args) {
                            {"sms-repeat", true, false},
                            {"send-delay", true, false},
                            {"packages", true, false},
-                           {"ticketkey", true, false}},
+                           {"ticketkey", true, false},
+                           {"public-url", true, false},
+                           {"log", true, false}},
                           args);
     const QString dbPath = databasePath(options, false);
     ServiceConfig config;
+    if (const auto url = options.value("public-url")) {
+        static const QRegularExpression pattern(QStringLiteral("^https?://[A-Za-z0-9.\\-]+(:\\d{1,5})?/?$|"
+                                                               "^https?://\\[[0-9A-Fa-f:.]+\\](:\\d{1,5})?/?$"));
+        if (!pattern.match(*url).hasMatch())
+            usage(QStringLiteral("--public-url must be http://HOST[:PORT]/, not \"%1\"").arg(*url));
+        config.publicUrl = url->endsWith(u'/') ? *url : *url + u'/';
+    }
+    config.logPath = options.value("log").value_or(dbPath + QStringLiteral(".log"));
     if (const auto delay = options.value("sms-delay"))
         std::tie(config.smsDelayMinSec, config.smsDelayMaxSec) = RangeOption(*delay, "sms-delay");
     if (const auto repeat = options.value("sms-repeat"))
@@ -117,10 +129,17 @@ int serve(const QStringList& args) {
         }
         const std::string shown = host.find(':') != std::string::npos ? '[' + host + ']' : host;
         std::cout << "listening on " << shown << ':' << bound << std::endl;
+        // Package addresses go out on the first listener unless told otherwise; never from a request's Host.
+        if (config.publicUrl.isEmpty())
+            config.publicUrl = QStringLiteral("http://%1:%2/").arg(QString::fromStdString(shown)).arg(bound);
         listeners.push_back(std::move(listener));
     }
-    for (auto& listener : listeners)
-        listener->Start();
+    for (auto& listener : listeners) {
+        if (!listener->Start()) {
+            std::cerr << "kelo-service: cannot start serving" << std::endl;
+            return kFailed;
+        }
+    }
     int signal = 0;
     sigwait(&stopSignals, &signal);
     for (auto& listener : listeners)

@@ -5,6 +5,11 @@
 #include <QFile>
 #include <QString>
 
+#include <cstring>
+
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace {
 
 constexpr int kBusyTimeoutMs = 10000;
@@ -79,8 +84,17 @@ bool Query::isNull(int column) const {
     return sqlite3_column_type(stmt_, column) == SQLITE_NULL;
 }
 
-Database::Database(const QString& path) {
+Database::Database(const QString& path) : path_(path.toStdString()) {
     const QByteArray name = QFile::encodeName(path);
+    // The file holds password hashes and token digests: only its owner reads it. SQLite gives its journal and
+    // WAL files the mode of the database file.
+    const int created = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (created >= 0)
+        ::close(created);
+    for (const QString& file : {path, path + QStringLiteral("-wal"), path + QStringLiteral("-shm")}) {
+        if (QFile::exists(file))
+            QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+    }
     if (sqlite3_open_v2(name.constData(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                         nullptr) != SQLITE_OK) {
         const std::string message = db_ ? sqlite3_errmsg(db_) : "out of memory";
@@ -90,9 +104,15 @@ Database::Database(const QString& path) {
     }
     sqlite3_busy_timeout(db_, kBusyTimeoutMs);
     sqlite3_extended_result_codes(db_, 1);
-    execute("PRAGMA journal_mode=WAL");
-    execute("PRAGMA synchronous=NORMAL");
-    execute("PRAGMA foreign_keys=ON");
+    try {
+        execute("PRAGMA journal_mode=WAL");
+        execute("PRAGMA synchronous=NORMAL");
+        execute("PRAGMA foreign_keys=ON");
+    } catch (const DatabaseError&) {
+        sqlite3_close(db_); // no destructor runs for a constructor that throws
+        db_ = nullptr;
+        throw;
+    }
     sqlite3_create_function_v2(db_, "contains_ci", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, containsIgnoringCase,
                                nullptr, nullptr, nullptr);
 }
@@ -119,7 +139,7 @@ void Database::execute(const char* sql) {
     if (sqlite3_exec(db_, sql, nullptr, nullptr, &error) != SQLITE_OK) {
         const std::string message = error ? error : "unknown error";
         sqlite3_free(error);
-        throw DatabaseError(std::string("database: ") + message);
+        throw DatabaseError(describe(message));
     }
 }
 
@@ -128,7 +148,13 @@ qint64 Database::lastInsertId() const {
 }
 
 void Database::fail(const char* what) const {
-    throw DatabaseError(std::string("database ") + what + ": " + sqlite3_errmsg(db_));
+    throw DatabaseError(describe(std::string(what) + ": " + sqlite3_errmsg(db_)));
+}
+
+std::string Database::describe(const std::string& message) const {
+    // "disk I/O error" alone says neither which file nor why (a full disk, a file size limit, ...).
+    const int cause = sqlite3_system_errno(db_);
+    return "database " + path_ + ": " + message + (cause ? " (" + std::string(std::strerror(cause)) + ')' : "");
 }
 
 Transaction::Transaction(Database& db) : db_(db), lock_(db.mutex_) {

@@ -6,6 +6,7 @@
 #include <map>
 #include <mutex>
 #include <stdexcept>
+#include <string>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -73,6 +74,10 @@ public:
 
 private:
     friend class Transaction;
+    // The message with the file's path and the system's reason of the last failure.
+    std::string describe(const std::string& message) const;
+
+    std::string path_;
     sqlite3* db_ = nullptr;
     std::recursive_mutex mutex_;
     std::map<const char*, sqlite3_stmt*> cache_;

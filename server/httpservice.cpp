@@ -4,70 +4,36 @@
 #include "releases.h"
 #include "serviceconfig.h"
 
-#include <httplib.h>
-
 #include <QDir>
-#include <QRegularExpression>
-
-#include <chrono>
-#include <iostream>
 
 namespace {
 
-constexpr size_t kWorkerThreads = 8;
-constexpr size_t kLongestBody = 64 * 1024;
-constexpr time_t kTimeoutSec = 10;
-
-void plain(httplib::Response& res, const QString& text) {
+void plain(HttpResponse& res, const QString& text) {
     res.set_header("Cache-Control", "no-store");
     res.set_content(text.toStdString(), "text/plain; charset=utf-8");
 }
 
-// "http://" + the host the client asked for, when it is a plain host[:port]; else the socket's own address.
-QString baseAddress(const httplib::Request& req) {
-    static const QRegularExpression hostPattern(
-        QStringLiteral("^[A-Za-z0-9.\\-]+(:\\d{1,5})?$|^\\[[0-9A-Fa-f:.]+\\](:\\d{1,5})?$"));
-    const QString host = QString::fromStdString(req.get_header_value("Host"));
-    if (hostPattern.match(host).hasMatch())
-        return QStringLiteral("http://") + host + u'/';
-    QString local = QString::fromStdString(req.local_addr);
-    if (local.contains(u':'))
-        local = u'[' + local + u']';
-    return QStringLiteral("http://%1:%2/").arg(local).arg(req.local_port);
+// The requests that check a password: Argon2id takes the better part of a second, so they run apart.
+bool checksPassword(const HttpRequest& req) {
+    if (req.path == "/http.aspx")
+        return req.get_param_value("action") == "loginIn";
+    return req.method == "POST" && (req.path == "/User/login.aspx" || req.path == "/register.aspx");
 }
 
 } // namespace
 
 KeloService::KeloService(Database& db, const ServiceConfig& config)
-    : db_(db), config_(config), actions_(db, config), pages_(db, config) {}
+    : db_(db), config_(config), guard_(config), actions_(db, config, guard_), pages_(db, config, guard_),
+      log_(config.logPath) {}
 
-void KeloService::Configure(httplib::Server& server) {
-    server.new_task_queue = [] {
-        return new httplib::ThreadPool(kWorkerThreads);
-    };
-    server.set_tcp_nodelay(true);
-    server.set_read_timeout(kTimeoutSec, 0);
-    server.set_write_timeout(kTimeoutSec, 0);
-    server.set_payload_max_length(kLongestBody);
-    server.set_exception_handler([](const httplib::Request& req, httplib::Response& res, std::exception_ptr error) {
-        // Only the path: queries carry passwords, tokens and tickets.
-        std::string what = "unknown error";
-        try {
-            std::rethrow_exception(error);
-        } catch (const std::exception& e) {
-            what = e.what();
-        } catch (...) {
-        }
-        std::cerr << "kelo-service: " << req.method << ' ' << req.path << ": " << what << std::endl;
-        res.status = 500;
-        res.set_content("", "text/plain");
+void KeloService::Configure(HttpServer& server) {
+    server.SetSlow(&checksPassword);
+    server.SetLog([this](const HttpRequest& req, const HttpResponse& res) { logRequest(req, res); });
+    server.Get("/http.aspx", [this](const HttpRequest& req, HttpResponse& res) {
+        plain(res, actions_.Answer(WireParams(req.params), QString::fromStdString(req.remote_addr)));
     });
-
-    server.Get("/http.aspx", [this](const httplib::Request& req, httplib::Response& res) {
-        plain(res, actions_.Answer(WireParams(req.params)));
-    });
-    server.Get("/check.txt", [](const httplib::Request&, httplib::Response& res) { plain(res, QStringLiteral("OK")); });
-    server.Get("/client.aspx", [this](const httplib::Request& req, httplib::Response& res) {
+    server.Get("/check.txt", [](const HttpRequest&, HttpResponse& res) { plain(res, QStringLiteral("OK")); });
+    server.Get("/client.aspx", [this](const HttpRequest& req, HttpResponse& res) {
         std::optional<Release> latest;
         if (!config_.packagesDir.isEmpty()) {
             Transaction tx(db_);
@@ -75,41 +41,44 @@ void KeloService::Configure(httplib::Server& server) {
             tx.commit();
         }
         const QString version = QString::fromStdString(req.get_param_value("v"));
-        plain(res, Releases::UpdateAnswer(latest, version, baseAddress(req)));
+        plain(res, Releases::UpdateAnswer(latest, version, config_.publicUrl));
     });
     pages_.Mount(server);
     if (!config_.packagesDir.isEmpty()) {
         QDir().mkpath(config_.packagesDir);
-        server.set_mount_point("/download", QDir(config_.packagesDir).absolutePath().toStdString());
+        server.Files("/download", QDir(config_.packagesDir).absolutePath().toStdString());
     }
 }
 
-Listener::Listener(KeloService& service) : server_(std::make_unique<httplib::Server>()) {
-    service.Configure(*server_);
+void KeloService::logRequest(const HttpRequest& req, const HttpResponse& res) {
+    const bool action = req.path == "/http.aspx";
+    const QString what = QString::fromStdString(action ? req.get_param_value("action") : req.method + ' ' + req.path);
+    const QString user = QString::fromStdString(req.get_param_value(action ? "uid" : "user"));
+    const bool text =
+        res.headers.count("Content-Type") && res.headers.find("Content-Type")->second.compare(0, 10, "text/plain") == 0;
+    const QString answer = text && res.status == 200 ? QString::fromStdString(res.body) : QString::number(res.status);
+    log_.Write(config_.clock(), QString::fromStdString(req.remote_addr), what, user, answer);
 }
 
-Listener::~Listener() {
-    Stop();
+HttpServer::Limits KeloService::Limits() const {
+    HttpServer::Limits limits;
+    limits.headerDeadlineSec = config_.headerDeadlineSec;
+    limits.connectionsPerAddress = config_.connectionsPerAddress;
+    return limits;
+}
+
+Listener::Listener(KeloService& service) : server_(service.Limits()) {
+    service.Configure(server_);
 }
 
 int Listener::Bind(const std::string& host, int port) {
-    if (port == 0)
-        return server_->bind_to_any_port(host);
-    return server_->bind_to_port(host, port) ? port : -1;
+    return server_.Bind(host, port);
 }
 
-void Listener::Start() {
-    thread_ = std::thread([this] {
-        server_->listen_after_bind();
-        ended_ = true;
-    });
-    // A stop that came before the accept loop runs would be lost, and Stop would then wait for ever.
-    while (!server_->is_running() && !ended_)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+bool Listener::Start() {
+    return server_.Start();
 }
 
 void Listener::Stop() {
-    server_->stop();
-    if (thread_.joinable())
-        thread_.join();
+    server_.Stop();
 }

@@ -1,16 +1,13 @@
 #pragma once
 
 #include "actions.h"
+#include "httpserver.h"
+#include "requestlog.h"
+#include "signinguard.h"
 #include "webpages.h"
 
-#include <atomic>
 #include <memory>
 #include <string>
-#include <thread>
-
-namespace httplib {
-class Server;
-}
 
 class Database;
 struct ServiceConfig;
@@ -19,32 +16,34 @@ struct ServiceConfig;
 class KeloService {
 public:
     KeloService(Database& db, const ServiceConfig& config);
-    // Routes and limits of one listener.
-    void Configure(httplib::Server& server);
+    // Routes of one listener, and its limits.
+    void Configure(HttpServer& server);
+    HttpServer::Limits Limits() const;
 
 private:
+    void logRequest(const HttpRequest& req, const HttpResponse& res);
+
     Database& db_;
     const ServiceConfig& config_;
+    SignInGuard guard_;
     Actions actions_;
     WebPages pages_;
+    RequestLog log_;
 };
 
-// One listening socket with its own bounded pool of worker threads.
+// One listening socket with its event loop and worker threads.
 class Listener {
 public:
     explicit Listener(KeloService& service);
-    ~Listener();
     Listener(const Listener&) = delete;
     Listener& operator=(const Listener&) = delete;
 
     // Port 0 picks a free port. Returns the bound port, or -1.
     int Bind(const std::string& host, int port);
-    // Serves on a thread of its own until Stop.
-    void Start();
+    // Serves on threads of its own until Stop; false when it could not start.
+    bool Start();
     void Stop();
 
 private:
-    std::unique_ptr<httplib::Server> server_;
-    std::thread thread_;
-    std::atomic<bool> ended_{false};
+    HttpServer server_;
 };

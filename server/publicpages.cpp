@@ -3,12 +3,11 @@
 
 #include "database.h"
 #include "html.h"
+#include "httpserver.h"
 #include "releases.h"
 #include "secrets.h"
 #include "signinticket.h"
 #include "websessions.h"
-
-#include <httplib.h>
 
 namespace {
 
@@ -43,7 +42,7 @@ QString registerFormHtml(const QString& name, const QString& problem) {
 
 namespace WebReply {
 
-void Html(httplib::Response& res, const QString& html, int status, bool framable) {
+void Html(HttpResponse& res, const QString& html, int status, bool framable) {
     res.status = status;
     res.set_header("Cache-Control", "no-store");
     if (!framable)
@@ -51,25 +50,26 @@ void Html(httplib::Response& res, const QString& html, int status, bool framable
     res.set_content(html.toStdString(), "text/html; charset=utf-8");
 }
 
-void Redirect(httplib::Response& res, const QString& path, int status) {
+void Redirect(HttpResponse& res, const QString& path, int status) {
     res.set_redirect(path.toStdString(), status);
 }
 
-QString Param(const httplib::Request& req, const char* name) {
+QString Param(const HttpRequest& req, const char* name) {
     return QString::fromStdString(req.get_param_value(name));
 }
 
-QString SessionId(const httplib::Request& req) {
+QString SessionId(const HttpRequest& req) {
     return WebSessions::IdFromCookieHeader(QString::fromStdString(req.get_header_value("Cookie")));
 }
 
 } // namespace WebReply
 
-WebPages::WebPages(Database& db, const ServiceConfig& config) : db_(db), config_(config), delivery_(config) {}
+WebPages::WebPages(Database& db, const ServiceConfig& config, SignInGuard& guard)
+    : db_(db), config_(config), guard_(guard), delivery_(config) {}
 
-void WebPages::Mount(httplib::Server& server) {
-    const auto route = [this](void (WebPages::*page)(const httplib::Request&, httplib::Response&)) {
-        return [this, page](const httplib::Request& req, httplib::Response& res) {
+void WebPages::Mount(HttpServer& server) {
+    const auto route = [this](void (WebPages::*page)(const HttpRequest&, HttpResponse&)) {
+        return [this, page](const HttpRequest& req, HttpResponse& res) {
             (this->*page)(req, res);
         };
     };
@@ -90,7 +90,7 @@ void WebPages::Mount(httplib::Server& server) {
     server.Post("/User/Add_project.aspx", route(&WebPages::addProjectPost));
 }
 
-void WebPages::info(const httplib::Request&, httplib::Response& res) {
+void WebPages::info(const HttpRequest&, HttpResponse& res) {
     // The client shows this page in its task area, in a plain text browser: simple markup without the site's
     // header bar and style sheet, and the controls named as the client shows them.
     const QString html = QStringLiteral(
@@ -104,11 +104,11 @@ void WebPages::info(const httplib::Request&, httplib::Response& res) {
     WebReply::Html(res, html, 200, true);
 }
 
-void WebPages::registerForm(const httplib::Request&, httplib::Response& res) {
+void WebPages::registerForm(const HttpRequest&, HttpResponse& res) {
     WebReply::Html(res, Html::Page(QStringLiteral("注册新用户"), registerFormHtml(QString(), QString())));
 }
 
-void WebPages::registerPost(const httplib::Request& req, httplib::Response& res) {
+void WebPages::registerPost(const HttpRequest& req, HttpResponse& res) {
     const QString name = WebReply::Param(req, "user").trimmed();
     const QString password = WebReply::Param(req, "password");
     QString problem = Accounts::NameProblem(name);
@@ -135,14 +135,23 @@ void WebPages::registerPost(const httplib::Request& req, httplib::Response& res)
                                   QStringLiteral("<p><a href=\"/User/login.aspx\">登录帐号页面</a></p>")));
 }
 
-std::optional<Account> WebPages::checkPassword(const QString& name, const QString& password) {
+std::optional<Account> WebPages::checkPassword(const QString& name, const QString& password,
+                                               const std::string& address) {
+    const QString client = QString::fromStdString(address);
+    if (guard_.Refused(name, client))
+        return std::nullopt;
     std::optional<Account> account = Accounts::Authenticate(db_, name, password);
-    if (account && account->locked)
+    if (!account) {
+        guard_.Failed(name, client);
+        return std::nullopt;
+    }
+    guard_.Succeeded(name);
+    if (account->locked)
         return std::nullopt;
     return account;
 }
 
-void WebPages::startSession(httplib::Response& res, qint64 accountId, const QString& path) {
+void WebPages::startSession(HttpResponse& res, qint64 accountId, const QString& path) {
     Transaction tx(db_);
     const QString session = WebSessions::Start(db_, accountId, config_.clock());
     tx.commit();
@@ -151,9 +160,10 @@ void WebPages::startSession(httplib::Response& res, qint64 accountId, const QStr
     WebReply::Redirect(res, path, 303);
 }
 
-void WebPages::ticketSignIn(const httplib::Request& req, httplib::Response& res) {
+void WebPages::ticketSignIn(const HttpRequest& req, HttpResponse& res) {
     const std::optional<SignInTicket> ticket = SignInTicket::Read(WebReply::Param(req, "q"), config_.ticketKey);
-    const std::optional<Account> account = ticket ? checkPassword(ticket->user, ticket->password) : std::nullopt;
+    const std::optional<Account> account =
+        ticket ? checkPassword(ticket->user, ticket->password, req.remote_addr) : std::nullopt;
     if (!account) {
         WebReply::Html(
             res,
@@ -166,15 +176,15 @@ void WebPages::ticketSignIn(const httplib::Request& req, httplib::Response& res)
     startSession(res, account->id, ticket->path);
 }
 
-void WebPages::loginForm(const httplib::Request& req, httplib::Response& res) {
+void WebPages::loginForm(const HttpRequest& req, HttpResponse& res) {
     const QString next = WebReply::Param(req, "next");
     WebReply::Html(res, Html::Page(QStringLiteral("登录"), loginFormHtml(next, QString())));
 }
 
-void WebPages::loginPost(const httplib::Request& req, httplib::Response& res) {
+void WebPages::loginPost(const HttpRequest& req, HttpResponse& res) {
     QString next = WebReply::Param(req, "next");
     const std::optional<Account> account =
-        checkPassword(WebReply::Param(req, "user").trimmed(), WebReply::Param(req, "password"));
+        checkPassword(WebReply::Param(req, "user").trimmed(), WebReply::Param(req, "password"), req.remote_addr);
     if (!account) {
         WebReply::Html(res, Html::Page(QStringLiteral("登录"), loginFormHtml(next, QStringLiteral("用户名或密码错误"))),
                        kBadRequest);
@@ -185,7 +195,7 @@ void WebPages::loginPost(const httplib::Request& req, httplib::Response& res) {
     startSession(res, account->id, next);
 }
 
-void WebPages::logout(const httplib::Request& req, httplib::Response& res) {
+void WebPages::logout(const HttpRequest& req, HttpResponse& res) {
     const QString session = WebReply::SessionId(req);
     if (!session.isEmpty()) {
         Transaction tx(db_);
@@ -196,7 +206,7 @@ void WebPages::logout(const httplib::Request& req, httplib::Response& res) {
     WebReply::Redirect(res, QStringLiteral("/User/login.aspx"));
 }
 
-void WebPages::downloads(const httplib::Request& req, httplib::Response& res) {
+void WebPages::downloads(const HttpRequest& req, HttpResponse& res) {
     if (WebReply::Param(req, "id") != u"34") {
         WebReply::Html(res,
                        Html::Page(QStringLiteral("页面不存在"), Html::Message(QStringLiteral("没有这个页面。"), true)),

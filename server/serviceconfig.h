@@ -27,5 +27,17 @@ struct ServiceConfig {
     QByteArray ticketKey = "toruv63k";
     // Folder of the published packages; empty: no packages are served.
     QString packagesDir;
+    // The address clients reach the service at ("http://host:port/"), for the package addresses of the update
+    // answer; never taken from a request.
+    QString publicUrl;
+    // The request log; empty: none.
+    QString logPath;
+    // Sign-in failures within the window after which an account, or a client address, is refused at once.
+    int signInFailuresPerAccount = 5;
+    int signInFailuresPerAddress = 20;
+    int signInWindowSec = 10 * 60;
+    // A request's headers must be in within this time; connections one client address may hold at once.
+    int headerDeadlineSec = 10;
+    int connectionsPerAddress = 256;
     ServiceClock clock = WallClock();
 };

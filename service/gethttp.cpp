@@ -1,6 +1,7 @@
 #include "gethttp.h"
 
 #include "httpget.h"
+#include "protocol.h"
 #include "textcodec.h"
 
 #include <QDeadlineTimer>
@@ -68,8 +69,11 @@ void TGetHttp::Execute() {
         options.connectTimeoutMs = 5000;
         options.reuseConnections = true;
         const THttpResult r = HttpGet(_surl, options, [this] { return isInterruptionRequested(); });
-        if (r.completed && r.status < 400)
-            sRtn = DecodeText(r.body, CharsetOf(r.contentType));
+        if (!r.completed)
+            return;
+        const QString text = DecodeText(r.body, CharsetOf(r.contentType));
+        if (IsServiceAnswer(r.status, r.contentType, text))
+            sRtn = text;
     } catch (...) {
         sRtn.clear(); // errors stay on the worker thread; the empty answer says the request failed
     }

@@ -8,8 +8,9 @@
 #include <mutex>
 
 // One service request, a one-shot worker: a GET of the complete address, connect time-out 5000 ms, no read
-// time-out (the user's cancel is the way out of a silent server). The body is decoded by the charset the
-// answer declares; any failure (refused, time-out, error status, broken read) leaves sRtn empty.
+// time-out of its own (its owner gives up on a silent server after a time limit on the program's clock). The
+// body is decoded by the charset the answer declares; any failure (refused, time-out, broken read) or an answer
+// that is not the service's (IsServiceAnswer) leaves sRtn empty.
 // It behaves as a thread of its own that starts with start(), but runs on a kept worker thread of a pool,
 // since starting a thread for every request costs more than the request itself. finished is emitted on that
 // thread when the body is done, so its end handler runs on the owner's thread (a queued connection); connect it

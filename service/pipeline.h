@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QRecursiveMutex>
+#include <QTimer>
 
 #include <functional>
 
@@ -29,6 +30,9 @@ class THttpPipeline final : public QObject {
 public:
     using Handler = std::function<void(const QString& answer)>;
 
+    // A request that has not answered within this time ends as a failed one (the empty answer).
+    static constexpr qint64 kRequestTimeoutMs = 30000;
+
     explicit THttpPipeline(TPipelineView* view, QObject* parent = nullptr);
     ~THttpPipeline() override; // ends the requests still out; their answers are dropped
 
@@ -49,12 +53,17 @@ public:
     int Outstanding() const { return static_cast<int>(workers.size()); }
 
 private:
-    void HttpDone(TGetHttp* worker);
+    // The dispatcher; an empty cmd stands for a cancel, which only releases the window.
+    void HttpDone(const QString& cmd, const QString& sRtn);
+    // The worker's answer is no longer wanted; it frees itself once its thread has given up.
+    void Abandon(TGetHttp* worker);
+    void tmrwatchTimer();
 
     TPipelineView* view;
     QHash<QString, Handler> routes;
     QPointer<TGetHttp> objhttp;
-    QList<TGetHttp*> workers;            // answers still wanted
+    QHash<TGetHttp*, qint64> workers;    // answers still wanted, with their start on the program's clock
     QList<QPointer<TGetHttp>> abandoned; // cancelled, maybe still running
     QRecursiveMutex CSHttp;              // a handler's modal box lets a second answer be dispatched inside the first
+    QTimer tmrwatch{this};               // looks after the time limit of the requests still out
 };

@@ -21,6 +21,25 @@ QString ActionUrl(const QString& baseUrl, const QString& cmd, const QString& use
     return url + u'&' + JoinParams(params);
 }
 
+bool IsServiceAnswer(long status, const QByteArray& contentType, const QString& body) {
+    if (status < 200 || status > 299)
+        return false;
+    const QByteArray mimeType = contentType.split(';').constFirst().trimmed().toLower();
+    if (mimeType == "text/html" || mimeType == "application/xhtml+xml")
+        return false;
+    bool leadingBlanks = true;
+    for (const QChar c : body) {
+        if (leadingBlanks && !c.isSpace() && c != QChar::ByteOrderMark) {
+            if (c == u'<')
+                return false;
+            leadingBlanks = false;
+        }
+        if (c.category() == QChar::Other_Control && c != u'\r' && c != u'\n' && c != u'\t')
+            return false;
+    }
+    return true;
+}
+
 QString SharedErrorText(const QString& answer) {
     if (answer == QLatin1String("account_is_locked"))
         return QStringLiteral("用户已被锁定！");

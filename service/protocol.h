@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -18,6 +19,11 @@ QString JoinParams(const TParams& params);
 // base + "http.aspx?action=" + cmd + ["&uid=" + user + "&token=" + token] + "&" + parameters.
 QString ActionUrl(const QString& baseUrl, const QString& cmd, const QString& user, const QString& token,
                   const TParams& params);
+
+// Whether a response can be an answer of the service at all, which answers plain text: a 2xx status, not
+// declared as HTML, not a markup page (first non-blank character "<"), no control characters but CR, LF and TAB.
+// A captive portal, a proxy's error page or binary junk fails this and counts as a failed request.
+bool IsServiceAnswer(long status, const QByteArray& contentType, const QString& body);
 
 // The message of a shared error word ("account_is_locked", "parameter_error", "login_error"), compared exactly;
 // empty for any other answer.

@@ -3,6 +3,7 @@
 #include "textcodec.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
 
@@ -32,10 +33,19 @@ bool isKeyLine(const QString& line, const QString& key, QString* value = nullptr
 } // namespace
 
 ProfileFile::ProfileFile(QString path) : m_path(std::move(path)) {
-    QFile file(m_path);
-    if (!file.open(QIODevice::ReadOnly))
+    const QFileInfo info(m_path);
+    if (!info.exists())
         return;
-    const QByteArray bytes = file.readAll();
+    // Looked at before opening: opening a FIFO waits for a writer.
+    m_refused = !info.isFile() || info.size() > kLargestFile;
+    QFile file(m_path);
+    if (m_refused || !file.open(QIODevice::ReadOnly))
+        return;
+    const QByteArray bytes = file.read(kLargestFile + 1);
+    if (bytes.size() > kLargestFile) {
+        m_refused = true; // it grew meanwhile
+        return;
+    }
     if (bytes.contains("\r\n"))
         m_lineBreak = QStringLiteral("\r\n");
     m_lines = FromAnsi(bytes).split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
@@ -98,6 +108,8 @@ void ProfileFile::setString(const QString& section, const QString& key, const QS
 }
 
 bool ProfileFile::save() {
+    if (m_refused)
+        return false;
     QSaveFile file(m_path);
     if (!file.open(QIODevice::WriteOnly))
         return false;

@@ -9,9 +9,16 @@
 // leaves the old or the new file, never half of one) with mode 0600, since it may hold a remembered password.
 class ProfileFile {
 public:
+    // A settings file is a few hundred bytes; anything larger is not one.
+    static constexpr qint64 kLargestFile = 1024 * 1024;
+
     explicit ProfileFile(QString path);
 
     QString path() const { return m_path; }
+    // False when something is at the path that is not a regular file of at most kLargestFile (a FIFO would block
+    // the reader for ever, a huge file would fill the memory): it is not read, every key has its default, and
+    // it is never overwritten.
+    bool wasRead() const { return !m_refused; }
 
     // A missing file or key gives the default. Values are read without surrounding blanks or quotes.
     QString readString(const QString& section, const QString& key, const QString& def) const;
@@ -20,8 +27,8 @@ public:
     // True for any integer but 0.
     bool readBool(const QString& section, const QString& key, bool def) const;
 
-    // Set a key in memory and write the file; false when the file could not be written (the value is kept in
-    // memory all the same).
+    // Set a key in memory and write the file; false when the file could not be written or was not read (the
+    // value is kept in memory all the same).
     bool writeString(const QString& section, const QString& key, const QString& value);
     bool writeInteger(const QString& section, const QString& key, int value);
     bool writeBool(const QString& section, const QString& key, bool value);
@@ -39,6 +46,7 @@ private:
     Location find(const QString& section, const QString& key) const;
 
     QString m_path;
+    bool m_refused = false;
     QStringList m_lines;
     QString m_lineBreak = QStringLiteral("\n");
 };

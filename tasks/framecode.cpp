@@ -20,6 +20,8 @@
 #include <QStyle>
 #include <QWheelEvent>
 
+#include <algorithm>
+
 namespace {
 
 const QString kCaption = QStringLiteral("提示");
@@ -261,6 +263,7 @@ void Tfrmcode::RequestMobile(const QString& mob) {
     if (!mob.trimmed().isEmpty())
         size = 1;
     CurPro.Copy(*SLCbo[i].second);
+    iAskSize = size;
     pipeline->ExecCMD(QStringLiteral("getinfo"), {{QStringLiteral("pid"), QString::number(CurPro.PID)},
                                                   {QStringLiteral("lock"), lock},
                                                   {QStringLiteral("size"), QString::number(size)},
@@ -276,7 +279,14 @@ void Tfrmcode::getMobilenum(const QString& sRtn) {
     }
     const QStringList fields = DelimitedSplit(sRtn, u'|');
     if (fields.size() >= 2) {
-        const QStringList numbers = DelimitedSplit(fields[0], u';');
+        QStringList numbers = DelimitedSplit(fields[0], u';');
+        numbers.removeAll(QString());
+        // Each number polls on its own: never more frames than were asked for, nor than the account may hold.
+        qsizetype most = iAskSize;
+        if (UserInfo && UserInfo->MaxMobNum > 0)
+            most = std::min<qsizetype>(most, UserInfo->MaxMobNum);
+        if (numbers.size() > most)
+            numbers.resize(most);
         for (qsizetype n = 0; n < numbers.size(); ++n) {
             const bool showtip = n == numbers.size() - 1 && itip1 == 1;
             if (showtip)

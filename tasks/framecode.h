@@ -96,6 +96,7 @@ private:
     bool bfiguresdue = false;              // a charge came while it ran
     QList<QPair<QString, TFavPro*>> SLCbo; // owned records, in the order of the answer
     TFavPro CurPro;                        // the project of the latest number request
+    int iAskSize = 1;                      // how many numbers the latest number request asked for
     qint32 iMaxID = 0;
     int itip1 = 0;
 };

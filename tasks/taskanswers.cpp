@@ -15,6 +15,15 @@ QString textAfterFirstBar(const QString& text, const QStringList& fields, qsizet
     return fields.mid(1, lastField).join(QString());
 }
 
+QString cutToKept(const QString& text) {
+    if (text.size() <= kSmsKeptChars)
+        return text;
+    qsizetype keep = kSmsKeptChars;
+    if (text[keep - 1].isHighSurrogate())
+        --keep; // never half a character
+    return text.left(keep) + QChar(0x2026);
+}
+
 } // namespace
 
 bool ReadPollAnswer(const QString& sRtn, QString& sms) {
@@ -24,7 +33,7 @@ bool ReadPollAnswer(const QString& sRtn, QString& sms) {
     const QStringList fields = DelimitedSplit(text, u'|');
     if (fields.size() < 2)
         return false;
-    sms = textAfterFirstBar(text, fields, -1);
+    sms = cutToKept(textAfterFirstBar(text, fields, -1));
     return true;
 }
 

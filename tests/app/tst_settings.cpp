@@ -17,6 +17,8 @@
 #include <QStatusBar>
 #include <QTest>
 
+#include <sys/stat.h>
+
 class TestSettings : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -37,6 +39,8 @@ private Q_SLOTS:
     void configKeys();
     void keepOnTopStoredOn();
     void unwritableFile();
+    void fileNotRead_data();
+    void fileNotRead();
 
 private:
     std::unique_ptr<ClientFixture> client;
@@ -296,6 +300,49 @@ void TestSettings::unwritableFile() {
     QCOMPARE(client->mainChild<QLabel>("StatusPanel0")->text(),
              QStringLiteral("demo 已登录  |  余额：100.00  |  最多可获取号码数：10"));
     QVERIFY(client->platform.messageBoxes.isEmpty());
+}
+
+void TestSettings::fileNotRead_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("FIFO") << "fifo";
+    QTest::newRow("larger than 1 MiB") << "large";
+    QTest::newRow("folder") << "folder";
+}
+
+void TestSettings::fileNotRead() {
+    // Something at the settings path that is no settings file: the client starts with the defaults, says so
+    // once and leaves it as it is.
+    QFETCH(QString, kind);
+    client = std::make_unique<ClientFixture>();
+    const QByteArray path = QFile::encodeName(client->configPath());
+    QByteArray large;
+    if (kind == QLatin1String("fifo")) {
+        QCOMPARE(mkfifo(path.constData(), 0600), 0);
+    } else if (kind == QLatin1String("large")) {
+        large = "[config]\ncodetime=9\nfirst=1\n;" + QByteArray(ProfileFile::kLargestFile, 'x') + '\n';
+        QFile file(client->configPath());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(large);
+    } else {
+        QVERIFY(QDir().mkpath(client->configPath()));
+    }
+    client->start();
+    QCOMPARE(SysInfo->GetCodeTime(), 3);
+    fmkelomain->SavePara();
+    fmkelomain->SetFirstTip();
+    const auto notices = fmkelomain->findChildren<QLabel*>(QStringLiteral("StatusNotice"));
+    QCOMPARE(notices.size(), 1);
+    QCOMPARE(notices[0]->text(), QStringLiteral("设置文件无法读取，本次使用默认设置，设置不会保存"));
+    const QFileInfo after(client->configPath());
+    if (kind == QLatin1String("fifo")) {
+        QVERIFY(!after.isFile() && !after.isDir() && after.exists());
+    } else if (kind == QLatin1String("large")) {
+        QFile file(client->configPath());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.readAll() == large);
+    } else {
+        QVERIFY(after.isDir());
+    }
 }
 
 QTEST_MAIN(TestSettings)

@@ -94,6 +94,8 @@ TestService::TestService(bool demo, const std::function<void(ServiceConfig&)>& t
     service_ = std::make_unique<KeloService>(*db_, config_);
     listener_ = std::make_unique<Listener>(*service_);
     port_ = listener_->Bind("127.0.0.1", 0);
+    if (config_.publicUrl.isEmpty())
+        config_.publicUrl = QStringLiteral("http://127.0.0.1:%1/").arg(port_);
     if (port_ > 0)
         listener_->Start();
 }
@@ -128,15 +130,19 @@ HttpReply TestService::post(const std::string& path, const QList<QPair<QString, 
 
 QString TestService::action(const QString& token, const QString& action, const QString& parameters,
                             const QString& user) const {
-    const QString address =
-        QStringLiteral("/http.aspx?action=%1&uid=%2&token=%3&%4").arg(action, user, token, parameters);
-    return get(PipelineEncode(address).toStdString()).body;
+    const QString address = QStringLiteral("/http.aspx?action=%1&uid=%2&token=%3&")
+                                .arg(action, QString::fromLatin1(QUrl::toPercentEncoding(user)),
+                                     QString::fromLatin1(QUrl::toPercentEncoding(token))) +
+                            PipelineEncode(u'?' + parameters).mid(1);
+    return get(address.toStdString()).body;
 }
 
 QString TestService::login(const QString& user, const QString& password) const {
-    const QString answer =
-        get(PipelineEncode(QStringLiteral("/http.aspx?action=loginIn&uid=%1&pwd=%2").arg(user, password)).toStdString())
-            .body;
+    const QString answer = get(QStringLiteral("/http.aspx?action=loginIn&uid=%1&pwd=%2")
+                                   .arg(QString::fromLatin1(QUrl::toPercentEncoding(user)),
+                                        QString::fromLatin1(QUrl::toPercentEncoding(password)))
+                                   .toStdString())
+                               .body;
     return answer.startsWith(QStringLiteral("OK|")) ? answer.mid(3) : QString();
 }
 

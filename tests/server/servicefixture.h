@@ -55,10 +55,11 @@ public:
     HttpReply get(const std::string& target, const QString& cookie = QString()) const;
     HttpReply post(const std::string& path, const QList<QPair<QString, QString>>& form,
                    const QString& cookie = QString()) const;
-    // The answer of an action in form B, the address encoded as the client's pipeline does.
+    // The answer of an action in form B: user and token escaped on their own as the client does, the parameters
+    // encoded as a whole.
     QString action(const QString& token, const QString& action, const QString& parameters = QString(),
                    const QString& user = QStringLiteral("demo")) const;
-    // A fresh token, or empty when the login is refused.
+    // A fresh token, or empty when the login is refused; each value escaped on its own as the client does.
     QString login(const QString& user = QStringLiteral("demo"),
                   const QString& password = QStringLiteral("demo123")) const;
     qint64 addAccount(const QString& name, const QString& password, qint64 balanceCents, int maxNumbers,

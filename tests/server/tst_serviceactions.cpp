@@ -1,8 +1,12 @@
 // Every action of http.aspx over real HTTP: its success form and each of its error words.
+#include "accounts.h"
 #include "database.h"
+#include "schema.h"
 #include "servicefixture.h"
 #include "textsplit.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -58,6 +62,13 @@ private Q_SLOTS:
     void sending();
     void hostileInput_data();
     void hostileInput();
+    void everyActionIsPlainText();
+    void signInGuard_data();
+    void signInGuard();
+    void unknownNameCostsAHash_data();
+    void unknownNameCostsAHash();
+    void databaseFilesPrivate();
+    void requestLog();
 
 private:
     std::unique_ptr<TestService> service;
@@ -494,6 +505,107 @@ void TestServiceActions::hostileInput() {
                                        "pagesize=15&ipageno=1&protype=0&keystr=&favtype=0"))
                  .value(0),
              QStringLiteral("40"));
+}
+
+void TestServiceActions::everyActionIsPlainText() {
+    // The client takes anything else for a page of something on the way.
+    for (const char* action :
+         {"loginIn", "getUserInfos", "getfavpro", "getfavlist", "setfav", "getprolist", "getinfo", "ReleaseMobile",
+          "addIgnoreList", "getVcodeAndHoldMobilenum", "sendSms", "getSmsStatus", "nosuchaction"}) {
+        const HttpReply reply = service->get(
+            QStringLiteral("/http.aspx?action=%1&uid=demo&token=%2&").arg(QLatin1String(action), token).toStdString());
+        QCOMPARE(reply.status, 200);
+        QCOMPARE(reply.contentType, QStringLiteral("text/plain; charset=utf-8"));
+    }
+}
+
+void TestServiceActions::signInGuard_data() {
+    QTest::addColumn<QStringList>("failedNames"); // wrong passwords first, all from this address
+    QTest::addColumn<QString>("user");            // then the right password of this account
+    QTest::addColumn<bool>("refused");
+    const QStringList fiveOnDemo(5, QStringLiteral("demo"));
+    QTest::newRow("five failures of the account") << fiveOnDemo << "demo" << true;
+    QTest::newRow("four failures of the account") << QStringList(4, QStringLiteral("demo")) << "demo" << false;
+    QTest::newRow("another account meanwhile") << fiveOnDemo << "poor" << false;
+    QTest::newRow("many names from one address")
+        << QStringList{"a1", "a2", "a3", "a4", "a5", "a6", "a7", "a8"} << "poor" << true;
+}
+
+void TestServiceActions::signInGuard() {
+    // Guessing is slowed down per account and per client address; the clock moves the window on.
+    QFETCH(QStringList, failedNames);
+    QFETCH(QString, user);
+    QFETCH(bool, refused);
+    TestService guarded(true, [](ServiceConfig& config) { config.signInFailuresPerAddress = 8; });
+    guarded.addAccount(QStringLiteral("poor"), QStringLiteral("secret1"), 30, 5);
+    for (const QString& name : failedNames)
+        QVERIFY(guarded.login(name, QStringLiteral("wrong1")).isEmpty());
+    const QString password = user == u"demo" ? QStringLiteral("demo123") : QStringLiteral("secret1");
+    QCOMPARE(guarded.login(user, password).isEmpty(), refused);
+    guarded.clock().advanceSeconds(10 * 60);
+    QVERIFY(!guarded.login(user, password).isEmpty());
+}
+
+void TestServiceActions::unknownNameCostsAHash_data() {
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("password");
+    QTest::newRow("wrong password") << "demo"
+                                    << "wrong1";
+    QTest::newRow("unknown name") << "nobody"
+                                  << "wrong1";
+    QTest::newRow("empty password") << "demo"
+                                    << "";
+}
+
+void TestServiceActions::unknownNameCostsAHash() {
+    // One Argon2id check whatever is wrong, so that the time of the answer tells nothing about the name.
+    QStringList hashes;
+    const auto check = [&](const QString& password, const QString& hash) {
+        hashes.append(hash);
+        return VerifyPassword(password, hash);
+    };
+    QFETCH(QString, user);
+    QFETCH(QString, password);
+    QVERIFY(!Accounts::Authenticate(service->db(), user, password, check));
+    QCOMPARE(hashes.size(), 1);
+    QVERIFY(hashes[0].startsWith(QStringLiteral("$argon2id$")));
+}
+
+void TestServiceActions::databaseFilesPrivate() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("new.db"));
+    {
+        Database db(path);
+        PrepareSchema(db);
+        for (const QString& file : {path, path + QStringLiteral("-wal"), path + QStringLiteral("-shm")}) {
+            QVERIFY2(QFile::exists(file), qPrintable(file));
+            QCOMPARE(QFile::permissions(file) &
+                         (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
+                     QFile::Permissions());
+        }
+    }
+}
+
+void TestServiceActions::requestLog() {
+    // One line per request, with the first word of the answer and never a password or token.
+    QTemporaryDir dir;
+    const QString log = dir.filePath(QStringLiteral("service.log"));
+    TestService logged(true, [&](ServiceConfig& config) { config.logPath = log; });
+    const QString wire = logged.login(QStringLiteral("demo"), QStringLiteral("demo123"));
+    QCOMPARE(logged.action(wire, QStringLiteral("getUserInfos")), QStringLiteral("demo;0;100.00;10"));
+    QCOMPARE(logged.get("/check.txt").status, 200);
+    QFile file(log);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 3);
+    QVERIFY2(lines[0].endsWith(QStringLiteral(" 127.0.0.1 loginIn demo OK")), qPrintable(lines[0]));
+    QVERIFY2(lines[1].endsWith(QStringLiteral(" 127.0.0.1 getUserInfos demo demo")), qPrintable(lines[1]));
+    QVERIFY2(lines[2].endsWith(QStringLiteral(" 127.0.0.1 GET_/check.txt - OK")), qPrintable(lines[2]));
+    for (const QString& line : lines) {
+        QVERIFY(!line.contains(QStringLiteral("demo123")));
+        QVERIFY(!line.contains(wire));
+    }
+    QCOMPARE(QFile::permissions(log) & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
 }
 
 QTEST_GUILESS_MAIN(TestServiceActions)

@@ -10,8 +10,11 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 
 #include <csignal>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -110,6 +113,7 @@ private Q_SLOTS:
     void serveUntilSignal();
     void smsCommandBesideServe();
     void addUser();
+    void diskErrorNamesFile();
     void badArguments_data();
     void badArguments();
     void publishedPackagesVerify();
@@ -185,6 +189,37 @@ void TestServiceCli::addUser() {
     QCOMPARE(get(port, QStringLiteral("/http.aspx?action=loginIn&uid=carol&pwd=secret1")),
              QStringLiteral("account_is_locked"));
     QCOMPARE(serve.stop(SIGTERM), 0);
+
+    // The client escapes every value, so the characters of a query are fine in names and passwords.
+    const QString name = QStringLiteral("d&a=v+e#%");
+    const QString password = QStringLiteral("p&w=1+2#3%");
+    QCOMPARE(service({"adduser", "--db", db, "--user", name, "--password", password}).exitCode, 0);
+    Serve symbols({"--db", db, "--listen", "127.0.0.1:0"});
+    const int symbolsPort = symbols.ports(1).value(0);
+    QVERIFY(symbolsPort > 0);
+    QVERIFY(get(symbolsPort, QStringLiteral("/http.aspx?action=loginIn&uid=%1&pwd=%2")
+                                 .arg(QString::fromLatin1(QUrl::toPercentEncoding(name)),
+                                      QString::fromLatin1(QUrl::toPercentEncoding(password))))
+                .startsWith(QStringLiteral("OK|")));
+    QCOMPARE(symbols.stop(SIGTERM), 0);
+}
+
+void TestServiceCli::diskErrorNamesFile() {
+    // A disk that takes no more bytes (here: a file size limit of 0): the message names the file and the cause.
+    QTemporaryDir dir;
+    const QString db = dir.filePath("kelo.db");
+    QProcess process;
+    process.setChildProcessModifier([] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit none{0, 0};
+        setrlimit(RLIMIT_FSIZE, &none);
+    });
+    process.start(kProgram, {"adduser", "--db", db, "--user", "bob", "--password", "secret1"});
+    QVERIFY(process.waitForFinished(60000));
+    QCOMPARE(process.exitCode(), 1);
+    const QString err = QString::fromUtf8(process.readAllStandardError());
+    QVERIFY2(err.contains(db), qPrintable(err));
+    QVERIFY2(err.contains(QStringLiteral("File too large")), qPrintable(err));
 }
 
 void TestServiceCli::badArguments_data() {
@@ -202,6 +237,8 @@ void TestServiceCli::badArguments_data() {
     QTest::newRow("db given twice") << QStringList{"serve", "--db", "DB", "--db", "DB"} << "--db";
     QTest::newRow("ticket key too long") << QStringList{"serve", "--db", "DB", "--ticketkey", "123456789"}
                                          << "--ticketkey";
+    QTest::newRow("public url with a path")
+        << QStringList{"serve", "--db", "DB", "--public-url", "http://a/b?c"} << "--public-url";
     QTest::newRow("db in a missing folder") << QStringList{"serve", "--db", "DIR/none/kelo.db"} << "--db";
     QTest::newRow("adduser without password") << QStringList{"adduser", "--db", "DB", "--user", "bob"} << "--password";
     QTest::newRow("short password") << QStringList{"adduser", "--db", "DB", "--user", "bob", "--password", "abc"}
@@ -291,6 +328,16 @@ void TestServiceCli::publishedPackagesVerify() {
     QCOMPARE(get(port, QStringLiteral("/client.aspx?v=1.183&t=0&u=")), base + "player.zip`" + base + "up.zip");
     QCOMPARE(get(port, QStringLiteral("/download/1.184/player.zip")).toLatin1(), player);
     QCOMPARE(serve.stop(SIGTERM), 0);
+
+    // Behind a proxy or on all addresses, the addresses handed out are the configured public one.
+    Serve proxied(
+        {"--db", db, "--listen", "127.0.0.1:0", "--packages", packages, "--public-url", "http://kelo.example:8080"});
+    const int proxiedPort = proxied.ports(1).value(0);
+    QVERIFY(proxiedPort > 0);
+    QCOMPARE(get(proxiedPort, QStringLiteral("/client.aspx?v=1.183&t=0&u=")),
+             QStringLiteral("http://kelo.example:8080/download/1.184/player.zip`"
+                            "http://kelo.example:8080/download/1.184/up.zip"));
+    QCOMPARE(proxied.stop(SIGTERM), 0);
 }
 
 QTEST_GUILESS_MAIN(TestServiceCli)

@@ -11,6 +11,8 @@
 #include <QTest>
 #include <QUrl>
 
+#include <httplib.h>
+
 namespace {
 
 const QByteArray kTicketKey("toruv63k");
@@ -51,14 +53,33 @@ private Q_SLOTS:
     void topUp();
     void addProject();
     void updateCheckAndDownloads();
+    void packageDownloads_data();
+    void packageDownloads();
+    void downloadNames_data();
+    void downloadNames();
+    void updateAddressesIgnoreHost();
 
 private:
     std::unique_ptr<TestService> service;
+    // A service with version 1.184 published, and its player package.
+    std::unique_ptr<TestService> packages;
+    QByteArray player;
 };
 
 void TestServicePages::initTestCase() {
     service = std::make_unique<TestService>();
     QVERIFY(service->port() > 0);
+
+    packages = std::make_unique<TestService>();
+    player = QByteArray(150 * 1024, '\0');
+    for (int i = 0; i < player.size(); ++i)
+        player[i] = static_cast<char>(i * 13);
+    PublishJob job;
+    job.packagesDir = packages->folder() + QStringLiteral("/packages");
+    job.version = QStringLiteral("1.184");
+    job.playerPath = writeFile(packages->folder() + QStringLiteral("/player.zip"), player);
+    job.key = MinisignKey::Generate();
+    PublishRelease(packages->db(), job, 1'800'000'000'000);
 }
 
 void TestServicePages::plainAddresses() {
@@ -199,9 +220,12 @@ void TestServicePages::registration_data() {
     QTest::newRow("password too short") << "other2"
                                         << "abc"
                                         << "abc" << 400;
-    QTest::newRow("& in the password") << "other3"
-                                       << "abc&def"
-                                       << "abc&def" << 400;
+    QTest::newRow("& = + # % in the password") << "other3"
+                                               << "a&b=c+d#e%f"
+                                               << "a&b=c+d#e%f" << 200;
+    QTest::newRow("& = + # % in the name") << "o&t=h+e#r%4"
+                                           << "secret123"
+                                           << "secret123" << 200;
     QTest::newRow("| in the name") << "a|b"
                                    << "secret123"
                                    << "secret123" << 400;
@@ -298,12 +322,78 @@ void TestServicePages::updateCheckAndDownloads() {
     QCOMPARE(package.body.toLatin1().size(), player.size());
     QVERIFY(service->get("/download/1.184/player.zip.minisig").body.contains(QStringLiteral("file:player.zip")));
     QVERIFY(service->get("/htm.aspx?id=34").body.contains(QStringLiteral("/download/1.184/up.zip")));
-    QCOMPARE(service->get("/download/../kelo.db").status, 404);
 
     job.version = QStringLiteral("1.185");
     job.updaterPath.clear();
     PublishRelease(service->db(), job, 1'800'000'001'000);
     QCOMPARE(service->get("/client.aspx?v=1.184&t=0&u=").body, base + "download/1.185/player.zip`none");
+}
+
+void TestServicePages::packageDownloads_data() {
+    QTest::addColumn<QByteArray>("range");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<qint64>("first"); // of the bytes answered
+    QTest::addColumn<qint64>("length");
+    const qint64 size = 150 * 1024;
+    QTest::newRow("whole") << QByteArray() << 200 << qint64(0) << size;
+    QTest::newRow("one range") << QByteArray("bytes=100-199") << 206 << qint64(100) << qint64(100);
+    QTest::newRow("open end") << QByteArray("bytes=153000-") << 206 << qint64(153000) << size - 153000;
+    QTest::newRow("last bytes") << QByteArray("bytes=-10") << 206 << size - 10 << qint64(10);
+    QTest::newRow("two ranges") << QByteArray("bytes=0-0,5-5") << 416 << qint64(0) << qint64(0);
+    QByteArray many("bytes=0-");
+    for (int i = 0; i < 2700; ++i)
+        many += ",0-";
+    QTest::newRow("thousands of ranges") << many << 416 << qint64(0) << qint64(0);
+    QTest::newRow("beyond the end") << QByteArray("bytes=999999-") << 416 << qint64(0) << qint64(0);
+    QTest::newRow("not bytes: ignored") << QByteArray("lines=1-2") << 200 << qint64(0) << size;
+}
+
+void TestServicePages::packageDownloads() {
+    // Packages stream from the file; the client cannot make the answer larger than the file.
+    QFETCH(QByteArray, range);
+    QFETCH(int, status);
+    QFETCH(qint64, first);
+    QFETCH(qint64, length);
+    httplib::Client client("127.0.0.1", packages->port());
+    httplib::Headers headers;
+    if (!range.isEmpty())
+        headers.emplace("Range", range.toStdString());
+    const auto reply = client.Get("/download/1.184/player.zip", headers);
+    QVERIFY(reply);
+    QCOMPARE(reply->status, status);
+    if (status == 416) {
+        QCOMPARE(QByteArray::fromStdString(reply->get_header_value("Content-Range")),
+                 "bytes */" + QByteArray::number(player.size()));
+        return;
+    }
+    QCOMPARE(QByteArray::fromStdString(reply->body), player.mid(first, length));
+    QCOMPARE(QByteArray::fromStdString(reply->get_header_value("Content-Length")), QByteArray::number(length));
+}
+
+void TestServicePages::downloadNames_data() {
+    QTest::addColumn<QByteArray>("target");
+    QTest::addColumn<int>("status");
+    QTest::newRow("signature") << QByteArray("/download/1.184/player.zip.minisig") << 200;
+    QTest::newRow("NUL cuts nothing") << QByteArray("/download/1.184/player.zip%00.minisig") << 400;
+    QTest::newRow("up and out") << QByteArray("/download/../kelo.db") << 404;
+    QTest::newRow("escaped up and out") << QByteArray("/download/%2e%2e/kelo.db") << 404;
+    QTest::newRow("a folder") << QByteArray("/download/1.184") << 404;
+    QTest::newRow("missing") << QByteArray("/download/1.184/none.zip") << 404;
+}
+
+void TestServicePages::downloadNames() {
+    QFETCH(QByteArray, target);
+    QFETCH(int, status);
+    QCOMPARE(packages->get(target.toStdString()).status, status);
+}
+
+void TestServicePages::updateAddressesIgnoreHost() {
+    // The package addresses are the service's own, whatever Host the request names.
+    httplib::Client client("127.0.0.1", packages->port());
+    const auto reply = client.Get("/client.aspx?v=1.0&t=0&u=", {{"Host", "evil.example:80"}});
+    QVERIFY(reply);
+    QCOMPARE(QString::fromStdString(reply->body),
+             QStringLiteral("http://127.0.0.1:%1/download/1.184/player.zip`none").arg(packages->port()));
 }
 
 QTEST_GUILESS_MAIN(TestServicePages)

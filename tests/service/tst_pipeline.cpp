@@ -51,6 +51,8 @@ private Q_SLOTS:
     void failedRequests_data();
     void failedRequests();
     void silentHost();
+    void foreignAnswers_data();
+    void foreignAnswers();
     void charsets_data();
     void charsets();
 
@@ -310,15 +312,61 @@ void TestPipeline::failedRequests() {
 }
 
 void TestPipeline::silentHost() {
-    // A service that takes the request and never answers keeps it open: only the cancel ends it.
+    // A service that takes the request and never answers: the time limit ends it as a failed request.
     server->script(QStringLiteral("getinfo"), "late");
     server->hold(QStringLiteral("getinfo"));
     pipeline->ExecCMD(QStringLiteral("getinfo"), {});
     QTRY_COMPARE_WITH_TIMEOUT(server->requestsOf(QStringLiteral("getinfo")).size(), 1, 20000);
+    platform->advance(THttpPipeline::kRequestTimeoutMs - 1);
+    QTest::qWait(1500);
     QVERIFY(!pipeline->bhttpdone);
-    QVERIFY(pipeline->CancelHttp());
+    QVERIFY(wait->isVisible());
+
+    platform->advance(1);
+    QTRY_COMPARE_WITH_TIMEOUT(answers, QStringList{QString()}, 20000);
+    QVERIFY(pipeline->bhttpdone);
+    QVERIFY(!wait->isVisible());
     QCOMPARE(pipeline->Outstanding(), 0);
-    QVERIFY(answers.isEmpty());
+    QVERIFY(!pipeline->CancelHttp());
+
+    // The late answer reaches no handler.
+    server->release();
+    QTRY_COMPARE_WITH_TIMEOUT(server->answered(QStringLiteral("getinfo")), 1, 20000);
+    server->script(QStringLiteral("getfavpro"), "0");
+    QCOMPARE(roundTrip(QStringLiteral("getfavpro")), QStringLiteral("0"));
+    QCOMPARE(answers, (QStringList{QString(), QStringLiteral("0")}));
+}
+
+void TestPipeline::foreignAnswers_data() {
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QByteArray>("contentType");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("portal page") << QByteArray("<html><body>Sign in | Hotel WiFi</body></html>")
+                                 << QByteArray("text/html; charset=utf-8") << 200 << false;
+    QTest::newRow("declared html without markup")
+        << QByteArray("Welcome to the network") << QByteArray("text/html") << 200 << false;
+    QTest::newRow("xhtml") << QByteArray("OK|tok") << QByteArray("application/xhtml+xml") << 200 << false;
+    QTest::newRow("markup declared plain")
+        << QByteArray(" \r\n<!DOCTYPE html>a|b") << QByteArray("text/plain") << 200 << false;
+    QTest::newRow("redirect with a bar") << QByteArray("13800000000|moved") << QByteArray("text/plain") << 302 << false;
+    QTest::newRow("binary junk") << QByteArray("\x89PNG\x1a\x00\x01|x", 9) << QByteArray("text/plain") << 200 << false;
+    QTest::newRow("escape sequence") << QByteArray("OK|\x1b[31mred") << QByteArray("text/plain") << 200 << false;
+    QTest::newRow("DEL") << QByteArray("OK|a\x7f") << QByteArray("text/plain") << 200 << false;
+    QTest::newRow("tab and line breaks") << QByteArray("2\r\n1`a\tb`\n") << QByteArray("text/plain") << 200 << true;
+    QTest::newRow("a bracket later") << QByteArray("message|a<b") << QByteArray("text/plain") << 200 << true;
+    QTest::newRow("201") << QByteArray("OK") << QByteArray("text/plain; charset=gbk") << 201 << true;
+}
+
+void TestPipeline::foreignAnswers() {
+    // Whatever answers instead of the service (a captive portal, a proxy, a broken host) is a failed request,
+    // never data.
+    QFETCH(QByteArray, body);
+    QFETCH(QByteArray, contentType);
+    QFETCH(int, status);
+    QFETCH(bool, accepted);
+    server->script(QStringLiteral("getinfo"), body, contentType, status);
+    QCOMPARE(roundTrip(QStringLiteral("getinfo")), accepted ? QString::fromUtf8(body) : QString());
 }
 
 void TestPipeline::charsets_data() {
@@ -331,7 +379,7 @@ void TestPipeline::charsets_data() {
         << QByteArray("text/plain; charset=gbk") << message;
     QTest::newRow("GB2312 declared, quoted")
         << QByteArray("message|\xD3\xE0\xB6\xEE\xB2\xBB\xD7\xE3\xA3\xAC\xC7\xEB\xCF\xC8\xB3\xE4\xD6\xB5")
-        << QByteArray("text/html; charset=\"GB2312\"") << message;
+        << QByteArray("text/plain; charset=\"GB2312\"") << message;
     QTest::newRow("utf-8 declared") << message.toUtf8() << QByteArray("text/plain; charset=utf-8") << message;
     QTest::newRow("nothing declared") << message.toUtf8() << QByteArray("text/plain") << message;
 }

@@ -128,6 +128,12 @@ void TestExtraction::pollAnswer_data() {
     QTest::newRow("empty") << "" << false << "";
     QTest::newRow("bar at the end") << "OK|" << true << "";
     QTest::newRow("blank instead of bar") << "OK 1234 abc" << true << "1234abc";
+    const QString full(kSmsKeptChars, u'a');
+    QTest::newRow("as long as kept") << "OK|" + full << true << full;
+    QTest::newRow("longer, cut") << "OK|" + full + "bbb" << true << full + QChar(0x2026);
+    const QString pairAtCut = QString(kSmsKeptChars - 1, u'a') + QStringLiteral("😀b");
+    QTest::newRow("no half character at the cut")
+        << "OK|" + pairAtCut << true << QString(kSmsKeptChars - 1, u'a') + QChar(0x2026);
 }
 
 void TestExtraction::pollAnswer() {

@@ -59,6 +59,8 @@ private Q_SLOTS:
     void answerNotices();
     void framesStack();
     void chargesRefreshFigures();
+    void numberListLimits_data();
+    void numberListLimits();
     void firstGuide();
     void specifiedNumber();
     void releaseAll();
@@ -379,6 +381,7 @@ void TestFramecode::framesStack() {
     QCOMPARE(userInfos, 1);
     choose(1);
     child<QCheckBox>("chklock")->setChecked(true);
+    child<QLineEdit>("edtnum")->setText(QStringLiteral("2"));
     getNumbers("13800000001;13800000002|anything else");
     QCOMPARE(frameNames(), (QStringList{"task3", "task2", "task1"}));
     QCOMPARE(userInfos, 2);
@@ -404,6 +407,7 @@ void TestFramecode::chargesRefreshFigures() {
     choose(1);
     server->script(poll, "OK|验证码1234");
     server->hold(poll);
+    child<QLineEdit>("edtnum")->setText(QStringLiteral("3"));
     getNumbers("13800000001;13800000002;13800000003|x");
     QCOMPARE(page->Frames().size(), 3);
     const int before = userInfos; // the number request's own refresh
@@ -426,10 +430,42 @@ void TestFramecode::chargesRefreshFigures() {
     QCOMPARE(userInfos, before + 2);
 }
 
+void TestFramecode::numberListLimits_data() {
+    QTest::addColumn<QString>("asked");
+    QTest::addColumn<int>("maxMobNum");
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<QStringList>("numbers"); // newest frame first
+    QTest::newRow("trailing separator") << "2" << 10 << QByteArray("13800000001;13800000002;|x")
+                                        << QStringList{"13800000002", "13800000001"};
+    QTest::newRow("empty entries") << "3" << 10 << QByteArray(";13800000001;;|x") << QStringList{"13800000001"};
+    QTest::newRow("only separators") << "1" << 10 << QByteArray(";;|x") << QStringList{};
+    QTest::newRow("more than asked") << "2" << 10 << QByteArray("13800000001;13800000002;13800000003|x")
+                                     << QStringList{"13800000002", "13800000001"};
+    QTest::newRow("more than the account may hold")
+        << "5" << 1 << QByteArray("13800000001;13800000002|x") << QStringList{"13800000001"};
+}
+
+void TestFramecode::numberListLimits() {
+    QFETCH(QString, asked);
+    QFETCH(int, maxMobNum);
+    QFETCH(QByteArray, answer);
+    QFETCH(QStringList, numbers);
+    user.MaxMobNum = maxMobNum;
+    loadFavourites();
+    choose(1);
+    child<QLineEdit>("edtnum")->setText(asked);
+    getNumbers(answer);
+    QStringList shown;
+    for (Tframemob* f : page->Frames())
+        shown << f->Mobile();
+    QCOMPARE(shown, numbers);
+}
+
 void TestFramecode::firstGuide() {
     page->SetFirst(true);
     loadFavourites();
     choose(1);
+    child<QLineEdit>("edtnum")->setText(QStringLiteral("2"));
     getNumbers("13800000001;13800000002|x");
     QCOMPARE(firstTips, 1);
     QVERIFY(!page->FirstArmed());
@@ -502,6 +538,7 @@ void TestFramecode::specifiedNumber() {
 void TestFramecode::releaseAll() {
     loadFavourites();
     choose(1);
+    child<QLineEdit>("edtnum")->setText(QStringLiteral("2"));
     getNumbers("13800000001;13800000002|x");
     server->script(QStringLiteral("ReleaseMobile"), "OK");
     recorder->take();
@@ -557,6 +594,7 @@ void TestFramecode::frameLinks() {
     QFETCH(int, refreshed);
     loadFavourites();
     choose(1);
+    child<QLineEdit>("edtnum")->setText(QStringLiteral("2"));
     getNumbers("13800000001;13800000002|x");
     userInfos = 0;
     server->script(action, answer);
@@ -589,6 +627,7 @@ void TestFramecode::withoutPlugin() {
 void TestFramecode::wheel() {
     loadFavourites();
     choose(1);
+    child<QLineEdit>("edtnum")->setText(QStringLiteral("3"));
     for (int n = 0; n < 4; ++n)
         getNumbers("13800000001;13800000002;13800000003|x");
     auto* bar = child<QScrollArea>("sbbox")->verticalScrollBar();

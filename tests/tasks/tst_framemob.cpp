@@ -5,6 +5,7 @@
 #include "scriptedserver.h"
 #include "session.h"
 #include "structutil.h"
+#include "taskanswers.h"
 
 #include <QClipboard>
 #include <QComboBox>
@@ -30,6 +31,7 @@ private Q_SLOTS:
     void singleFieldKeepsPolling();
     void smsEndsPolling();
     void lockKeepsReceiving();
+    void hugeSms();
     void budgetEndsTask_data();
     void budgetEndsTask();
     void endedStatusIgnoresClicks_data();
@@ -184,6 +186,18 @@ void TestFramemob::lockKeepsReceiving() {
     QCOMPARE(found.last(), QStringLiteral("2222  "));
     QVERIFY(lblget()->isEnabled());
     QVERIFY(trmget()->isActive()); // still polling
+}
+
+void TestFramemob::hugeSms() {
+    // An answer of a megabyte is cut to what an SMS can be, and shown at once.
+    server->script(kPoll, "OK|验证码4321 " + QByteArray(1024 * 1024, 'x'));
+    makeFrame();
+    QTRY_COMPARE_WITH_TIMEOUT(lblget()->text(), QStringLiteral("已获取"), 20000);
+    const QString shown = memo()->toPlainText();
+    QCOMPARE(shown.size(), kSmsKeptChars + 1);
+    QVERIFY(shown.startsWith(QStringLiteral("验证码4321 xxx")));
+    QVERIFY(shown.endsWith(QChar(0x2026)));
+    QCOMPARE(codes(), QStringList{QStringLiteral("4321  ")});
 }
 
 void TestFramemob::budgetEndsTask_data() {

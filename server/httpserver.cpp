@@ -1,0 +1,554 @@
+#include "httpserver.h"
+
+#include <microhttpd.h>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netdb.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <iostream>
+#include <mutex>
+#include <set>
+#include <thread>
+#include <vector>
+
+namespace {
+
+std::int64_t steadyMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// A fixed set of threads working through a queue; Stop runs what is queued, then ends them.
+class WorkQueue {
+public:
+    explicit WorkQueue(int threads) {
+        for (int i = 0; i < threads; ++i)
+            threads_.emplace_back([this] { run(); });
+    }
+    ~WorkQueue() { Stop(); }
+
+    // False once stopping: the job will not run.
+    bool Post(std::function<void()> job) {
+        {
+            std::lock_guard lock(mutex_);
+            if (stopping_)
+                return false;
+            jobs_.push_back(std::move(job));
+        }
+        changed_.notify_one();
+        return true;
+    }
+
+    void Stop() {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        changed_.notify_all();
+        for (std::thread& t : threads_) {
+            if (t.joinable())
+                t.join();
+        }
+    }
+
+private:
+    void run() {
+        for (;;) {
+            std::function<void()> job;
+            {
+                std::unique_lock lock(mutex_);
+                changed_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+                if (jobs_.empty())
+                    return;
+                job = std::move(jobs_.front());
+                jobs_.pop_front();
+            }
+            job();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<std::function<void()>> jobs_;
+    std::vector<std::thread> threads_;
+    bool stopping_ = false;
+};
+
+// One TCP connection: while it waits for a request's headers, the clock of the header deadline runs.
+struct ConnectionState {
+    int fd = -1;
+    std::int64_t waitingSince = 0;
+    bool awaitingHeaders = true;
+    bool cut = false;
+};
+
+// One request from its first line to its answer.
+struct Exchange {
+    std::string target; // as sent: path and query, undecoded
+    HttpRequest request;
+    HttpResponse response;
+    bool headersIn = false;
+    bool dispatched = false;
+    MHD_Response* reply = nullptr;
+    unsigned int status = 0;
+
+    ~Exchange() {
+        if (reply)
+            MHD_destroy_response(reply);
+    }
+};
+
+ConnectionState* stateOf(MHD_Connection* connection) {
+    const MHD_ConnectionInfo* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_SOCKET_CONTEXT);
+    return info ? static_cast<ConnectionState*>(info->socket_context) : nullptr;
+}
+
+std::string clientAddress(MHD_Connection* connection) {
+    const MHD_ConnectionInfo* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
+    if (!info || !info->client_addr)
+        return std::string();
+    char text[INET6_ADDRSTRLEN] = {};
+    const sockaddr* address = info->client_addr;
+    if (address->sa_family == AF_INET)
+        inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(address)->sin_addr, text, sizeof text);
+    else if (address->sa_family == AF_INET6)
+        inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6*>(address)->sin6_addr, text, sizeof text);
+    return text;
+}
+
+MHD_Response* textReply(const std::string& text) {
+    MHD_Response* reply =
+        MHD_create_response_from_buffer(text.size(), const_cast<char*>(text.data()), MHD_RESPMEM_MUST_COPY);
+    MHD_add_response_header(reply, "Content-Type", "text/plain; charset=utf-8");
+    return reply;
+}
+
+// The one range of "bytes=A-B", "bytes=A-" or "bytes=-N" within size. Nothing for a header that is not of
+// that form (it is ignored, the whole file goes out); unsatisfiable for several ranges or one beyond the end.
+struct ByteRange {
+    bool given = false;
+    bool satisfiable = true;
+    std::int64_t first = 0;
+    std::int64_t length = 0;
+};
+
+ByteRange parseRange(const std::string& header, std::int64_t size) {
+    ByteRange range;
+    const std::string prefix = "bytes=";
+    if (header.compare(0, prefix.size(), prefix) != 0)
+        return range;
+    const std::string spec = header.substr(prefix.size());
+    range.given = true;
+    if (spec.find(',') != std::string::npos) {
+        range.satisfiable = false; // one range at most: the client must not choose the answer's size
+        return range;
+    }
+    const size_t dash = spec.find('-');
+    const auto digits = [](const std::string& s) {
+        return !s.empty() && s.size() <= 18 && s.find_first_not_of("0123456789") == std::string::npos;
+    };
+    const std::string a = dash == std::string::npos ? spec : spec.substr(0, dash);
+    const std::string b = dash == std::string::npos ? std::string() : spec.substr(dash + 1);
+    if (dash == std::string::npos || (!digits(a) && !digits(b)) || (!a.empty() && !digits(a)) ||
+        (!b.empty() && !digits(b))) {
+        range.given = false;
+        return range;
+    }
+    if (a.empty()) {
+        const std::int64_t tail = std::min<std::int64_t>(std::stoll(b), size);
+        range.first = size - tail;
+        range.length = tail;
+        range.satisfiable = tail > 0;
+        return range;
+    }
+    range.first = std::stoll(a);
+    const std::int64_t last = b.empty() ? size - 1 : std::min<std::int64_t>(std::stoll(b), size - 1);
+    range.satisfiable = range.first < size && last >= range.first;
+    range.length = last - range.first + 1;
+    return range;
+}
+
+} // namespace
+
+struct HttpServer::Impl {
+    explicit Impl(const Limits& l) : limits(l), workers(l.workerThreads), slowWorkers(l.slowThreads) {}
+
+    Limits limits;
+    std::map<std::string, Handler> gets;
+    std::map<std::string, Handler> posts;
+    std::string filesPrefix;
+    std::string filesFolder;
+    std::function<bool(const HttpRequest&)> isSlow;
+    std::function<void(const HttpRequest&, const HttpResponse&)> log;
+
+    int listenFd = -1;
+    MHD_Daemon* daemon = nullptr;
+    WorkQueue workers;
+    WorkQueue slowWorkers;
+
+    std::mutex connectionsMutex;
+    std::set<ConnectionState*> connections;
+    std::condition_variable sweeperWake;
+    bool sweeperStop = false;
+    std::thread sweeper;
+
+    void route(const HttpRequest& req, HttpResponse& res);
+    void serveFile(const HttpRequest& req, HttpResponse& res);
+    void answer(Exchange& exchange);
+    MHD_Response* makeReply(const HttpRequest& req, HttpResponse& res);
+    void sweep();
+    void fillRequest(MHD_Connection* connection, const char* method, Exchange& exchange);
+
+    static void* onUri(void* cls, const char* uri, MHD_Connection* connection);
+    static MHD_Result onRequest(void* cls, MHD_Connection* connection, const char* url, const char* method,
+                                const char* version, const char* upload, size_t* uploadSize, void** requestContext);
+    static void onCompleted(void* cls, MHD_Connection* connection, void** requestContext,
+                            MHD_RequestTerminationCode code);
+    static void onConnection(void* cls, MHD_Connection* connection, void** socketContext,
+                             MHD_ConnectionNotificationCode code);
+};
+
+void* HttpServer::Impl::onUri(void*, const char* uri, MHD_Connection*) {
+    auto* exchange = new Exchange;
+    exchange->target = uri ? uri : "";
+    return exchange;
+}
+
+void HttpServer::Impl::fillRequest(MHD_Connection* connection, const char* method, Exchange& exchange) {
+    HttpRequest& req = exchange.request;
+    req.method = method;
+    const size_t query = exchange.target.find('?');
+    req.path = PercentDecode(exchange.target.substr(0, query), false);
+    if (query != std::string::npos)
+        ParseQuery(exchange.target.substr(query + 1), req.params);
+    MHD_get_connection_values(
+        connection, MHD_HEADER_KIND,
+        [](void* cls, MHD_ValueKind, const char* key, const char* value) {
+            static_cast<HttpHeaders*>(cls)->emplace(key, value ? value : "");
+            return MHD_YES;
+        },
+        &req.headers);
+    req.remote_addr = clientAddress(connection);
+    const std::string type = req.get_header_value("Content-Type");
+    if (req.method == "POST" && type.compare(0, 33, "application/x-www-form-urlencoded") == 0)
+        ParseQuery(req.body, req.params);
+}
+
+MHD_Result HttpServer::Impl::onRequest(void* cls, MHD_Connection* connection, const char*, const char* method,
+                                       const char*, const char* upload, size_t* uploadSize, void** requestContext) {
+    auto* self = static_cast<Impl*>(cls);
+    auto* exchange = static_cast<Exchange*>(*requestContext);
+    if (!exchange)
+        return MHD_NO;
+    if (!exchange->headersIn) {
+        exchange->headersIn = true;
+        bool late = false;
+        if (ConnectionState* state = stateOf(connection)) {
+            std::lock_guard lock(self->connectionsMutex);
+            state->awaitingHeaders = false;
+            late = steadyMs() - state->waitingSince > self->limits.headerDeadlineSec * 1000LL;
+        }
+        if (late) {
+            MHD_Response* reply = textReply("");
+            MHD_add_response_header(reply, "Connection", "close");
+            const MHD_Result queued = MHD_queue_response(connection, MHD_HTTP_REQUEST_TIMEOUT, reply);
+            MHD_destroy_response(reply);
+            return queued;
+        }
+        return MHD_YES;
+    }
+    if (*uploadSize > 0) {
+        if (exchange->request.body.size() + *uploadSize > self->limits.longestBody)
+            return MHD_NO; // the service takes short forms only
+        exchange->request.body.append(upload, *uploadSize);
+        *uploadSize = 0;
+        return MHD_YES;
+    }
+    if (exchange->reply) {
+        const MHD_Result queued = MHD_queue_response(connection, exchange->status, exchange->reply);
+        MHD_destroy_response(exchange->reply);
+        exchange->reply = nullptr;
+        return queued;
+    }
+    if (exchange->dispatched)
+        return MHD_YES;
+    exchange->dispatched = true;
+    self->fillRequest(connection, method, *exchange);
+    WorkQueue& queue = self->isSlow && self->isSlow(exchange->request) ? self->slowWorkers : self->workers;
+    // The connection sleeps while a worker makes its answer; its socket costs nothing meanwhile.
+    MHD_suspend_connection(connection);
+    const bool posted = queue.Post([self, connection, exchange] {
+        self->answer(*exchange);
+        MHD_resume_connection(connection);
+    });
+    if (!posted) {
+        exchange->status = MHD_HTTP_SERVICE_UNAVAILABLE;
+        exchange->reply = textReply("");
+        MHD_resume_connection(connection);
+    }
+    return MHD_YES;
+}
+
+void HttpServer::Impl::onCompleted(void* cls, MHD_Connection* connection, void** requestContext,
+                                   MHD_RequestTerminationCode) {
+    auto* self = static_cast<Impl*>(cls);
+    delete static_cast<Exchange*>(*requestContext);
+    *requestContext = nullptr;
+    if (ConnectionState* state = stateOf(connection)) {
+        // The next request on a kept-alive connection gets its own header deadline.
+        std::lock_guard lock(self->connectionsMutex);
+        state->awaitingHeaders = true;
+        state->waitingSince = steadyMs();
+    }
+}
+
+void HttpServer::Impl::onConnection(void* cls, MHD_Connection* connection, void** socketContext,
+                                    MHD_ConnectionNotificationCode code) {
+    auto* self = static_cast<Impl*>(cls);
+    std::lock_guard lock(self->connectionsMutex);
+    if (code == MHD_CONNECTION_NOTIFY_STARTED) {
+        auto* state = new ConnectionState;
+        const MHD_ConnectionInfo* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
+        state->fd = info ? info->connect_fd : -1;
+        state->waitingSince = steadyMs();
+        self->connections.insert(state);
+        *socketContext = state;
+    } else {
+        auto* state = static_cast<ConnectionState*>(*socketContext);
+        self->connections.erase(state);
+        delete state;
+        *socketContext = nullptr;
+    }
+}
+
+void HttpServer::Impl::sweep() {
+    // A client that sends its headers a byte at a time is cut off once the deadline has passed: shutting the
+    // socket down makes the event loop see its end and close it.
+    std::unique_lock lock(connectionsMutex);
+    while (!sweeperStop) {
+        const std::int64_t now = steadyMs();
+        for (ConnectionState* state : connections) {
+            if (state->awaitingHeaders && !state->cut && state->fd >= 0 &&
+                now - state->waitingSince > limits.headerDeadlineSec * 1000LL) {
+                shutdown(state->fd, SHUT_RDWR);
+                state->cut = true;
+            }
+        }
+        sweeperWake.wait_for(lock, std::chrono::milliseconds(250));
+    }
+}
+
+void HttpServer::Impl::route(const HttpRequest& req, HttpResponse& res) {
+    const bool get = req.method == "GET" || req.method == "HEAD";
+    const std::map<std::string, Handler>* table = get ? &gets : req.method == "POST" ? &posts : nullptr;
+    if (table) {
+        const auto found = table->find(req.path);
+        if (found != table->end()) {
+            found->second(req, res);
+            return;
+        }
+    }
+    if (get && !filesPrefix.empty() && req.path.compare(0, filesPrefix.size() + 1, filesPrefix + '/') == 0) {
+        serveFile(req, res);
+        return;
+    }
+    res.status = 404;
+}
+
+void HttpServer::Impl::serveFile(const HttpRequest& req, HttpResponse& res) {
+    const std::string name = req.path.substr(filesPrefix.size() + 1);
+    if (name.find('\0') != std::string::npos) {
+        res.status = 400; // a NUL would cut the name short on its way to the file system
+        return;
+    }
+    size_t start = 0;
+    while (start <= name.size()) {
+        size_t end = name.find('/', start);
+        if (end == std::string::npos)
+            end = name.size();
+        const std::string part = name.substr(start, end - start);
+        if (part.empty() || part == "." || part == "..") {
+            res.status = 404;
+            return;
+        }
+        start = end + 1;
+    }
+    const std::string path = filesFolder + '/' + name;
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        res.status = 404;
+        return;
+    }
+    res.file = path;
+    const bool zip = name.size() > 4 && name.compare(name.size() - 4, 4, ".zip") == 0;
+    res.set_header("Content-Type", zip ? "application/zip" : "application/octet-stream");
+}
+
+MHD_Response* HttpServer::Impl::makeReply(const HttpRequest& req, HttpResponse& res) {
+    MHD_Response* reply = nullptr;
+    if (!res.file.empty()) {
+        const int fd = open(res.file.c_str(), O_RDONLY | O_CLOEXEC);
+        struct stat info {};
+        if (fd < 0 || fstat(fd, &info) != 0) {
+            if (fd >= 0)
+                close(fd);
+            res = HttpResponse();
+            res.status = 404;
+        } else {
+            const std::int64_t size = info.st_size;
+            const ByteRange range = parseRange(req.get_header_value("Range"), size);
+            if (range.given && !range.satisfiable) {
+                close(fd);
+                const std::string contentRange = "bytes */" + std::to_string(size);
+                res = HttpResponse();
+                res.status = 416;
+                res.set_header("Content-Range", contentRange);
+            } else {
+                const std::int64_t first = range.given ? range.first : 0;
+                const std::int64_t length = range.given ? range.length : size;
+                // Streamed from the file by the event loop; MHD closes fd when it is done.
+                reply = MHD_create_response_from_fd_at_offset64(static_cast<uint64_t>(length), fd,
+                                                                static_cast<uint64_t>(first));
+                if (range.given) {
+                    res.status = 206;
+                    res.set_header("Content-Range", "bytes " + std::to_string(first) + '-' +
+                                                        std::to_string(first + length - 1) + '/' +
+                                                        std::to_string(size));
+                }
+                res.set_header("Accept-Ranges", "bytes");
+            }
+        }
+    }
+    if (!reply)
+        reply = MHD_create_response_from_buffer(res.body.size(), res.body.data(), MHD_RESPMEM_MUST_COPY);
+    for (const auto& [name, value] : res.headers)
+        MHD_add_response_header(reply, name.c_str(), value.c_str());
+    return reply;
+}
+
+void HttpServer::Impl::answer(Exchange& exchange) {
+    HttpResponse& res = exchange.response;
+    try {
+        route(exchange.request, res);
+    } catch (const std::exception& e) {
+        // Only the path: queries carry passwords, tokens and tickets.
+        std::cerr << "kelo-service: " << exchange.request.method << ' ' << exchange.request.path << ": " << e.what()
+                  << std::endl;
+        res = HttpResponse();
+        res.status = 500;
+    } catch (...) {
+        std::cerr << "kelo-service: " << exchange.request.method << ' ' << exchange.request.path << ": unknown error"
+                  << std::endl;
+        res = HttpResponse();
+        res.status = 500;
+    }
+    exchange.reply = makeReply(exchange.request, res);
+    exchange.status = static_cast<unsigned int>(res.status);
+    if (log)
+        log(exchange.request, res);
+}
+
+HttpServer::HttpServer(const Limits& limits) : impl_(std::make_unique<Impl>(limits)) {}
+
+HttpServer::~HttpServer() {
+    Stop();
+}
+
+void HttpServer::Get(const std::string& path, Handler handler) {
+    impl_->gets[path] = std::move(handler);
+}
+
+void HttpServer::Post(const std::string& path, Handler handler) {
+    impl_->posts[path] = std::move(handler);
+}
+
+void HttpServer::Files(const std::string& prefix, const std::string& folder) {
+    impl_->filesPrefix = prefix;
+    impl_->filesFolder = folder;
+}
+
+void HttpServer::SetSlow(std::function<bool(const HttpRequest&)> isSlow) {
+    impl_->isSlow = std::move(isSlow);
+}
+
+void HttpServer::SetLog(std::function<void(const HttpRequest&, const HttpResponse&)> log) {
+    impl_->log = std::move(log);
+}
+
+int HttpServer::Bind(const std::string& host, int port) {
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = AI_PASSIVE | AI_NUMERICSERV;
+    addrinfo* found = nullptr;
+    if (getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &found) != 0)
+        return -1;
+    int fd = -1;
+    for (addrinfo* a = found; a && fd < 0; a = a->ai_next) {
+        fd = socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC, a->ai_protocol);
+        if (fd < 0)
+            continue;
+        const int on = 1;
+        setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+        if (bind(fd, a->ai_addr, a->ai_addrlen) != 0 || listen(fd, 1024) != 0) {
+            close(fd);
+            fd = -1;
+        }
+    }
+    freeaddrinfo(found);
+    if (fd < 0)
+        return -1;
+    sockaddr_storage bound{};
+    socklen_t length = sizeof bound;
+    getsockname(fd, reinterpret_cast<sockaddr*>(&bound), &length);
+    impl_->listenFd = fd;
+    return ntohs(bound.ss_family == AF_INET6 ? reinterpret_cast<sockaddr_in6*>(&bound)->sin6_port
+                                             : reinterpret_cast<sockaddr_in*>(&bound)->sin_port);
+}
+
+bool HttpServer::Start() {
+    if (impl_->listenFd < 0 || impl_->daemon)
+        return false;
+    const Limits& limits = impl_->limits;
+    impl_->daemon = MHD_start_daemon(
+        MHD_USE_EPOLL_INTERNAL_THREAD | MHD_ALLOW_SUSPEND_RESUME, 0, nullptr, nullptr, &Impl::onRequest, impl_.get(),
+        MHD_OPTION_LISTEN_SOCKET, impl_->listenFd, MHD_OPTION_CONNECTION_LIMIT,
+        static_cast<unsigned int>(limits.connections), MHD_OPTION_PER_IP_CONNECTION_LIMIT,
+        static_cast<unsigned int>(limits.connectionsPerAddress), MHD_OPTION_CONNECTION_TIMEOUT,
+        static_cast<unsigned int>(limits.headerDeadlineSec), MHD_OPTION_URI_LOG_CALLBACK, &Impl::onUri, impl_.get(),
+        MHD_OPTION_NOTIFY_COMPLETED, &Impl::onCompleted, impl_.get(), MHD_OPTION_NOTIFY_CONNECTION, &Impl::onConnection,
+        impl_.get(), MHD_OPTION_END);
+    if (!impl_->daemon)
+        return false;
+    impl_->sweeper = std::thread([this] { impl_->sweep(); });
+    return true;
+}
+
+void HttpServer::Stop() {
+    if (!impl_->daemon) {
+        if (impl_->listenFd >= 0)
+            close(impl_->listenFd);
+        impl_->listenFd = -1;
+        return;
+    }
+    {
+        std::lock_guard lock(impl_->connectionsMutex);
+        impl_->sweeperStop = true;
+    }
+    impl_->sweeperWake.notify_all();
+    impl_->sweeper.join();
+    // The answers being made go out first; requests that come meanwhile are turned away.
+    impl_->workers.Stop();
+    impl_->slowWorkers.Stop();
+    MHD_stop_daemon(impl_->daemon); // closes the listening socket too
+    impl_->daemon = nullptr;
+    impl_->listenFd = -1;
+}
