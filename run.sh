@@ -52,8 +52,13 @@ key=$(sed -n 2p "$demo/kelo.pub")
 if [[ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]]; then
   scripts/set-config "$bin/client.cfg" hosts "$host" updatekey "$key"
   echo "run.sh: kelo-service listens on $host; sign in as demo / demo123"
-  "$bin/kelo-client" || true
-  # A self-update ends the client, and the updater starts the new one: the service stays while either runs.
+  status=0
+  "$bin/kelo-client" || status=$?
+  if [[ $status -eq 137 ]]; then
+    echo "run.sh: the client ended itself to update; build/bin/update installs the release and starts it again"
+  fi
+  # The service stays while a client or the updater runs from build/bin, and while a hand-over is under way:
+  # uplog.txt is there until the updater is done, and update.log was written moments ago.
   programs_dir=$(cd "$bin" && pwd -P)
   running_from_bin() {
     local p exe
@@ -63,7 +68,11 @@ if [[ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]]; then
     done
     return 1
   }
-  while running_from_bin; do
+  handing_over() {
+    [[ -f $bin/uplog.txt ]] && return 0
+    [[ -f $bin/update.log ]] && (($(date +%s) - $(stat -c %Y "$bin/update.log") < 15))
+  }
+  while running_from_bin || handing_over; do
     sleep 1
   done
 else
