@@ -156,10 +156,7 @@ Tfmkelomain::Tfmkelomain() : ui(new Ui::Tfmkelomain) {
 Tfmkelomain::~Tfmkelomain() {
     // The process is ending: nothing here may stop the tear-down.
     try {
-        if (objupdate) {
-            objupdate->Stop();
-            delete objupdate; // waits: a check under way gives up at once
-        }
+        delete objupdate;      // stops it and waits: a check under way gives up at once
         objautoupdate.reset(); // stops a download under way
         delete objCheckHost;   // waits for the probe to give up
         objCheckHost = nullptr;
@@ -532,7 +529,7 @@ void Tfmkelomain::WMUpdateState(qintptr wParam, qintptr lParam) {
         if (fmupwin)
             fmupwin->hide();
         ShowMessageBox(QStringLiteral("发现新版本，自动升级失败！请前往官网下载最新版本"), kCaption, 1);
-        Platform::current().openUrl(BaseUrl + QStringLiteral("htm.aspx?id=34"));
+        OpenUrl(BaseUrl + QStringLiteral("htm.aspx?id=34"));
         bupdating = false;
         break;
     case 5:

@@ -26,6 +26,9 @@ struct THttpResult {
     long status = 0;
     QByteArray body;
     QByteArray contentType;
+
+    // The exchange finished with a 2xx status: anything else is a failed request.
+    bool Succeeded() const { return completed && status >= 200 && status < 300; }
 };
 
 // stop, when given, is polled while the request runs; returning true aborts it (completed stays false).

@@ -22,10 +22,6 @@ bool isHttp(const QString& address) {
     return address.toLower().startsWith(QStringLiteral("http://"));
 }
 
-bool isSuccess(const THttpResult& r) {
-    return r.completed && r.status >= 200 && r.status < 300;
-}
-
 } // namespace
 
 TDownIdHttp::TDownIdHttp(QObject* msghandle, const QString& strurl, const QString& SaveDir, bool BRef, uint WinMsg,
@@ -59,7 +55,7 @@ void TDownIdHttp::Download() {
     QString address = _strurl;
     if (_BRef) {
         const THttpResult ref = HttpGet(_strurl, textOptions, stop);
-        if (!isSuccess(ref))
+        if (!ref.Succeeded())
             return;
         address = QString::fromUtf8(ref.body);
         if (!isHttp(address)) {
@@ -75,7 +71,7 @@ void TDownIdHttp::Download() {
     const THttpResult signatureAnswer = HttpGet(address + QStringLiteral(".minisig"), textOptions, stop);
     if (!signatureAnswer.completed || isInterruptionRequested())
         return;
-    TPackageSignature signature(_UpdateKey, isSuccess(signatureAnswer) ? signatureAnswer.body : QByteArray());
+    TPackageSignature signature(_UpdateKey, signatureAnswer.Succeeded() ? signatureAnswer.body : QByteArray());
     if (!signature.Usable()) {
         iStat = -1;
         return;
@@ -97,7 +93,7 @@ void TDownIdHttp::Download() {
         HttpWork(count, total);
     };
     const THttpResult answer = HttpGet(address, options, stop);
-    if (!isSuccess(answer) || isInterruptionRequested() || !part.flush())
+    if (!answer.Succeeded() || isInterruptionRequested() || !part.flush())
         return;
 
     const auto keep = [&] {

@@ -45,8 +45,7 @@ void TUpdateThread::run() {
             options.totalTimeoutMs = RequestLimitMs;
             options.maxBody = 64 * 1024;
             const THttpResult r = HttpGet(_host + QStringLiteral("&u=") + GetUpdaterVersion(), options, stop);
-            // An error status counts as a failed check.
-            if (r.completed && r.status >= 200 && r.status < 300)
+            if (r.Succeeded())
                 Deliver(DecodeText(r.body, CharsetOf(r.contentType)));
         } catch (...) {
             // the next check follows after the sleep

@@ -1,6 +1,7 @@
 // The self-update end to end, with real programs: kelo-service offers a signed release, a client in a folder of
 // its own signs in by itself, downloads it and hands over; the updater installs it and starts the new client,
 // which signs in again. A tampered release is refused and changes nothing.
+#include "processlist.h"
 #include "settingsfile.h"
 #include "zipfixture.h"
 
@@ -29,12 +30,9 @@ const QString kNextClient = QStringLiteral(NEXT_CLIENT); // the same client buil
 QList<qint64> processesIn(const QString& folder) {
     QList<qint64> pids;
     const QString prefix = QFileInfo(folder).canonicalFilePath() + u'/';
-    for (const QString& name : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-        bool ok = false;
-        const qint64 pid = name.toLongLong(&ok);
-        if (ok && QFileInfo(QStringLiteral("/proc/%1").arg(pid)).ownerId() == ::getuid() &&
-            QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(pid)).startsWith(prefix))
-            pids.append(pid);
+    for (const ProcessEntry& p : RunningProcesses()) {
+        if (p.uid == ::getuid() && p.exePath.startsWith(prefix))
+            pids.append(p.pid);
     }
     return pids;
 }
