@@ -142,7 +142,7 @@ Result runFrames(int frames, Shared* shared, int seconds) {
     r.cpuPerPoll = (cpuSeconds() - cpuBefore) / std::max(1.0, r.polls);
     r.stallMs = worst / 1e6;
     r.rssPerFrameKiB = static_cast<double>(rssKiB() - rssBefore) / frames;
-    page->DelAllFrames();
+    page->DelAllFrames(TTaskOutcome::Removed);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return r;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "favpro.h"
+#include "historyrecords.h"
 
 #include <QList>
 #include <QPair>
@@ -14,6 +15,7 @@ namespace Ui {
 class Tfrmcode;
 }
 class QSpinBox;
+class THistoryStore;
 class THttpPipeline;
 class Tframemob;
 
@@ -33,6 +35,8 @@ public:
     ~Tfrmcode() override;
 
     void SetLinks(TCodePageLinks links) { this->links = std::move(links); }
+    // Where each task, its SMS, its end and the SMS sent from it are recorded; nullptr records nothing.
+    void SetHistory(THistoryStore* store) { history = store; }
 
     // Asks for the favourite projects: itype 0 all (keystr empty), 1 those matching keystr.
     void GetFavProlist(int itype, const QString& keystr);
@@ -57,8 +61,13 @@ public:
     // Sends "getinfo" for the chosen project; mob is empty for several numbers, else the one number named.
     void RequestMobile(const QString& mob);
     void AddFrame(const QString& mob, bool block, bool showtip);
+    // Frames again for tasks that were open when the client ended, each with the budget it had left.
+    void RestoreTasks(const QList<TOpenTask>& tasks);
     void DelFrame(const QString& fname);
-    void DelAllFrames();
+    // Every frame goes; outcome is what the history keeps for the tasks that had not ended yet.
+    void DelAllFrames(TTaskOutcome outcome);
+    // Scrolls the task area to the frame.
+    void ShowFrame(Tframemob* frame);
     // The task frames still in the task area, newest first.
     QList<Tframemob*> Frames() const;
 
@@ -70,6 +79,10 @@ public:
     void IgnoreMob(const QString& pid, const QString& mob);
 
     QSpinBox* upnum() const;
+
+Q_SIGNALS:
+    // A frame has taken a new code out of an SMS.
+    void CodeArrived(Tframemob* frame, const QString& code);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -86,11 +99,14 @@ private:
     int SelectedIndex() const;
     void ClearList();
     void TaskAreaEmptied();
+    Tframemob* MakeFrame(const TFavPro& pro, const QString& mob, bool block);
+    void RecordEnd(Tframemob* frame, TTaskOutcome outcome);
 
     void tmrfiguresTimer();
 
     std::unique_ptr<Ui::Tfrmcode> ui;
     THttpPipeline* pipeline;
+    THistoryStore* history = nullptr;
     TCodePageLinks links;
     QTimer tmrfigures{this};               // runs for kFiguresIntervalMs after each refresh of the account figures
     bool bfiguresdue = false;              // a charge came while it ran

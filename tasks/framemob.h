@@ -1,5 +1,6 @@
 #pragma once
 
+#include "historyrecords.h"
 #include "protocol.h"
 
 #include <QPointer>
@@ -37,8 +38,11 @@ public:
     QString Mobile() const;
     void SetMobile(const QString& mob);
     void SetProjectName(const QString& name);
+    QString ProjectName() const;
     // Starts the first-use guide chain with its bubble at the number.
     void StartGuide();
+    // A task started before a restart: the SMS it had are shown again and count as received.
+    void ShowEarlierSms(const QList<THistorySms>& sms);
     // Stops polling for good and marks the frame as going away (before its deferred deletion).
     void CloseTask();
     bool Closing() const { return bclosing; }
@@ -64,6 +68,7 @@ public:
     bool bshowtip = false;
     bool block = false;
     QString sPid;
+    QString historyKey; // the task's name in the history file
 
 Q_SIGNALS:
     // The links "释放号码" and "加入黑名单": the page sends the request and removes the frame.
@@ -71,6 +76,13 @@ Q_SIGNALS:
     void IgnoreClicked();
     // The service has charged the account for this number: its first SMS arrived, or an SMS was sent.
     void Charged();
+    // An SMS arrived; code is what was taken out of it (empty when none was).
+    void SmsArrived(const QString& sms, const QString& code);
+    // Polling ended by itself: the code came, or the budget ran out.
+    void PollingEnded(TTaskOutcome outcome);
+    // An SMS was handed to the service; later its final state ("发送成功", "发送失败！", "短信提交失败！").
+    void SmsSubmitted(const QString& recipient, const QString& text);
+    void SendFinished(const QString& state);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -87,6 +99,9 @@ private:
     void pnlcodeClick();
     void CodeLabelClick(QLabel* label);
     void Guide(QWidget* at, const QString& text);
+    // The time left of the budget beside the status, every second while the task polls.
+    void ShowTimeLeft();
+    void StopCountdown();
 
     std::unique_ptr<Ui::Tframemob> ui;
     QRecursiveMutex CSMob;
@@ -95,6 +110,7 @@ private:
     QTimer trmget{this};
     QTimer tmrwatch{this}; // looks after the outstanding request's time limit on the program's clock
     QTimer tmrsend{this};
+    QMetaObject::Connection countdown;
     QList<QLabel*> codeLabels;
     QWidget* guideAt = nullptr; // the control the guide chain points at now
     int ipoll = 0;

@@ -21,6 +21,8 @@ public:
     QString desktopFolder() override { return QString(); }
     qint64 tickMs() override { return system.tickMs(); }
     bool trayAvailable() override { return system.trayAvailable(); }
+    qint64 wallClockMs() override { return system.wallClockMs(); }
+    bool desktopNotice(const QString& title, const QString& text, std::function<void()> clicked) override;
 
     QStringList record; // one line per box, address or program, in order
 

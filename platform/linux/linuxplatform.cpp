@@ -1,8 +1,10 @@
 #include "linuxplatform.h"
 
+#include "desktopnotices.h"
 #include "fileversion.h"
 #include "processlist.h"
 
+#include <QDateTime>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
@@ -94,4 +96,12 @@ qint64 LinuxPlatform::tickMs() {
 
 bool LinuxPlatform::trayAvailable() {
     return QSystemTrayIcon::isSystemTrayAvailable();
+}
+
+qint64 LinuxPlatform::wallClockMs() {
+    return QDateTime::currentMSecsSinceEpoch();
+}
+
+bool LinuxPlatform::desktopNotice(const QString& title, const QString& text, std::function<void()> clicked) {
+    return DesktopNotices::instance().show(title, text, std::move(clicked));
 }
