@@ -93,11 +93,11 @@ bool TSettingsFile::Save(const TUserInfo& user, const TSysInfo& sys) {
     file.setString(kSection, QStringLiteral("autologin"), flag(user.autologin));
     file.setString(kSection, QStringLiteral("wintop"), flag(sys.WinTop));
     file.setString(kSection, QStringLiteral("autogetcode"), flag(sys.AutoGetCode));
-    file.setString(kSection, QStringLiteral("codenotice"), flag(sys.NotifyCode));
-    file.setString(kSection, QStringLiteral("codecopy"), flag(sys.AutoCopyCode));
     file.setString(kSection, QStringLiteral("getkey"), sys.GetKey());
     file.setString(kSection, QStringLiteral("codetime"), QString::number(sys.GetCodeTime()));
     file.setString(kSection, QStringLiteral("codetype"), QString::number(sys.CodeType));
+    file.setString(kSection, QStringLiteral("codenotice"), flag(sys.NotifyCode));
+    file.setString(kSection, QStringLiteral("codecopy"), flag(sys.AutoCopyCode));
     return file.save();
 }
 

@@ -347,9 +347,7 @@ void Tfrmcode::RestoreTasks(const QList<TOpenTask>& tasks) {
         pro.RecvMob = open.task.recvMobiles;
         Tframemob* frame = MakeFrame(pro, open.task.mobile, open.task.lock);
         frame->historyKey = open.task.key;
-        // The budget runs on from where it was: the frame counts as made when the task started.
-        frame->iStartTick = Platform::current().tickMs() - std::max<qint64>(0, now - open.task.startedMs);
-        frame->ShowEarlierSms(open.sms);
+        frame->Resume(now - open.task.startedMs, open.sms);
     }
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }

@@ -127,7 +127,9 @@ void Tframemob::StartGuide() {
         Plugin->FGuideInfo(ui->edtmob, QStringLiteral("点击此处即可复制“号码”"));
 }
 
-void Tframemob::ShowEarlierSms(const QList<THistorySms>& sms) {
+void Tframemob::Resume(qint64 elapsedMs, const QList<THistorySms>& sms) {
+    iStartTick = Platform::current().tickMs() - std::max<qint64>(0, elapsedMs);
+    ShowTimeLeft();
     for (const THistorySms& one : sms) {
         if (!bsmsrecv)
             ui->Memo1->setPlainText(one.text);

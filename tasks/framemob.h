@@ -41,8 +41,9 @@ public:
     QString ProjectName() const;
     // Starts the first-use guide chain with its bubble at the number.
     void StartGuide();
-    // A task started before a restart: the SMS it had are shown again and count as received.
-    void ShowEarlierSms(const QList<THistorySms>& sms);
+    // A task started before a restart, elapsedMs ago: its budget runs on from there, and the SMS it had are
+    // shown again and count as received.
+    void Resume(qint64 elapsedMs, const QList<THistorySms>& sms);
     // Stops polling for good and marks the frame as going away (before its deferred deletion).
     void CloseTask();
     bool Closing() const { return bclosing; }
