@@ -23,7 +23,8 @@ bool TourPlatform::startProgram(const QString& path, const QStringList& args, bo
     return true;
 }
 
-bool TourPlatform::desktopNotice(const QString& title, const QString& text, std::function<void()>) {
+bool TourPlatform::desktopNotice(const QString& title, const QString& text, std::function<void()> clicked) {
     record.append(QStringLiteral("desktop notice: ") + title + QStringLiteral(": ") + text);
+    noticeClicked = std::move(clicked);
     return true;
 }

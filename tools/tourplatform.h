@@ -24,7 +24,8 @@ public:
     qint64 wallClockMs() override { return system.wallClockMs(); }
     bool desktopNotice(const QString& title, const QString& text, std::function<void()> clicked) override;
 
-    QStringList record; // one line per box, address or program, in order
+    QStringList record;                  // one line per box, address, program or notice, in order
+    std::function<void()> noticeClicked; // what a click on the latest desktop notice would do
 
 private:
     LinuxPlatform system;
