@@ -192,9 +192,10 @@ void TestClientHistory::codeNotice() {
     } else if (window == QLatin1String("minimised")) {
         fmkelomain->showMinimized();
     } else {
+        other.resize(200, 100);
         other.show();
         other.activateWindow();
-        QTRY_VERIFY(other.isActiveWindow());
+        QVERIFY(QTest::qWaitForWindowActive(&other));
     }
     client->server.script(QStringLiteral("getVcodeAndHoldMobilenum"), "OK|【淘宝】您的验证码是 482913");
     QTRY_VERIFY_WITH_TIMEOUT(frames().first()->findChild<QLabel*>(QStringLiteral("code1")), 20000);

@@ -679,6 +679,7 @@ void TestFramecode::historyOfEachEnd() {
     loadFavourites();
     choose(1);
     child<QComboBox>("cbocr")->setCurrentIndex(2);
+    const qint64 obtainedAt = platform->wall;
     getNumbers("13800000001|0");
     Tframemob* frame = page->Frames().first();
     if (ending == QLatin1String("code")) {
@@ -704,7 +705,7 @@ void TestFramecode::historyOfEachEnd() {
     QCOMPARE(rows[0].account, QStringLiteral("demo"));
     QCOMPARE(rows[0].project, QStringLiteral("淘宝"));
     QCOMPARE(rows[0].mobile, QStringLiteral("13800000001"));
-    QCOMPARE(rows[0].startedMs, platform->wall);
+    QCOMPARE(rows[0].startedMs, obtainedAt);
     QCOMPARE(rows[0].outcome, TTaskOutcome(outcome));
     if (ending == QLatin1String("code")) {
         QCOMPARE(rows[0].code, QStringLiteral("482913"));
