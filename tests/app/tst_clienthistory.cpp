@@ -99,8 +99,12 @@ void TestClientHistory::writePast(const QList<PastTask>& tasks) {
 void TestClientHistory::startAndSignIn(const QStringList& config) {
     client->writeConfig(
         QStringList{QStringLiteral("first=1"), QStringLiteral("firsttip=1"), QStringLiteral("codetime=1")} + config);
+    client->server.script(QStringLiteral("getfavpro"), "0\r\n");
     client->start();
     QVERIFY(client->signIn());
+    // The requests of the sign-in are over: the wait window comes and goes no more, nor hands the focus back.
+    QTRY_VERIFY(bfavloaded);
+    QTRY_VERIFY(fmkelomain->Pipeline()->bhttpdone);
 }
 
 void TestClientHistory::restore_data() {
