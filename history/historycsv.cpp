@@ -6,9 +6,12 @@
 namespace {
 
 QString field(const QString& text) {
-    if (!text.contains(u',') && !text.contains(u'"') && !text.contains(u'\n') && !text.contains(u'\r'))
-        return text;
+    // An SMS is anybody's text: one that starts like a formula is kept as text, not run by the spreadsheet.
     QString quoted = text;
+    if (!text.isEmpty() && QStringLiteral("=+-@").contains(text.front()))
+        quoted.prepend(u'\'');
+    if (!quoted.contains(u',') && !quoted.contains(u'"') && !quoted.contains(u'\n') && !quoted.contains(u'\r'))
+        return quoted;
     quoted.replace(u'"', QStringLiteral("\"\""));
     return u'"' + quoted + u'"';
 }

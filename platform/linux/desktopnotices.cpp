@@ -1,8 +1,10 @@
 #include "desktopnotices.h"
 
+#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QPointer>
 #include <QVariantMap>
 
 namespace {
@@ -14,8 +16,11 @@ const QString kInterface = QStringLiteral("org.freedesktop.Notifications");
 } // namespace
 
 DesktopNotices& DesktopNotices::instance() {
-    static DesktopNotices notices;
-    return notices;
+    // Goes with the application, while the bus connection it listens on is still there.
+    static QPointer<DesktopNotices> notices;
+    if (!notices)
+        notices = new DesktopNotices(QCoreApplication::instance());
+    return *notices;
 }
 
 bool DesktopNotices::show(const QString& title, const QString& text, std::function<void()> clicked) {

@@ -10,7 +10,7 @@
 class DesktopNotices final : public QObject {
     Q_OBJECT
 public:
-    static DesktopNotices& instance();
+    static DesktopNotices& instance(); // lives as long as the application
 
     // False when there is no session bus or no notification service on it.
     bool show(const QString& title, const QString& text, std::function<void()> clicked);
@@ -20,7 +20,7 @@ private Q_SLOTS:
     void notificationClosed(uint id, uint reason);
 
 private:
-    DesktopNotices() = default;
+    explicit DesktopNotices(QObject* parent) : QObject(parent) {}
     bool connected = false;
     QHash<uint, std::function<void()>> handlers; // by notice id, while the notice is up
 };

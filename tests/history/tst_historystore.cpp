@@ -91,6 +91,7 @@ private Q_SLOTS:
     void search();
     void openTasks();
     void csvReadBack();
+    void csvFormulasStayText();
     void unusableFolder();
     void corruptFileMovedAside();
     void newerSchemaLeftAlone();
@@ -264,6 +265,14 @@ void TestHistoryStore::csvReadBack() {
     QCOMPARE(rows[1][4], QStringLiteral("4829"));
     QCOMPARE(rows[1][5], sms);
     QCOMPARE(rows[1][7], QStringLiteral("未完成"));
+}
+
+void TestHistoryStore::csvFormulasStayText() {
+    THistoryStore store(path);
+    store.TaskStarted(task(QStringLiteral("a"), QStringLiteral("demo"), QStringLiteral("p"), QStringLiteral("1"), 1));
+    store.SmsReceived(QStringLiteral("a"), {2, QStringLiteral("=HYPERLINK(\"http://x\",\"点我\")"), QString()});
+    const QList<QStringList> rows = parseCsv(QString::fromUtf8(HistoryCsv(store.Search({})).mid(3)));
+    QCOMPARE(rows[1][5], QStringLiteral("'=HYPERLINK(\"http://x\",\"点我\")"));
 }
 
 void TestHistoryStore::unusableFolder() {
