@@ -2,7 +2,7 @@
 #include "frmlogin.h"
 #include "frmmain.h"
 #include "frmwait.h"
-#include "linux/linuxplatform.h"
+#include "desktopplatform.h"
 #include "session.h"
 
 #include <QAction>
@@ -341,7 +341,7 @@ void TestMainWindow::messageBoxLooksLikeTheProgram() {
         selectable = label && (label->textInteractionFlags() & Qt::TextSelectableByMouse);
         box->button(QMessageBox::Cancel)->click();
     });
-    LinuxPlatform system;
+    DesktopPlatform system;
     QCOMPARE(system.messageBox(QStringLiteral("确定要退出吗？"), QStringLiteral("提示"), 4), kIdCancel);
     QStringList chinese{QStringLiteral("确定"), QStringLiteral("取消")};
     buttons.sort();

@@ -257,7 +257,7 @@ void TestFrmProList::listAnswer_data() {
     QTest::newRow("types and states") << QByteArray("null") << 1
                                       << QByteArray("4\r\n1`a`u`1`0`0\r\n2`b`u`1`1`2\r\n3`c`u`1`2`1\r\n4`d`u`1`7`1`x`y")
                                       << QStringList{"1|a|收短信|1|u|审核中|未收藏|-", "2|b|发短信|1|u|审核中|未收藏|-",
-                                                     "3|c|收发短信|1|u|正常|未收藏|-", "4|d|7|1|u|正常|未收藏|-"}
+                                                     "3|c|收发短信|1|u|正常|未收藏|-", "4|d|未知类型|1|u|正常|未收藏|-"}
                                       << 1 << "0000" << QStringLiteral("页数 1/1 共4条记录");
     QTest::newRow("short lines and empty lines skipped")
         << QByteArray("null") << 1 << QByteArray("3\n1`a`u`1`0\n\n2`b`u`1`0`\n3`c d`u`1`0`1\n")
