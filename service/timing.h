@@ -12,6 +12,7 @@ struct TTiming {
     int watchdogMs = 1000;       // how often the outstanding requests' limits are looked at
     int secondMs = 1000;         // one second of the poll interval GetCodeTime
     int rearmMs = 10000;         // the re-arm of a poll or a delivery check whose answer is still out
+    int figuresIntervalMs = 2000; // the account figures are asked for at most once per this, however many charges
 };
 
 // The timing in use.

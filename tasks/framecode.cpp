@@ -9,6 +9,7 @@
 #include "session.h"
 #include "taskanswers.h"
 #include "textsplit.h"
+#include "timing.h"
 #include "wirenumbers.h"
 
 #include "ui_framecode.h"
@@ -51,7 +52,7 @@ Tfrmcode::Tfrmcode(THttpPipeline* pipeline, QWidget* parent)
 
     tmrfigures.setObjectName(QStringLiteral("tmrfigures"));
     tmrfigures.setSingleShot(true);
-    tmrfigures.setInterval(kFiguresIntervalMs);
+    tmrfigures.setInterval(Timing().figuresIntervalMs);
     connect(&tmrfigures, &QTimer::timeout, this, &Tfrmcode::tmrfiguresTimer);
 
     pipeline->Route(QStringLiteral("getfavpro"), [this](const QString& a) {

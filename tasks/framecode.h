@@ -43,9 +43,8 @@ public:
     // anybody signed in.
     void ResetPage();
     // The service has charged the account (a number's first SMS, an SMS sent): the figures are asked for
-    // again, at most once per kFiguresIntervalMs however many frames are charged at once.
+    // again, at most once per Timing().figuresIntervalMs however many frames are charged at once.
     void AccountCharged();
-    static constexpr int kFiguresIntervalMs = 2000;
     bool FirstArmed() const { return itip1 == 1; }
 
     // Answers of the page's actions.
@@ -98,7 +97,7 @@ private:
     std::unique_ptr<Ui::Tfrmcode> ui;
     THttpPipeline* pipeline;
     bool bfavloaded = false;
-    QTimer tmrfigures{this};               // runs for kFiguresIntervalMs after each refresh of the account figures
+    QTimer tmrfigures{this};               // runs for a figures interval after each refresh of the account figures
     bool bfiguresdue = false;              // a charge came while it ran
     QList<QPair<QString, TFavPro*>> SLCbo; // owned records, in the order of the answer
     TFavPro CurPro;                        // the project of the latest number request
