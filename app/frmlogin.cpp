@@ -95,8 +95,7 @@ void Tfmlogin::btnloginClick() {
         ui->edtpwd->setFocus();
         return;
     }
-    Q_EMIT LoginRequested(ui->edtusers->text(), ui->edtpwd->text(), ui->chkpwd->isChecked(),
-                          ui->chkauto->isChecked());
+    Q_EMIT LoginRequested(ui->edtusers->text(), ui->edtpwd->text(), ui->chkpwd->isChecked(), ui->chkauto->isChecked());
     SetBtn(false);
 }
 

@@ -56,10 +56,11 @@ Tframepro::Tframepro(THttpPipeline* pipeline, QWidget* parent)
     connect(ui->btnfav, &QPushButton::clicked, this, &Tframepro::btnfavClick);
     connect(ui->btncanelfav, &QPushButton::clicked, this, &Tframepro::btncanelfavClick);
 
-    pipeline->Route(QStringLiteral("getprolist"), [this](const QString& a) { getprolist(a); },
-                    QStringLiteral("正在获取项目列表"));
-    pipeline->Route(QStringLiteral("getfavlist"), [this](const QString& a) { getfavlist(a); },
-                    QStringLiteral("正在获取已收藏项目"));
+    pipeline->Route(
+        QStringLiteral("getprolist"), [this](const QString& a) { getprolist(a); }, QStringLiteral("正在获取项目列表"));
+    pipeline->Route(
+        QStringLiteral("getfavlist"), [this](const QString& a) { getfavlist(a); },
+        QStringLiteral("正在获取已收藏项目"));
     pipeline->Route(QStringLiteral("setfav"), [this](const QString& a) { setfav(a); });
 }
 

@@ -42,13 +42,16 @@ void THttpPipeline::ExecCMD(const QString& cmd, const TParams& params, int islee
             view->SetWaitState(false);
     }
     bhttpdone = false;
-    TGetHttp* worker = StartAction(cmd, params, this, [this](TGetHttp* done) {
-        if (!workers.remove(done))
-            return; // abandoned by a cancel or the time limit
-        if (workers.isEmpty())
-            tmrwatch.stop();
-        HttpDone(done->APICMD, done->sRtn);
-    }, isleep);
+    TGetHttp* worker = StartAction(
+        cmd, params, this,
+        [this](TGetHttp* done) {
+            if (!workers.remove(done))
+                return; // abandoned by a cancel or the time limit
+            if (workers.isEmpty())
+                tmrwatch.stop();
+            HttpDone(done->APICMD, done->sRtn);
+        },
+        isleep);
     workers.insert(worker, Platform::current().tickMs() + isleep);
     objhttp = worker;
     tmrwatch.start();

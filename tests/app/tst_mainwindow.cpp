@@ -1,9 +1,9 @@
 #include "clientfixture.h"
+#include "desktopplatform.h"
 #include "framecode.h"
 #include "frmlogin.h"
 #include "frmmain.h"
 #include "frmwait.h"
-#include "desktopplatform.h"
 #include "session.h"
 
 #include <QAction>
@@ -283,7 +283,8 @@ void TestMainWindow::pageSwitch() {
 void TestMainWindow::waitWindowOverPages() {
     client->start();
     QVERIFY(client->signIn());
-    QTRY_VERIFY_WITH_TIMEOUT(fmkelomain->objfmcode->FavouritesLoaded() || client->server.answered(QStringLiteral("getfavpro")) == 1, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        fmkelomain->objfmcode->FavouritesLoaded() || client->server.answered(QStringLiteral("getfavpro")) == 1, 20000);
     QTRY_VERIFY_WITH_TIMEOUT(fmwait->isHidden(), 20000);
     client->server.script(QStringLiteral("getprolist"), "0");
     client->server.hold(QStringLiteral("getprolist"));

@@ -1,11 +1,11 @@
 #include "frmprolist.h"
 #include "pipeline.h"
 #include "platform.h"
-#include "recordingplatform.h"
 #include "recordingpipelineview.h"
+#include "recordingplatform.h"
 #include "scriptedserver.h"
-#include "sessionscope.h"
 #include "session.h"
+#include "sessionscope.h"
 
 #include <QComboBox>
 #include <QLabel>

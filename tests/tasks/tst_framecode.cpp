@@ -4,11 +4,11 @@
 #include "frmgetone.h"
 #include "pipeline.h"
 #include "pluginrecorder.h"
-#include "recordingplatform.h"
 #include "recordingpipelineview.h"
+#include "recordingplatform.h"
 #include "scriptedserver.h"
-#include "sessionscope.h"
 #include "session.h"
+#include "sessionscope.h"
 #include "structutil.h"
 
 #include <QCheckBox>

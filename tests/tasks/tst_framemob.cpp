@@ -3,8 +3,8 @@
 #include "pluginrecorder.h"
 #include "recordingplatform.h"
 #include "scriptedserver.h"
-#include "sessionscope.h"
 #include "session.h"
+#include "sessionscope.h"
 #include "structutil.h"
 #include "taskanswers.h"
 
