@@ -1,8 +1,11 @@
 #include "gethttp.h"
 
+#include "global.h"
+
 #include "httpget.h"
 #include "protocol.h"
 #include "textcodec.h"
+#include "timing.h"
 
 #include <QDeadlineTimer>
 #include <QThread>
@@ -24,7 +27,7 @@ QThreadPool& requestThreads() {
 } // namespace
 
 TGetHttp::TGetHttp(const QString& cmd, const QString& surl, int isleep, QObject* parent)
-    : QObject(parent), APICMD(cmd), _surl(surl), _isleep(isleep) {}
+    : QObject(parent), APICMD(cmd), _surl(surl), _isleep(isleep), connectMs(Timing().requestConnectMs) {}
 
 TGetHttp::~TGetHttp() {
     requestInterruption();
@@ -66,7 +69,7 @@ void TGetHttp::Execute() {
                 QThread::msleep(std::min<qint64>(50, until.remainingTime()));
         }
         THttpOptions options;
-        options.connectTimeoutMs = 5000;
+        options.connectTimeoutMs = connectMs;
         options.reuseConnections = true;
         const THttpResult r = HttpGet(_surl, options, [this] { return isInterruptionRequested(); });
         if (!r.completed)
@@ -75,6 +78,7 @@ void TGetHttp::Execute() {
         if (IsServiceAnswer(r.status, r.contentType, text))
             sRtn = text;
     } catch (...) {
+        LogSwallowed(qPrintable(QStringLiteral("request ") + APICMD));
         sRtn.clear(); // errors stay on the worker thread; the empty answer says the request failed
     }
 }

@@ -7,7 +7,8 @@
 #include <condition_variable>
 #include <mutex>
 
-// One service request, a one-shot worker: a GET of the complete address, connect time-out 5000 ms, no read
+// One service request, a one-shot worker: a GET of the complete address, connect time-out
+// Timing().requestConnectMs (as at its creation), no read
 // time-out of its own (its owner gives up on a silent server after a time limit on the program's clock). The
 // body is decoded by the charset the answer declares; any failure (refused, time-out, broken read) or an answer
 // that is not the service's (IsServiceAnswer) leaves sRtn empty.
@@ -39,6 +40,7 @@ private:
 
     const QString _surl;
     const int _isleep;
+    const int connectMs;
     std::atomic<bool> stop{false};
     mutable std::mutex doneMutex;
     std::condition_variable doneChanged;

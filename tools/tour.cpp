@@ -175,7 +175,7 @@ bool runTour(TourPlatform& platform) {
     auto* status = child<QLabel>(fmkelomain, "StatusPanel0");
     if (!waitFor([&] { return fmkelomain->isVisible() && !status->text().isEmpty(); }))
         return fail("the demo account did not sign in");
-    waitFor([] { return bfavloaded && fmwait->isHidden(); }, 10000);
+    waitFor([] { return fmkelomain->objfmcode->FavouritesLoaded() && fmwait->isHidden(); }, 10000);
 
     // 4. The get-code page: the information page fills the empty task area.
     Tfrmcode* code = fmkelomain->objfmcode;
@@ -361,7 +361,7 @@ bool runTour(TourPlatform& platform) {
     if (!waitFor(
             [] { return fmkelomain->isVisible() && !child<QLabel>(fmkelomain, "StatusPanel0")->text().isEmpty(); }))
         return fail("the automatic login did not sign in");
-    waitFor([] { return bfavloaded && fmwait->isHidden(); }, 10000);
+    waitFor([] { return fmkelomain->objfmcode->FavouritesLoaded() && fmwait->isHidden(); }, 10000);
     shoot(QStringLiteral("automatic-login"), fmkelomain, QStringLiteral("main window after the automatic login"));
 
     // 16a. The client ends with a number still polling (a kept number); after the next start the user is asked
@@ -379,7 +379,7 @@ bool runTour(TourPlatform& platform) {
     CreateClientWindows();
     if (!waitFor([] { return fmkelomain->isVisible() && fmkelomain->objfmcode->Frames().size() == 1; }))
         return fail("the open number was not restored");
-    waitFor([] { return bfavloaded && fmwait->isHidden(); }, 10000);
+    waitFor([] { return fmkelomain->objfmcode->FavouritesLoaded() && fmwait->isHidden(); }, 10000);
     const QStringList asked = platform.record.filter(QStringLiteral("是否恢复"));
     shoot(QStringLiteral("restored-after-restart"), fmkelomain,
           QStringLiteral("after a restart, the answer OK to \"") +

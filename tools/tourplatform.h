@@ -1,6 +1,6 @@
 #pragma once
 
-#include "linux/linuxplatform.h"
+#include "desktopplatform.h"
 
 #include <QStringList>
 
@@ -28,5 +28,5 @@ public:
     std::function<void()> noticeClicked; // what a click on the latest desktop notice would do
 
 private:
-    LinuxPlatform system;
+    DesktopPlatform system;
 };

@@ -103,7 +103,7 @@ void TestClientHistory::startAndSignIn(const QStringList& config) {
     client->start();
     QVERIFY(client->signIn());
     // The requests of the sign-in are over: the wait window comes and goes no more, nor hands the focus back.
-    QTRY_VERIFY(bfavloaded);
+    QTRY_VERIFY(fmkelomain->objfmcode->FavouritesLoaded());
     QTRY_VERIFY(fmkelomain->Pipeline()->bhttpdone);
 }
 
