@@ -150,8 +150,7 @@ void Tframemob::ShowTimeLeft() {
     const qint64 left = std::max<qint64>(0, kTaskBudgetMs - (Platform::current().tickMs() - iStartTick));
     const qint64 seconds = (left + 999) / 1000;
     const QString text = QStringLiteral("剩余 %1:%2").arg(seconds / 60).arg(seconds % 60, 2, 10, QLatin1Char('0'));
-    if (ui->lblleft->text() != text) // most ticks change nothing visible on most frames
-        ui->lblleft->setText(text);
+    ui->lblleft->setText(text); // of fixed size in the form: a new text never lays the frame out again
 }
 
 void Tframemob::StopCountdown() {
