@@ -66,7 +66,7 @@ double bareQueryMs(const QString& path) {
 SELECT t.account, t.project, t.mobile, t.started, s.at, s.text, s.code, t.outcome
 FROM tasks t LEFT JOIN sms s ON s.task = t.key
 WHERE t.project LIKE ?1 OR t.mobile LIKE ?1 OR s.code LIKE ?1 OR s.text LIKE ?1
-ORDER BY t.started DESC, s.at DESC LIMIT 1000)",
+ORDER BY t.started DESC, s.at DESC LIMIT 200)",
                        -1, &stmt, nullptr);
     const QByteArray pattern = (u'%' + kTerm + u'%').toUtf8();
     sqlite3_bind_text(stmt, 1, pattern.constData(), static_cast<int>(pattern.size()), SQLITE_TRANSIENT);
@@ -159,7 +159,8 @@ int main(int argc, char* argv[]) {
     }
     const double bareMs = median(bare);
     const double windowMedian = median(window);
-    std::printf("search \"%s\", first 1000 rows, median of %d: bare sqlite3 %.2f ms, history window %.2f ms "
+    std::printf("search \"%s\", first 200 rows (what the window shows), median of %d: bare sqlite3 %.2f ms, history "
+                "window %.2f ms "
                 "(%.2fx; goal: under 50 ms)\n",
                 qPrintable(kTerm), kRuns, bareMs, windowMedian, windowMedian / bareMs);
 

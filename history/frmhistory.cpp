@@ -45,6 +45,7 @@ Tfmhistory::~Tfmhistory() = default;
 
 THistoryFilter Tfmhistory::Filter() const {
     THistoryFilter filter;
+    filter.limit = kShownRows;
     filter.text = ui->edtsearch->text().trimmed();
     if (ui->chkdate->isChecked()) {
         filter.fromMs = ui->dtfrom->date().startOfDay().toMSecsSinceEpoch();
@@ -77,7 +78,10 @@ void Tfmhistory::Search() {
         table->item(n, kColCode)->setForeground(Qt::blue);
     }
     table->setUpdatesEnabled(true);
-    ui->lblcount->setText(QStringLiteral("共%1条，点击号码或验证码即可复制").arg(rows.size()));
+    ui->lblcount->setText(
+        rows.size() < kShownRows
+            ? QStringLiteral("共%1条，点击号码或验证码即可复制").arg(rows.size())
+            : QStringLiteral("显示最新%1条（导出包含全部），点击号码或验证码即可复制").arg(rows.size()));
 }
 
 void Tfmhistory::CellClicked(int row, int column) {
@@ -93,12 +97,15 @@ void Tfmhistory::CellClicked(int row, int column) {
     ShowNotice(text + (mobile ? QStringLiteral(" 号码已复制") : QStringLiteral(" 验证码已复制")), true, 10);
 }
 
-bool Tfmhistory::ExportCsv(const QString& path) {
+qsizetype Tfmhistory::ExportCsv(const QString& path) {
+    THistoryFilter all = Filter();
+    all.limit = -1;
+    const QList<THistoryRow> matching = store ? store->Search(all) : QList<THistoryRow>();
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(HistoryCsv(rows));
-    return file.commit();
+        return -1;
+    file.write(HistoryCsv(matching));
+    return file.commit() ? matching.size() : -1;
 }
 
 void Tfmhistory::btnexportClick() {
@@ -106,8 +113,8 @@ void Tfmhistory::btnexportClick() {
                                                       QStringLiteral("CSV (*.csv)"));
     if (path.isEmpty())
         return;
-    if (ExportCsv(path))
-        ShowNotice(QStringLiteral("已导出%1条记录").arg(rows.size()), true, 1000);
+    if (const qsizetype written = ExportCsv(path); written >= 0)
+        ShowNotice(QStringLiteral("已导出%1条记录").arg(written), true, 1000);
     else
         ShowNotice(QStringLiteral("无法写入 ") + path, true, 1500);
 }

@@ -19,14 +19,17 @@ public:
     Tfmhistory(THistoryStore* store, QWidget* parent);
     ~Tfmhistory() override;
 
+    // The window shows the newest rows of a search; the export has them all.
+    static constexpr int kShownRows = 200;
     static constexpr int kColTime = 0, kColAccount = 1, kColProject = 2, kColMobile = 3, kColCode = 4, kColSms = 5,
                          kColOutcome = 6;
 
     // Reads the rows again with the filter of the controls.
     void Search();
     const QList<THistoryRow>& Rows() const { return rows; }
-    // Writes the rows shown to path; false when it could not be written.
-    bool ExportCsv(const QString& path);
+    // Writes every row of the search shown (not only the newest kShownRows) to path: how many, or -1 when it
+    // could not be written.
+    qsizetype ExportCsv(const QString& path);
 
 private:
     THistoryFilter Filter() const;

@@ -54,11 +54,11 @@ struct THistoryRow {
 };
 
 // What the history window shows: rows whose project, number, code or SMS contain text, of tasks started in
-// [fromMs, toMs), of account (all when empty); newest first, at most limit.
+// [fromMs, toMs), of account (all when empty); newest first, at most limit (-1: all).
 struct THistoryFilter {
     QString text;
     qint64 fromMs = 0;
     qint64 toMs = 0; // 0: no upper bound
     QString account;
-    int limit = 1000;
+    int limit = 200;
 };

@@ -59,6 +59,7 @@ private Q_SLOTS:
     void noticeClickBringsUpTheFrame_data();
     void noticeClickBringsUpTheFrame();
     void historyWindow();
+    void exportHasEveryMatchingRow();
     void unusableHistoryFile_data();
     void unusableHistoryFile();
 
@@ -279,13 +280,35 @@ void TestClientHistory::historyWindow() {
     QCOMPARE(client->platform.messageBoxes.first().text, QStringLiteral("482913 验证码已复制"));
     // The rows shown go to the CSV file.
     const QString csv = client->dir.filePath(QStringLiteral("export.csv"));
-    QVERIFY(window->ExportCsv(csv));
+    QCOMPARE(window->ExportCsv(csv), qsizetype(2));
     QFile file(csv);
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();
     QVERIFY(bytes.startsWith("\xEF\xBB\xBF"));
     QCOMPARE(bytes.count("\r\n"), 3);
     QVERIFY(QString::fromUtf8(bytes).contains(QStringLiteral(",淘宝,13800000001,482913,验证码 482913,")));
+}
+
+void TestClientHistory::exportHasEveryMatchingRow() {
+    QList<PastTask> past;
+    for (int n = 0; n < Tfmhistory::kShownRows + 5; ++n)
+        past.append({QStringLiteral("demo"), QStringLiteral("139%1").arg(n, 8, 10, QLatin1Char('0')), 400'000 + n,
+                     int(TTaskOutcome::Released)});
+    past.append({QStringLiteral("demo"), QStringLiteral("13800000001"), 400'000, int(TTaskOutcome::Released)});
+    writePast(past);
+    startAndSignIn();
+    fmkelomain->N17Click();
+    QTRY_VERIFY(fmkelomain->fmhistory && fmkelomain->fmhistory->isVisible());
+    Tfmhistory* window = fmkelomain->fmhistory;
+    auto* table = window->findChild<QTableWidget*>(QStringLiteral("tbhistory"));
+    QCOMPARE(table->rowCount(), Tfmhistory::kShownRows); // the newest
+    const QString csv = client->dir.filePath(QStringLiteral("all.csv"));
+    QCOMPARE(window->ExportCsv(csv), qsizetype(Tfmhistory::kShownRows + 6));
+    window->findChild<QLineEdit*>(QStringLiteral("edtsearch"))->setText(QStringLiteral("139"));
+    QCOMPARE(window->ExportCsv(csv), qsizetype(Tfmhistory::kShownRows + 5)); // the search's rows only
+    QFile file(csv);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll().count("\r\n"), Tfmhistory::kShownRows + 6); // and the heading
 }
 
 void TestClientHistory::unusableHistoryFile_data() {

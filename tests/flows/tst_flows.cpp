@@ -333,7 +333,7 @@ void TestFlows::codesNoticedKeptAndRestoredAfterARestart() {
     for (const QString& code : std::as_const(codes))
         QVERIFY2(kept.contains(code), qPrintable(kept.join(u',')));
     const QString csv = client->dir.filePath(QStringLiteral("history.csv"));
-    QVERIFY(fmkelomain->fmhistory->ExportCsv(csv));
+    QVERIFY(fmkelomain->fmhistory->ExportCsv(csv) >= 2);
     QFile file(csv);
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(file.readAll());
