@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <chrono>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -144,17 +146,23 @@ void THistoryStore::MoveAside() {
 void THistoryStore::Queue(Write write) {
     if (failed)
         return;
+    bool first = false;
     {
         std::lock_guard<std::mutex> guard(lock);
+        first = pending.empty();
         pending.push_back(std::move(write));
     }
-    wake.notify_one();
+    if (first) // later ones find the writer gathering already
+        wake.notify_one();
 }
 
 void THistoryStore::WriterLoop() {
     std::unique_lock<std::mutex> guard(lock);
     for (;;) {
         wake.wait(guard, [this] { return stopping || !pending.empty(); });
+        // What more comes within a moment goes into the same transaction: hundreds of polling frames cost a few
+        // commits a second, not one per SMS.
+        wake.wait_for(guard, std::chrono::milliseconds(kBatchMs), [this] { return stopping || flushing > 0; });
         if (pending.empty())
             break;
         std::deque<Write> batch;
@@ -191,7 +199,10 @@ void THistoryStore::Fail() {
 
 void THistoryStore::Flush() {
     std::unique_lock<std::mutex> guard(lock);
+    ++flushing;
+    wake.notify_all();
     drained.wait(guard, [this] { return (pending.empty() && !writing) || !writer.joinable(); });
+    --flushing;
 }
 
 void THistoryStore::TaskStarted(const THistoryTask& task) {

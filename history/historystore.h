@@ -25,6 +25,8 @@ public:
     ~THistoryStore() override; // what is queued is written first
 
     static constexpr int kSchemaVersion = 1;
+    // A write waits at most this long for others to share its transaction.
+    static constexpr int kBatchMs = 250;
 
     bool Available() const { return !failed; }
     // What the user should learn about the file from the opening (a corrupt file moved aside, the history off);
@@ -74,5 +76,6 @@ private:
     std::deque<Write> pending;
     bool writing = false;
     bool stopping = false;
+    int flushing = 0; // callers waiting in Flush: the writer does not wait for more
     std::thread writer;
 };
