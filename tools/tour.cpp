@@ -375,6 +375,8 @@ bool runTour(TourPlatform& platform) {
     child<QPushButton>(code, "btnget")->click();
     if (!waitFor([&] { return code->Frames().size() == 1 && fmwait->isHidden(); }))
         return fail("no kept number before the restart");
+    if (!waitFor([&] { return firstCode(code->Frames().first()) != nullptr; }, 60000))
+        return fail("the kept number got no SMS before the restart");
     FreeClientWindows();
     CreateClientWindows();
     if (!waitFor([] { return fmkelomain->isVisible() && fmkelomain->objfmcode->Frames().size() == 1; }))
@@ -384,7 +386,7 @@ bool runTour(TourPlatform& platform) {
     shoot(QStringLiteral("restored-after-restart"), fmkelomain,
           QStringLiteral("after a restart, the answer OK to \"") +
               (asked.isEmpty() ? QString() : asked.last().section(QStringLiteral(": "), 1)) +
-              QStringLiteral("\": the kept number polls on"));
+              QStringLiteral("\": the kept number polls on, with the SMS it had"));
     fmkelomain->objfmcode->findChild<QPushButton*>(QStringLiteral("btnfree"))->click();
     waitFor([] { return fmkelomain->objfmcode->Frames().isEmpty() && fmwait->isHidden(); });
 
