@@ -10,6 +10,9 @@
 
 #include <sqlite3.h>
 
+#include <csignal>
+#include <sys/resource.h>
+
 #include <thread>
 
 namespace {
@@ -93,6 +96,7 @@ private Q_SLOTS:
     void csvReadBack();
     void csvFormulasStayText();
     void unusableFolder();
+    void fullDiskTurnsHistoryOff();
     void corruptFileMovedAside();
     void newerSchemaLeftAlone();
     void twoWritersLoseNothing();
@@ -287,6 +291,34 @@ void TestHistoryStore::unusableFolder() {
     store.Flush();
     QVERIFY(store.Search({}).isEmpty());
     QVERIFY(store.OpenTasks(QStringLiteral("demo"), 0).isEmpty());
+}
+
+void TestHistoryStore::fullDiskTurnsHistoryOff() {
+    THistoryStore store(path);
+    QSignalSpy failed(&store, &THistoryStore::WriteFailed);
+    store.TaskStarted(task(QStringLiteral("a"), QStringLiteral("demo"), QStringLiteral("p"), QStringLiteral("1"), 1));
+    store.Flush();
+    // No file of this process may grow past 256 KiB for a moment: the disk is full for the history.
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit before{};
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &before), 0);
+    rlimit full = before;
+    full.rlim_cur = 256 * 1024;
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &full), 0);
+    store.SmsReceived(QStringLiteral("a"), {2, QString(300 * 1024, u'x'), QString()});
+    store.Flush();
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &before), 0);
+    std::signal(SIGXFSZ, SIG_DFL);
+    QVERIFY(!store.Available());
+    QTRY_COMPARE(failed.size(), 1);
+    store.TaskStarted(task(QStringLiteral("b"), QStringLiteral("demo"), QStringLiteral("p"), QStringLiteral("2"), 3));
+    store.Flush();
+    QCoreApplication::processEvents();
+    QCOMPARE(failed.size(), 1); // said once; later records are dropped
+    THistoryStore again(path);  // what was in the file before stays
+    const QList<THistoryRow> rows = again.Search({});
+    QCOMPARE(rows.size(), 1);
+    QVERIFY(rows.first().text.isEmpty());
 }
 
 void TestHistoryStore::corruptFileMovedAside() {
