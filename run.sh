@@ -77,7 +77,7 @@ if [[ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]]; then
   done
 else
   echo "run.sh: no display: the guided tour runs offscreen against kelo-service on $host"
-  rm -rf build/tour build/tour-bin/client.cfg
+  rm -rf build/tour build/tour-bin/client.cfg build/tour-bin/history.db*
   scripts/set-config build/tour-bin/client.cfg hosts "$host" updatekey "$key" first 1
   QT_QPA_PLATFORM=offscreen build/tour-bin/kelo-client --out build/tour
   echo "run.sh: a picture of each step and a record of what happened are in build/tour/"

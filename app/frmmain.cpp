@@ -5,12 +5,15 @@
 #include "checkhost.h"
 #include "dllimport.h"
 #include "framecode.h"
+#include "framemob.h"
+#include "frmhistory.h"
 #include "frmlogin.h"
 #include "frmpara.h"
 #include "frmprolist.h"
 #include "frmupwin.h"
 #include "frmwait.h"
 #include "global.h"
+#include "historystore.h"
 #include "osutils.h"
 #include "platform.h"
 #include "session.h"
@@ -85,6 +88,11 @@ Tfmkelomain::Tfmkelomain() : ui(new Ui::Tfmkelomain) {
     BaseUrl.clear();
     settings = std::make_unique<TSettingsFile>(AppDir() + QStringLiteral("client.cfg"));
     Config = settings->Config();
+    history = std::make_unique<THistoryStore>(AppDir() + QStringLiteral("history.db"));
+    if (!history->OpeningNotice().isEmpty())
+        HistoryNotice(history->OpeningNotice());
+    connect(history.get(), &THistoryStore::WriteFailed, this,
+            [this] { HistoryNotice(QStringLiteral("历史记录已关闭：无法写入 history.db")); });
     objCheckHost = new TCheckHost(Config.hosts);
     connect(objCheckHost, &QThread::finished, this, &Tfmkelomain::CheckHostDone);
     objCheckHost->start();
@@ -130,6 +138,8 @@ Tfmkelomain::Tfmkelomain() : ui(new Ui::Tfmkelomain) {
     connect(ui->N14, &QAction::triggered, this, &Tfmkelomain::N14Click);
     connect(ui->N15, &QAction::triggered, this, &Tfmkelomain::N15Click);
     connect(ui->N16, &QAction::triggered, this, &Tfmkelomain::N16Click);
+    connect(ui->N17, &QAction::triggered, this, &Tfmkelomain::N17Click);
+    connect(TrayIcon1, &QSystemTrayIcon::messageClicked, this, [this] { BringUpFrame(noticeFrame); });
     connect(ui->N4, &QAction::triggered, this, &Tfmkelomain::N4Click);
     connect(ui->N3, &QAction::triggered, this, &Tfmkelomain::N3Click);
     connect(ui->API1, &QAction::triggered, this, &Tfmkelomain::API1Click);
@@ -209,6 +219,57 @@ void Tfmkelomain::SettingsNotice(const QString& text) {
     ui->StatusBar1->addPermanentWidget(notice);
 }
 
+void Tfmkelomain::HistoryNotice(const QString& text) {
+    if (bhistorynoticed)
+        return;
+    bhistorynoticed = true;
+    auto* notice = new QLabel(text, this);
+    notice->setObjectName(QStringLiteral("HistoryNotice"));
+    notice->setStyleSheet(QStringLiteral("color: #c00000;"));
+    ui->StatusBar1->addPermanentWidget(notice);
+}
+
+void Tfmkelomain::OfferRestore() {
+    if (!history->Available())
+        return;
+    const qint64 now = Platform::current().wallClockMs();
+    history->ExpireOpenTasks(UserInfo->user, now, Tframemob::kTaskBudgetMs);
+    const QList<TOpenTask> open = history->OpenTasks(UserInfo->user, now - Tframemob::kTaskBudgetMs + 1);
+    if (open.isEmpty())
+        return;
+    if (ShowMessageBox(QStringLiteral("上次还有%1个号码未完成，是否恢复？").arg(open.size()), kCaption, 4) == kIdOk) {
+        objfmcode->RestoreTasks(open);
+        return;
+    }
+    for (const TOpenTask& task : open) // not offered again
+        history->TaskEnded(task.task.key, TTaskOutcome::Removed, now);
+}
+
+void Tfmkelomain::CodeNotice(Tframemob* frame, const QString& code) {
+    if (!SysInfo->NotifyCode || (isVisible() && !isMinimized() && isActiveWindow()))
+        return;
+    const QString title = QStringLiteral("收到验证码 ") + code;
+    const QString text =
+        frame->ProjectName() + QStringLiteral("  ") + frame->Mobile() + QStringLiteral("  验证码：") + code;
+    if (Platform::current().trayAvailable() && TrayIcon1->isVisible()) {
+        noticeFrame = frame;
+        TrayIcon1->showMessage(title, text, QSystemTrayIcon::Information);
+        return;
+    }
+    Platform::current().desktopNotice(title, text,
+                                      [window = QPointer<Tfmkelomain>(this), at = QPointer<Tframemob>(frame)] {
+                                          if (window)
+                                              window->BringUpFrame(at);
+                                      });
+}
+
+void Tfmkelomain::BringUpFrame(Tframemob* frame) {
+    ShowMainWindow();
+    ui->PageControl1->setCurrentWidget(ui->tabcode);
+    if (frame)
+        objfmcode->ShowFrame(frame);
+}
+
 void Tfmkelomain::ShowLogin() {
     if (!fmlogin) {
         fmlogin = new Tfmlogin;
@@ -258,6 +319,7 @@ void Tfmkelomain::LoginResult(const QString& answer) {
     show();
     activateWindow(); // also where no window manager hands it the focus (the guide shows in the active window)
     GetUserInfo();
+    OfferRestore();
 }
 
 void Tfmkelomain::GetUserInfo() {
@@ -363,6 +425,8 @@ void Tfmkelomain::CreatePages() {
     connect(objfmcode, &Tfrmcode::FirstTipShown, this, &Tfmkelomain::SetFirstTip);
     connect(objfmcode, &Tfrmcode::ServicePageWanted, this, &Tfmkelomain::GoMainUrl);
     connect(objfmpro, &Tframepro::FavouritesChanged, objfmcode, &Tfrmcode::FavouritesChanged);
+    objfmcode->SetHistory(history.get());
+    connect(objfmcode, &Tfrmcode::CodeArrived, this, &Tfmkelomain::CodeNotice);
     ui->tabcodeLayout->addWidget(objfmcode);
     if (!BaseUrl.isEmpty())
         objfmcode->ShowWeb();
@@ -441,6 +505,18 @@ void Tfmkelomain::N15Click() {
 
 void Tfmkelomain::N16Click() {
     GoMainUrl(QStringLiteral("/User/personal.aspx"));
+}
+
+void Tfmkelomain::N17Click() {
+    if (!fmhistory) {
+        fmhistory = new Tfmhistory(history.get(), this);
+        fmhistory->setAttribute(Qt::WA_DeleteOnClose);
+    } else {
+        fmhistory->Search();
+    }
+    fmhistory->show();
+    fmhistory->raise();
+    fmhistory->activateWindow();
 }
 
 void Tfmkelomain::N4Click() {

@@ -15,6 +15,9 @@ class QLabel;
 class QSystemTrayIcon;
 class TAutoUpdate;
 class TCheckHost;
+class THistoryStore;
+class Tfmhistory;
+class Tframemob;
 class TPlugin;
 class TUpdateThread;
 class Tfmupwin;
@@ -76,6 +79,7 @@ public:
     void N14Click();
     void N15Click();
     void N16Click();
+    void N17Click(); // the history window
     void N4Click();
     void N3Click();
     void API1Click();
@@ -91,6 +95,7 @@ public:
     Tframepro* objfmpro = nullptr;
     Tfrmcode* objfmcode = nullptr;
     QSystemTrayIcon* TrayIcon1 = nullptr;
+    QPointer<Tfmhistory> fmhistory;
     TClientConfig Config;
 
 Q_SIGNALS:
@@ -109,9 +114,19 @@ private:
     void SettingsWritten(bool ok);
     // Shows the first settings-file trouble of the run in the status bar; later ones add nothing.
     void SettingsNotice(const QString& text);
+    // Shows the first trouble with the history file in the status bar; later ones add nothing.
+    void HistoryNotice(const QString& text);
+    // After a sign-in: offers the tasks of this account that were open when the client last ended.
+    void OfferRestore();
+    // A frame has a new code: a desktop notice when the window is out of sight or not the active one.
+    void CodeNotice(Tframemob* frame, const QString& code);
+    void BringUpFrame(Tframemob* frame);
 
     std::unique_ptr<Ui::Tfmkelomain> ui;
     std::unique_ptr<TSettingsFile> settings;
+    std::unique_ptr<THistoryStore> history;
+    QPointer<Tframemob> noticeFrame; // the frame of the tray's latest notice
+    bool bhistorynoticed = false;    // a trouble with the history file has been reported
     THttpPipeline* objpipe = nullptr;
     QLabel* StatusPanel0 = nullptr;
     QLabel* StatusPanel1 = nullptr;

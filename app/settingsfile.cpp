@@ -76,6 +76,8 @@ bool TSettingsFile::Load(TUserInfo& user, TSysInfo& sys) const {
     sys.SetGetCodeTime(file.readInteger(kSection, QStringLiteral("codetime"), 3));
     sys.CodeType = static_cast<qint8>(file.readInteger(kSection, QStringLiteral("codetype"), 0) & 0xFF);
     sys.AutoGetCode = file.readBool(kSection, QStringLiteral("autogetcode"), true);
+    sys.NotifyCode = file.readBool(kSection, QStringLiteral("codenotice"), true);
+    sys.AutoCopyCode = file.readBool(kSection, QStringLiteral("codecopy"), false);
     sys.SetGetKey(file.readString(kSection, QStringLiteral("getkey"), QStringLiteral("验证码,校检码,激活码")));
     return file.readBool(kSection, QStringLiteral("firsttip"), false);
 }
@@ -94,6 +96,8 @@ bool TSettingsFile::Save(const TUserInfo& user, const TSysInfo& sys) {
     file.setString(kSection, QStringLiteral("getkey"), sys.GetKey());
     file.setString(kSection, QStringLiteral("codetime"), QString::number(sys.GetCodeTime()));
     file.setString(kSection, QStringLiteral("codetype"), QString::number(sys.CodeType));
+    file.setString(kSection, QStringLiteral("codenotice"), flag(sys.NotifyCode));
+    file.setString(kSection, QStringLiteral("codecopy"), flag(sys.AutoCopyCode));
     return file.save();
 }
 

@@ -30,7 +30,7 @@ public:
     // Reads the account and extraction keys; returns "firsttip". A remembered password that is not valid hex or
     // does not decipher to text counts as none.
     bool Load(TUserInfo& user, TSysInfo& sys) const;
-    // Writes the nine account and extraction keys.
+    // Writes the eleven account, extraction and code-notice keys.
     bool Save(const TUserInfo& user, const TSysInfo& sys);
     bool SetFirstTip();
 

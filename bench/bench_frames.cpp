@@ -1,9 +1,11 @@
 // Many task frames polling at once against a loopback service in a child process (every answer "OK": no SMS,
 // so every frame keeps polling), with GetCodeTime 1. Per frame count: client CPU time per poll against a bare
 // libcurl GET of the same address (new handle each, and new thread each), the longest main-thread stall, and
-// resident memory per frame. Ratios come from one run, side by side.
+// resident memory per frame. Then 200 kept numbers that receive an SMS at every poll, with the history file off
+// and on: the history must not add to CPU per poll nor to the longest stall. Ratios come from one run, side by side.
 #include "framecode.h"
 #include "framemob.h"
+#include "historystore.h"
 #include "pipeline.h"
 #include "session.h"
 #include "structutil.h"
@@ -11,6 +13,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <curl/curl.h>
@@ -30,6 +33,7 @@ namespace {
 struct Shared {
     std::atomic<long> requests{0};
     std::atomic<int> port{0};
+    std::atomic<bool> sms{false}; // every answer carries an SMS
 };
 
 [[noreturn]] void serve(Shared* shared) {
@@ -41,7 +45,8 @@ struct Shared {
     };
     server.Get(".*", [shared](const httplib::Request&, httplib::Response& res) {
         shared->requests.fetch_add(1);
-        res.set_content("OK", "text/plain; charset=utf-8");
+        res.set_content(shared->sms.load() ? "OK|【测试】您的验证码是 482913，5分钟内有效" : "OK",
+                        "text/plain; charset=utf-8");
     });
     const int port = server.bind_to_any_port("127.0.0.1");
     shared->port.store(port);
@@ -101,18 +106,20 @@ struct Result {
     double rssPerFrameKiB = 0;
 };
 
-Result runFrames(int frames, Shared* shared, int seconds) {
+Result runFrames(int frames, Shared* shared, int seconds, THistoryStore* history = nullptr) {
     NoWaitView view;
     THttpPipeline pipeline(&view);
     QWidget window;
     window.resize(900, 600);
     auto* page = new Tfrmcode(&pipeline, &window);
+    page->SetHistory(history);
+    const bool keep = shared->sms.load(); // kept numbers poll on after each SMS
     page->resize(900, 600);
     window.show();
     QCoreApplication::processEvents();
     const long rssBefore = rssKiB();
     for (int n = 0; n < frames; ++n)
-        page->AddFrame(QStringLiteral("138%1").arg(n, 8, 10, QLatin1Char('0')), false, false);
+        page->AddFrame(QStringLiteral("138%1").arg(n, 8, 10, QLatin1Char('0')), keep, false);
 
     // Let the polls get going, then measure a steady stretch.
     QEventLoop loop;
@@ -142,7 +149,7 @@ Result runFrames(int frames, Shared* shared, int seconds) {
     r.cpuPerPoll = (cpuSeconds() - cpuBefore) / std::max(1.0, r.polls);
     r.stallMs = worst / 1e6;
     r.rssPerFrameKiB = static_cast<double>(rssKiB() - rssBefore) / frames;
-    page->DelAllFrames();
+    page->DelAllFrames(TTaskOutcome::Removed);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return r;
 }
@@ -190,6 +197,22 @@ int main(int argc, char* argv[]) {
                     r.cpuPerPoll / curlCpu, r.cpuPerPoll / curlThreadCpu, r.stallMs, r.rssPerFrameKiB);
         std::fflush(stdout);
     }
+
+    shared->sms.store(true);
+    std::printf("\n200 kept numbers, an SMS at every poll: history off, then on\n");
+    std::printf("%9s %10s %14s %14s\n", "history", "polls/s", "CPU/poll us", "max stall ms");
+    const Result off = runFrames(200, shared, seconds);
+    std::printf("%9s %10.0f %14.1f %14.1f\n", "off", off.polls / seconds, off.cpuPerPoll * 1e6, off.stallMs);
+    std::fflush(stdout);
+    QTemporaryDir dir;
+    Result on;
+    {
+        THistoryStore history(dir.filePath(QStringLiteral("history.db")));
+        on = runFrames(200, shared, seconds, &history);
+    }
+    std::printf("%9s %10.0f %14.1f %14.1f\n", "on", on.polls / seconds, on.cpuPerPoll * 1e6, on.stallMs);
+    std::printf("history on / off: CPU per poll %.2fx, longest stall %.2fx (goal: at most 1.1x each)\n",
+                on.cpuPerPoll / off.cpuPerPoll, on.stallMs / std::max(0.001, off.stallMs));
 
     UserInfo = nullptr;
     SysInfo = nullptr;

@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QtGlobal>
 
+#include <functional>
+
 // Answers of a question box (kind 4), the same numbers the client has always used.
 constexpr int kIdOk = 1;
 constexpr int kIdCancel = 2;
@@ -38,6 +40,11 @@ public:
     virtual qint64 tickMs() = 0;
     /// A system tray that can show the program's icon (many desktops have none).
     virtual bool trayAvailable() = 0;
+    /// Milliseconds since the epoch: the clock that survives a restart of the program.
+    virtual qint64 wallClockMs() = 0;
+    /// A notice of the desktop's notification service; clicked runs when the user clicks it. False, showing
+    /// nothing, when the desktop has no such service.
+    virtual bool desktopNotice(const QString& title, const QString& text, std::function<void()> clicked) = 0;
 
     /// The services in use: the Linux ones unless a test installed its own.
     static Platform& current();

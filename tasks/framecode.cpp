@@ -3,6 +3,7 @@
 #include "dllimport.h"
 #include "framemob.h"
 #include "frmgetone.h"
+#include "historystore.h"
 #include "osutils.h"
 #include "pipeline.h"
 #include "platform.h"
@@ -19,6 +20,7 @@
 #include <QLocale>
 #include <QScrollBar>
 #include <QStyle>
+#include <QUuid>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -106,7 +108,7 @@ void Tfrmcode::SetFirst(bool b) {
 
 void Tfrmcode::ResetPage() {
     bfavloaded = false;
-    DelAllFrames();
+    DelAllFrames(TTaskOutcome::Removed);
     tmrfigures.stop();
     bfiguresdue = false;
     ClearList();
@@ -312,34 +314,96 @@ void Tfrmcode::getMobilenum(const QString& sRtn) {
 }
 
 void Tfrmcode::AddFrame(const QString& mob, bool block, bool showtip) {
-    if (Plugin)
-        Plugin->FHideWebUrl(false);
-    ++iMaxID;
-    auto* frame = new Tframemob(ui->sbboxContents);
-    frame->HideSend(CurPro.Protype);
-    if (CurPro.Protype > 0)
-        frame->SetRecvMob(CurPro.RecvMob);
-    ui->sbboxLayout->insertWidget(0, frame); // newest on top
-    frame->SetMobile(mob);
-    frame->sPid = QString::number(CurPro.PID);
-    frame->SetProjectName(CurPro.PName);
-    frame->block = block;
-    frame->setObjectName(QStringLiteral("task%1").arg(iMaxID));
-    connect(frame, &Tframemob::Charged, this, &Tfrmcode::AccountCharged);
-    connect(frame, &Tframemob::ReleaseClicked, this, [this, frame] {
-        FreeNum(frame->Mobile());
-        DelFrame(frame->objectName());
-    });
-    connect(frame, &Tframemob::IgnoreClicked, this, [this, frame] {
-        IgnoreMob(frame->sPid, frame->Mobile().trimmed());
-        DelFrame(frame->objectName());
-    });
+    Tframemob* frame = MakeFrame(CurPro, mob, block);
+    if (history) {
+        THistoryTask task;
+        task.key = frame->historyKey;
+        task.account = UserInfo ? UserInfo->user : QString();
+        task.pid = frame->sPid;
+        task.project = CurPro.PName;
+        task.protype = CurPro.Protype;
+        task.mobile = mob;
+        task.carrier = ui->cbocr->currentIndex();
+        task.lock = block;
+        task.recvMobiles = CurPro.RecvMob;
+        task.startedMs = Platform::current().wallClockMs();
+        history->TaskStarted(task);
+    }
     if (showtip) {
         itip1 = 0;
         frame->StartGuide();
     }
     // Drawn before the next one is made; the user's clicks wait until all are there.
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void Tfrmcode::RestoreTasks(const QList<TOpenTask>& tasks) {
+    const qint64 now = Platform::current().wallClockMs();
+    for (const TOpenTask& open : tasks) {
+        TFavPro pro;
+        pro.PID = WireInteger(open.task.pid);
+        pro.PName = open.task.project;
+        pro.Protype = open.task.protype;
+        pro.RecvMob = open.task.recvMobiles;
+        Tframemob* frame = MakeFrame(pro, open.task.mobile, open.task.lock);
+        frame->historyKey = open.task.key;
+        frame->Resume(now - open.task.startedMs, open.sms);
+    }
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+Tframemob* Tfrmcode::MakeFrame(const TFavPro& pro, const QString& mob, bool block) {
+    if (Plugin)
+        Plugin->FHideWebUrl(false);
+    ++iMaxID;
+    auto* frame = new Tframemob(ui->sbboxContents);
+    frame->HideSend(pro.Protype);
+    if (pro.Protype > 0)
+        frame->SetRecvMob(pro.RecvMob);
+    ui->sbboxLayout->insertWidget(0, frame); // newest on top
+    frame->SetMobile(mob);
+    frame->sPid = QString::number(pro.PID);
+    frame->SetProjectName(pro.PName);
+    frame->block = block;
+    frame->setObjectName(QStringLiteral("task%1").arg(iMaxID));
+    frame->historyKey = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    connect(frame, &Tframemob::Charged, this, &Tfrmcode::AccountCharged);
+    connect(frame, &Tframemob::ReleaseClicked, this, [this, frame] {
+        RecordEnd(frame, TTaskOutcome::Released);
+        FreeNum(frame->Mobile());
+        DelFrame(frame->objectName());
+    });
+    connect(frame, &Tframemob::IgnoreClicked, this, [this, frame] {
+        RecordEnd(frame, TTaskOutcome::Blacklisted);
+        IgnoreMob(frame->sPid, frame->Mobile().trimmed());
+        DelFrame(frame->objectName());
+    });
+    connect(frame, &Tframemob::PollingEnded, this, [this, frame](TTaskOutcome outcome) { RecordEnd(frame, outcome); });
+    connect(frame, &Tframemob::SmsArrived, this, [this, frame](const QString& sms, const QString& code) {
+        if (history)
+            history->SmsReceived(frame->historyKey, {Platform::current().wallClockMs(), sms, code});
+        if (!code.isEmpty())
+            Q_EMIT CodeArrived(frame, code);
+    });
+    connect(frame, &Tframemob::SmsSubmitted, this, [this, frame](const QString& recipient, const QString& text) {
+        if (history)
+            history->SendSubmitted(frame->historyKey, recipient, text, Platform::current().wallClockMs());
+    });
+    connect(frame, &Tframemob::SendFinished, this, [this, frame](const QString& state) {
+        if (history)
+            history->SendState(frame->historyKey, state);
+    });
+    return frame;
+}
+
+void Tfrmcode::RecordEnd(Tframemob* frame, TTaskOutcome outcome) {
+    if (history)
+        history->TaskEnded(frame->historyKey, outcome, Platform::current().wallClockMs());
+}
+
+void Tfrmcode::ShowFrame(Tframemob* frame) {
+    if (Frames().contains(frame))
+        ui->sbbox->ensureWidgetVisible(frame);
 }
 
 QList<Tframemob*> Tfrmcode::Frames() const {
@@ -366,9 +430,10 @@ void Tfrmcode::DelFrame(const QString& fname) {
     TaskAreaEmptied();
 }
 
-void Tfrmcode::DelAllFrames() {
+void Tfrmcode::DelAllFrames(TTaskOutcome outcome) {
     const QList<Tframemob*> frames = Frames();
     for (auto it = frames.crbegin(); it != frames.crend(); ++it) {
+        RecordEnd(*it, outcome);
         (*it)->CloseTask();
         (*it)->hide();
         (*it)->deleteLater();
@@ -383,7 +448,7 @@ void Tfrmcode::TaskAreaEmptied() {
 void Tfrmcode::btnfreeClick() {
     if (ShowMessageBox(QStringLiteral("释放号码会同时停止任务，是否释放所有号码？"), kCaption, 4) != kIdOk)
         return;
-    DelAllFrames();
+    DelAllFrames(TTaskOutcome::Released);
     TaskAreaEmptied();
     FreeNum(QString());
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "favpro.h"
+#include "historyrecords.h"
 
 #include <QList>
 #include <QPair>
@@ -12,6 +13,7 @@
 namespace Ui {
 class Tfrmcode;
 }
+class THistoryStore;
 class THttpPipeline;
 class Tframemob;
 
@@ -24,6 +26,9 @@ class Tfrmcode final : public QWidget {
 public:
     Tfrmcode(THttpPipeline* pipeline, QWidget* parent);
     ~Tfrmcode() override;
+
+    // Where each task, its SMS, its end and the SMS sent from it are recorded; nullptr records nothing.
+    void SetHistory(THistoryStore* store) { history = store; }
 
     // Asks for the favourite projects: itype 0 all (keystr empty), 1 those matching keystr.
     void GetFavProlist(int itype, const QString& keystr);
@@ -56,8 +61,13 @@ public:
     // Sends "getinfo" for the chosen project; mob is empty for several numbers, else the one number named.
     void RequestMobile(const QString& mob);
     void AddFrame(const QString& mob, bool block, bool showtip);
+    // Frames again for tasks that were open when the client ended, each with the budget it had left.
+    void RestoreTasks(const QList<TOpenTask>& tasks);
     void DelFrame(const QString& fname);
-    void DelAllFrames();
+    // Every frame goes; outcome is what the history keeps for the tasks that had not ended yet.
+    void DelAllFrames(TTaskOutcome outcome);
+    // Scrolls the task area to the frame.
+    void ShowFrame(Tframemob* frame);
     // The task frames still in the task area, newest first.
     QList<Tframemob*> Frames() const;
 
@@ -75,6 +85,8 @@ Q_SIGNALS:
     void FirstTipShown();
     // A page of the service should open, signed in (path under the service's address).
     void ServicePageWanted(const QString& path);
+    // A frame has taken a new code out of an SMS.
+    void CodeArrived(Tframemob* frame, const QString& code);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -91,11 +103,14 @@ private:
     int SelectedIndex() const;
     void ClearList();
     void TaskAreaEmptied();
+    Tframemob* MakeFrame(const TFavPro& pro, const QString& mob, bool block);
+    void RecordEnd(Tframemob* frame, TTaskOutcome outcome);
 
     void tmrfiguresTimer();
 
     std::unique_ptr<Ui::Tfrmcode> ui;
     THttpPipeline* pipeline;
+    THistoryStore* history = nullptr;
     bool bfavloaded = false;
     QTimer tmrfigures{this};               // runs for a figures interval after each refresh of the account figures
     bool bfiguresdue = false;              // a charge came while it ran

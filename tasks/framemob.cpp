@@ -3,6 +3,7 @@
 #include "dllimport.h"
 #include "gethttp.h"
 #include "platform.h"
+#include "secondtick.h"
 #include "servicerequest.h"
 #include "structutil.h"
 #include "taskanswers.h"
@@ -15,6 +16,8 @@
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QMutexLocker>
+
+#include <algorithm>
 
 namespace {
 
@@ -57,6 +60,8 @@ Tframemob::Tframemob(QWidget* parent) : QWidget(parent), ui(new Ui::Tframemob) {
     connect(ui->btnsend, &QPushButton::clicked, this, &Tframemob::btnsendClick);
     trmget.setInterval(pollIntervalMs());
     trmget.start();
+    countdown = connect(&TSecondTick::Instance(), &TSecondTick::Tick, this, &Tframemob::ShowTimeLeft);
+    ShowTimeLeft();
 }
 
 Tframemob::~Tframemob() {
@@ -86,6 +91,7 @@ void Tframemob::HideSend(int itype) {
         ui->Memo1->hide();
         trmget.stop();
         ui->lblget->hide();
+        StopCountdown();
     }
 }
 
@@ -109,6 +115,10 @@ void Tframemob::SetProjectName(const QString& name) {
     ui->gb->setTitle(name);
 }
 
+QString Tframemob::ProjectName() const {
+    return ui->gb->title();
+}
+
 void Tframemob::StartGuide() {
     bshowtip = true;
     guideAt = ui->edtmob;
@@ -116,9 +126,36 @@ void Tframemob::StartGuide() {
         Plugin->FGuideInfo(ui->edtmob, QStringLiteral("点击此处即可复制“号码”"));
 }
 
+void Tframemob::Resume(qint64 elapsedMs, const QList<THistorySms>& sms) {
+    iStartTick = Platform::current().tickMs() - std::max<qint64>(0, elapsedMs);
+    ShowTimeLeft();
+    for (const THistorySms& one : sms) {
+        if (!bsmsrecv)
+            ui->Memo1->setPlainText(one.text);
+        else
+            ui->Memo1->appendPlainText(one.text);
+        bsmsrecv = true;
+        if (!one.code.isEmpty())
+            AddCode(one.code);
+    }
+}
+
 void Tframemob::CloseTask() {
     trmget.stop();
+    StopCountdown();
     bclosing = true;
+}
+
+void Tframemob::ShowTimeLeft() {
+    const qint64 left = std::max<qint64>(0, kTaskBudgetMs - (Platform::current().tickMs() - iStartTick));
+    const qint64 seconds = (left + 999) / 1000;
+    const QString text = QStringLiteral("剩余 %1:%2").arg(seconds / 60).arg(seconds % 60, 2, 10, QLatin1Char('0'));
+    ui->lblleft->setText(text); // of fixed size in the form: a new text never lays the frame out again
+}
+
+void Tframemob::StopCountdown() {
+    disconnect(countdown);
+    ui->lblleft->hide();
 }
 
 void Tframemob::GetVcode() {
@@ -177,6 +214,8 @@ void Tframemob::trmgetTimer() {
         ui->Memo1->appendPlainText(kRule);
         ui->Memo1->appendPlainText(QStringLiteral("任务已结束"));
         ui->Memo1->appendPlainText(kRule);
+        StopCountdown();
+        Q_EMIT PollingEnded(TTaskOutcome::BudgetOver);
         return;
     }
     GetVcode();
@@ -204,13 +243,23 @@ void Tframemob::ShowVcode(const QString& sRtn) {
     } else {
         ui->Memo1->appendPlainText(sms);
     }
+    QString code;
     if (SysInfo && SysInfo->AutoGetCode) {
-        const QString code = SysInfo->GetCodeBySms(sms);
+        code = SysInfo->GetCodeBySms(sms);
         if (!code.isEmpty())
             AddCode(code);
     }
-    if (block && !bclosing)
+    if (!code.isEmpty() && SysInfo && SysInfo->AutoCopyCode) {
+        copyText(code);
+        ShowNotice(code + QStringLiteral(" 验证码已复制"), true, 10);
+    }
+    Q_EMIT SmsArrived(sms, code);
+    if (block && !bclosing) {
         trmget.start();
+    } else if (!block) {
+        StopCountdown();
+        Q_EMIT PollingEnded(TTaskOutcome::CodeReceived);
+    }
 }
 
 void Tframemob::AddCode(const QString& code) {
@@ -331,8 +380,10 @@ void Tframemob::SendSms() {
     bsendwaiting = !TaskCmd(kSendCmd, params, &Tframemob::SendSmsResult);
     // A code poll holds the only slot: the SMS goes out when it ends, and only then are deliveries checked.
     ui->btnsend->setEnabled(!bsendwaiting);
-    if (!bsendwaiting)
+    if (!bsendwaiting) {
         tmrsend.start();
+        Q_EMIT SmsSubmitted(ui->cborecv->currentText(), ui->edtsms->text());
+    }
 }
 
 void Tframemob::GetSmsStatus() {
@@ -357,6 +408,7 @@ void Tframemob::SendSmsResult(const QString& sRtn) {
     } else {
         ShowNotice(QStringLiteral("短信提交失败！"), true, 1500);
         tmrsend.stop();
+        Q_EMIT SendFinished(QStringLiteral("短信提交失败！"));
     }
 }
 
@@ -366,6 +418,7 @@ void Tframemob::SmsStatusResult(const QString& sRtn) {
         ui->btnsend->setText(QStringLiteral("发送成功"));
         ui->btnsend->setEnabled(false);
         tmrsend.stop();
+        Q_EMIT SendFinished(ui->btnsend->text());
         Q_EMIT Charged();
         return;
     }
@@ -373,6 +426,7 @@ void Tframemob::SmsStatusResult(const QString& sRtn) {
     if (sRtn == QLatin1String("fail")) {
         ui->btnsend->setText(QStringLiteral("发送失败！"));
         tmrsend.stop();
+        Q_EMIT SendFinished(ui->btnsend->text());
     } else if (!tmrsend.isActive()) {
         tmrsend.start();
     }

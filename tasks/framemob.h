@@ -1,5 +1,6 @@
 #pragma once
 
+#include "historyrecords.h"
 #include "protocol.h"
 
 #include <QPointer>
@@ -35,8 +36,12 @@ public:
     QString Mobile() const;
     void SetMobile(const QString& mob);
     void SetProjectName(const QString& name);
+    QString ProjectName() const;
     // Starts the first-use guide chain with its bubble at the number.
     void StartGuide();
+    // A task started before a restart, elapsedMs ago: its budget runs on from there, and the SMS it had are
+    // shown again and count as received.
+    void Resume(qint64 elapsedMs, const QList<THistorySms>& sms);
     // Stops polling for good and marks the frame as going away (before its deferred deletion).
     void CloseTask();
     bool Closing() const { return bclosing; }
@@ -65,6 +70,7 @@ public:
     bool bshowtip = false;
     bool block = false;
     QString sPid;
+    QString historyKey; // the task's name in the history file
 
 Q_SIGNALS:
     // The links "释放号码" and "加入黑名单": the page sends the request and removes the frame.
@@ -72,6 +78,13 @@ Q_SIGNALS:
     void IgnoreClicked();
     // The service has charged the account for this number: its first SMS arrived, or an SMS was sent.
     void Charged();
+    // An SMS arrived; code is what was taken out of it (empty when none was).
+    void SmsArrived(const QString& sms, const QString& code);
+    // Polling ended by itself: the code came, or the budget ran out.
+    void PollingEnded(TTaskOutcome outcome);
+    // An SMS was handed to the service; later its final state ("发送成功", "发送失败！", "短信提交失败！").
+    void SmsSubmitted(const QString& recipient, const QString& text);
+    void SendFinished(const QString& state);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -88,6 +101,9 @@ private:
     void pnlcodeClick();
     void CodeLabelClick(QLabel* label);
     void Guide(QWidget* at, const QString& text);
+    // The time left of the budget beside the status, every second while the task polls.
+    void ShowTimeLeft();
+    void StopCountdown();
 
     std::unique_ptr<Ui::Tframemob> ui;
     QRecursiveMutex CSMob;
@@ -97,6 +113,7 @@ private:
     QTimer trmget{this};
     QTimer tmrwatch{this}; // looks after the outstanding request's time limit on the program's clock
     QTimer tmrsend{this};
+    QMetaObject::Connection countdown;
     QList<QLabel*> codeLabels;
     QWidget* guideAt = nullptr; // the control the guide chain points at now
     int ipoll = 0;

@@ -56,6 +56,8 @@ void Tfmpara::Fill(const TSysInfo& sys) {
     else
         ui->rbnum->setChecked(true);
     ui->edtselkey->setText(sys.GetKey());
+    ui->chknotice->setChecked(sys.NotifyCode);
+    ui->chkautocopy->setChecked(sys.AutoCopyCode);
 }
 
 void Tfmpara::Apply(TSysInfo& sys) const {
@@ -65,6 +67,8 @@ void Tfmpara::Apply(TSysInfo& sys) const {
     sys.AutoGetCode = ui->chkcode->isChecked();
     sys.CodeType = ui->rbnum->isChecked() ? 0 : 1;
     sys.SetGetKey(ui->edtselkey->text());
+    sys.NotifyCode = ui->chknotice->isChecked();
+    sys.AutoCopyCode = ui->chkautocopy->isChecked();
 }
 
 void Tfmpara::KeywordsMissing() {

@@ -9,7 +9,8 @@ class Tfmpara;
 }
 class TSysInfo;
 
-// The parameters dialog ("参数设置"): poll interval, automatic extraction, code type and keywords. It only edits;
+// The parameters dialog ("参数设置"): poll interval, automatic extraction, code type, keywords and what happens
+// when a code arrives. It only edits;
 // the owner applies and saves after OK.
 class Tfmpara final : public QDialog {
     Q_OBJECT
@@ -17,7 +18,7 @@ public:
     explicit Tfmpara(QWidget* owner);
     ~Tfmpara() override;
 
-    // Shows the dialog modally, filled from sys; on OK writes the four values back into sys and returns true.
+    // Shows the dialog modally, filled from sys; on OK writes the values back into sys and returns true.
     static bool Execute(QWidget* owner, TSysInfo& sys);
 
     void Fill(const TSysInfo& sys);

@@ -20,6 +20,8 @@ public:
     bool AutoGetCode = true;
     qint8 CodeType = 0; // 0: digits only; otherwise digits or Latin letters
     bool WinTop = false;
+    bool NotifyCode = true;    // a desktop notice of each new code while the window is hidden or not active
+    bool AutoCopyCode = false; // each new code goes to the clipboard at once
 
     // The verification code in an SMS text, found by the first keyword of SLKey that has a candidate near it;
     // empty when there is none.

@@ -5,6 +5,7 @@
 #include "clientwindows.h"
 #include "framecode.h"
 #include "framemob.h"
+#include "frmhistory.h"
 #include "frmlogin.h"
 #include "frmmain.h"
 #include "frmprolist.h"
@@ -207,6 +208,9 @@ bool runTour(TourPlatform& platform) {
         return fail("the guide bubble did not show");
     shoot(QStringLiteral("three-numbers-guide"), fmkelomain,
           QStringLiteral("three numbers obtained, the guide bubble at the number"));
+    auto* left = code->Frames().first()->findChild<QLabel*>(QStringLiteral("lblleft"));
+    shoot(QStringLiteral("frame-countdown"), code->Frames().first(),
+          QStringLiteral("a polling frame with the time left of its budget: ") + left->text());
 
     // 7. The SMS arrive (the demo service sends them within seconds) and their codes are taken out.
     if (!waitFor(
@@ -261,6 +265,31 @@ bool runTour(TourPlatform& platform) {
     if (!waitFor([&] { return send->text() == QStringLiteral("发送成功"); }, 60000))
         return fail("the SMS was not delivered");
     shoot(QStringLiteral("sms-sent"), fmkelomain, QStringLiteral("a sending project's frame after 发送成功"));
+    child<QPushButton>(code, "btnfree")->click();
+    waitFor([&] { return code->Frames().isEmpty() && fmwait->isHidden(); });
+
+    // 11a. A code arrives while the window is minimised: a desktop notice, whose click brings the frame up.
+    projects->setCurrentIndex(receiving);
+    child<QPushButton>(code, "btnget")->click();
+    if (!waitFor([&] { return code->Frames().size() == 1 && fmwait->isHidden(); }))
+        return fail("no number for the notice");
+    fmkelomain->showMinimized();
+    if (!waitFor([&] { return platform.noticeClicked != nullptr; }, 60000))
+        return fail("no notice of the new code");
+    platform.noticeClicked();
+    shoot(QStringLiteral("code-notice-clicked"), fmkelomain,
+          QStringLiteral("the window brought up by a click on the notice \"") +
+              platform.record.last().section(QStringLiteral(": "), 1) + u'"');
+
+    // 11b. 历史记录: every number and code so far, searched for the project.
+    child<QAction>(fmkelomain, "N17")->trigger();
+    Tfmhistory* history = fmkelomain->fmhistory;
+    if (!history)
+        return fail("the history window did not open");
+    child<QLineEdit>(history, "edtsearch")->setText(QStringLiteral("某某网"));
+    save(QStringLiteral("history-search"), composite(fmkelomain, {history}),
+         QStringLiteral("历史记录 searched for 某某网: %1 rows").arg(history->Rows().size()));
+    history->close();
     child<QPushButton>(code, "btnfree")->click();
     waitFor([&] { return code->Frames().isEmpty() && fmwait->isHidden(); });
 
@@ -334,6 +363,32 @@ bool runTour(TourPlatform& platform) {
         return fail("the automatic login did not sign in");
     waitFor([] { return fmkelomain->objfmcode->FavouritesLoaded() && fmwait->isHidden(); }, 10000);
     shoot(QStringLiteral("automatic-login"), fmkelomain, QStringLiteral("main window after the automatic login"));
+
+    // 16a. The client ends with a number still polling (a kept number); after the next start the user is asked
+    // whether to take it up again, and its frame comes back with the budget it had left.
+    projects = child<QComboBox>(fmkelomain->objfmcode, "cbopro");
+    if (!waitFor([&] { return projects->findText(QStringLiteral("某某网"), Qt::MatchContains) > 0; }))
+        return fail("the favourites did not come after the automatic login");
+    code = fmkelomain->objfmcode;
+    child<QCheckBox>(code, "chklock")->setChecked(true);
+    projects->setCurrentIndex(projects->findText(QStringLiteral("某某网"), Qt::MatchContains));
+    child<QPushButton>(code, "btnget")->click();
+    if (!waitFor([&] { return code->Frames().size() == 1 && fmwait->isHidden(); }))
+        return fail("no kept number before the restart");
+    if (!waitFor([&] { return firstCode(code->Frames().first()) != nullptr; }, 60000))
+        return fail("the kept number got no SMS before the restart");
+    FreeClientWindows();
+    CreateClientWindows();
+    if (!waitFor([] { return fmkelomain->isVisible() && fmkelomain->objfmcode->Frames().size() == 1; }))
+        return fail("the open number was not restored");
+    waitFor([] { return fmkelomain->objfmcode->FavouritesLoaded() && fmwait->isHidden(); }, 10000);
+    const QStringList asked = platform.record.filter(QStringLiteral("是否恢复"));
+    shoot(QStringLiteral("restored-after-restart"), fmkelomain,
+          QStringLiteral("after a restart, the answer OK to \"") +
+              (asked.isEmpty() ? QString() : asked.last().section(QStringLiteral(": "), 1)) +
+              QStringLiteral("\": the kept number polls on, with the SMS it had"));
+    fmkelomain->objfmcode->findChild<QPushButton*>(QStringLiteral("btnfree"))->click();
+    waitFor([] { return fmkelomain->objfmcode->Frames().isEmpty() && fmwait->isHidden(); });
 
     // 17. An update run shows its window over the main window, which cannot be closed; the download's progress
     // moves its bar. (The hand-over itself ends the program: tst_selfupdate follows it through the restart.)

@@ -22,3 +22,9 @@ bool TourPlatform::startProgram(const QString& path, const QStringList& args, bo
     record.append(QStringLiteral("program starts: ") + path + u' ' + args.join(u' '));
     return true;
 }
+
+bool TourPlatform::desktopNotice(const QString& title, const QString& text, std::function<void()> clicked) {
+    record.append(QStringLiteral("desktop notice: ") + title + QStringLiteral(": ") + text);
+    noticeClicked = std::move(clicked);
+    return true;
+}

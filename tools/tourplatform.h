@@ -21,8 +21,11 @@ public:
     QString desktopFolder() override { return QString(); }
     qint64 tickMs() override { return system.tickMs(); }
     bool trayAvailable() override { return system.trayAvailable(); }
+    qint64 wallClockMs() override { return system.wallClockMs(); }
+    bool desktopNotice(const QString& title, const QString& text, std::function<void()> clicked) override;
 
-    QStringList record; // one line per box, address or program, in order
+    QStringList record;                  // one line per box, address, program or notice, in order
+    std::function<void()> noticeClicked; // what a click on the latest desktop notice would do
 
 private:
     DesktopPlatform system;

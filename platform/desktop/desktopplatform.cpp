@@ -1,5 +1,7 @@
 #include "desktopplatform.h"
 
+#include "desktopnotices.h"
+
 #include <QDesktopServices>
 #include <QMessageBox>
 #include <QSystemTrayIcon>
@@ -40,4 +42,8 @@ bool DesktopPlatform::openUrl(const QString& url) {
 
 bool DesktopPlatform::trayAvailable() {
     return QSystemTrayIcon::isSystemTrayAvailable();
+}
+
+bool DesktopPlatform::desktopNotice(const QString& title, const QString& text, std::function<void()> clicked) {
+    return DesktopNotices::instance().show(title, text, std::move(clicked));
 }

@@ -2,11 +2,13 @@
 
 #include "linux/linuxplatform.h"
 
-// The operating system of a program with windows: message boxes, the browser and the tray of the desktop.
+// The operating system of a program with windows: message boxes, the browser, the tray and the notification
+// service of the desktop.
 // Programs with windows install it in main(); the rest keep the plain Linux services.
 class DesktopPlatform final : public LinuxPlatform {
 public:
     int messageBox(const QString& text, const QString& caption, int kind) override;
     bool openUrl(const QString& url) override;
     bool trayAvailable() override;
+    bool desktopNotice(const QString& title, const QString& text, std::function<void()> clicked) override;
 };

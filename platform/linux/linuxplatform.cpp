@@ -3,6 +3,7 @@
 #include "fileversion.h"
 #include "processlist.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
@@ -66,5 +67,13 @@ qint64 LinuxPlatform::tickMs() {
 }
 
 bool LinuxPlatform::trayAvailable() {
+    return false;
+}
+
+qint64 LinuxPlatform::wallClockMs() {
+    return QDateTime::currentMSecsSinceEpoch();
+}
+
+bool LinuxPlatform::desktopNotice(const QString&, const QString&, std::function<void()>) {
     return false;
 }

@@ -16,4 +16,6 @@ public:
     QString desktopFolder() override;
     qint64 tickMs() override;
     bool trayAvailable() override;
+    qint64 wallClockMs() override;
+    bool desktopNotice(const QString& title, const QString& text, std::function<void()> clicked) override;
 };

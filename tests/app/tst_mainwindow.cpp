@@ -130,7 +130,7 @@ void TestMainWindow::layout() {
     QStringList user;
     for (QAction* a : client->mainChild<QWidget>("N1")->actions())
         user.append(a->isSeparator() ? QStringLiteral("-") : a->text());
-    QCOMPARE(user, (QStringList{"资金记录", "短信记录", "帐号管理", "退出登录", "-", "关闭程序"}));
+    QCOMPARE(user, (QStringList{"资金记录", "短信记录", "帐号管理", "历史记录", "退出登录", "-", "关闭程序"}));
     QStringList help;
     for (QAction* a : client->mainChild<QWidget>("N2")->actions())
         help.append(a->text());

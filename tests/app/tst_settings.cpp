@@ -31,7 +31,7 @@ private Q_SLOTS:
     void numbers_data();
     void numbers();
     void defaultsAndKeys();
-    void saveWritesTheNineKeys();
+    void saveWritesTheElevenKeys();
     void getKeyKeptAsTyped();
     void rememberedPassword_data();
     void rememberedPassword();
@@ -161,7 +161,7 @@ void TestSettings::defaultsAndKeys() {
     QCOMPARE(client->loginChild<QLineEdit>("edtusers")->text(), QStringLiteral("张三"));
 }
 
-void TestSettings::saveWritesTheNineKeys() {
+void TestSettings::saveWritesTheElevenKeys() {
     client = std::make_unique<ClientFixture>();
     client->writeConfig({QStringLiteral("first=1"), QStringLiteral("firsttip=1"), QStringLiteral("homeurl=http://h/")});
     client->start();
@@ -175,7 +175,8 @@ void TestSettings::saveWritesTheNineKeys() {
                                "repwd=1",           "pwd=" + EncipherPassword("pw", "mwtk7163"),
                                "autologin=0",       "wintop=0",
                                "autogetcode=1",     "getkey=验证码,校检码,激活码",
-                               "codetime=5",        "codetype=1"};
+                               "codetime=5",        "codetype=1",
+                               "codenotice=1",      "codecopy=0"};
     QCOMPARE(text, expected.join(u'\n') + u'\n');
     // Written in the ANSI code page.
     QFile file(client->configPath());

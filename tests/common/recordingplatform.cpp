@@ -51,3 +51,10 @@ QString RecordingPlatform::desktopFolder() {
 qint64 RecordingPlatform::tickMs() {
     return now;
 }
+
+bool RecordingPlatform::desktopNotice(const QString& title, const QString& text, std::function<void()> clicked) {
+    if (!noticeService)
+        return false;
+    notices.append({title, text, std::move(clicked)});
+    return true;
+}

@@ -34,6 +34,8 @@ public:
     QString desktopFolder() override;
     qint64 tickMs() override;
     bool trayAvailable() override { return tray; }
+    qint64 wallClockMs() override { return wall; }
+    bool desktopNotice(const QString& title, const QString& text, std::function<void()> clicked) override;
 
     QList<MessageBoxCall> messageBoxes;
     QList<int> answers; // for question boxes, taken in order; kIdOk when empty
@@ -44,8 +46,20 @@ public:
     uint userId = 1000;
     QString desktop;
     qint64 now = 1'000'000;
+    qint64 wall = 1'765'000'000'000; // moves with now
     bool tray = true;
     bool urlOpens = true; // false: as without a browser
 
-    void advance(qint64 ms) { now += ms; }
+    struct Notice {
+        QString title;
+        QString text;
+        std::function<void()> clicked;
+    };
+    QList<Notice> notices;
+    bool noticeService = true; // false: as on a desktop without a notification service
+
+    void advance(qint64 ms) {
+        now += ms;
+        wall += ms;
+    }
 };

@@ -1,7 +1,9 @@
 // Whole user flows: the real client windows against the real kelo-service on 127.0.0.1.
 #include "clientfixture.h"
+#include "clientwindows.h"
 #include "framecode.h"
 #include "framemob.h"
+#include "frmhistory.h"
 #include "frmmain.h"
 #include "frmprolist.h"
 #include "frmwait.h"
@@ -9,7 +11,9 @@
 #include "session.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -57,6 +61,7 @@ private Q_SLOTS:
     void sendSmsFromANumber();
     void signOutStartsCleanForTheNextAccount();
     void infoPageNamesTheControlsShown();
+    void codesNoticedKeptAndRestoredAfterARestart();
 
 private:
     void signIn();
@@ -266,3 +271,83 @@ void TestFlows::infoPageNamesTheControlsShown() {
 
 QTEST_MAIN(TestFlows)
 #include "tst_flows.moc"
+
+void TestFlows::codesNoticedKeptAndRestoredAfterARestart() {
+    client->platform.tray = false; // the notices go to the desktop's notification service, where they are seen
+    signIn();
+    Tfrmcode* page = fmkelomain->objfmcode;
+    auto* projects = page->findChild<QComboBox*>(QStringLiteral("cbopro"));
+    QTRY_VERIFY_WITH_TIMEOUT(projects->findText(QStringLiteral("某某网"), Qt::MatchContains) > 0, 20000);
+    projects->setCurrentIndex(projects->findText(QStringLiteral("某某网"), Qt::MatchContains));
+    page->findChild<QCheckBox*>(QStringLiteral("chklock"))->setChecked(true); // kept: they poll on after the SMS
+    page->findChild<QSpinBox*>(QStringLiteral("upnum"))->setValue(2);
+    fmkelomain->hide(); // to the tray before the codes come
+    QTest::mouseClick(page->findChild<QPushButton*>(QStringLiteral("btnget")), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(page->Frames().size(), 2, 20000);
+    QStringList numbers, codes;
+    for (Tframemob* frame : page->Frames()) {
+        QTRY_VERIFY_WITH_TIMEOUT(!codesOf(frame).isEmpty(), 30000);
+        numbers << frame->Mobile();
+        codes << codesOf(frame).first();
+    }
+    // One desktop notice per code, naming project, number and code; a click brings the window up.
+    QTRY_VERIFY_WITH_TIMEOUT(client->platform.notices.size() >= 2, 20000);
+    for (int n = 0; n < 2; ++n) {
+        const bool named = std::any_of(client->platform.notices.cbegin(), client->platform.notices.cend(),
+                                       [&](const RecordingPlatform::Notice& notice) {
+                                           return notice.text.contains(numbers[n]) && notice.text.contains(codes[n]) &&
+                                                  notice.text.contains(QStringLiteral("某某网"));
+                                       });
+        QVERIFY2(named, qPrintable(numbers[n]));
+    }
+    client->platform.notices.first().clicked();
+    QVERIFY(fmkelomain->isVisible());
+
+    // The client ends with both numbers still kept, and starts again.
+    FreeClientWindows();
+    CreateClientWindows();
+    const qsizetype boxes = client->platform.messageBoxes.size();
+    QVERIFY(client->signIn(QStringLiteral("demo"), QStringLiteral("demo123")));
+    QCOMPARE(client->platform.messageBoxes.size(), boxes + 1);
+    QCOMPARE(client->platform.messageBoxes.last().text, QStringLiteral("上次还有2个号码未完成，是否恢复？"));
+    page = fmkelomain->objfmcode;
+    QCOMPARE(page->Frames().size(), 2);
+    for (Tframemob* frame : page->Frames()) {
+        const qsizetype n = numbers.indexOf(frame->Mobile());
+        QVERIFY2(n >= 0, qPrintable(frame->Mobile()));
+        QCOMPARE(codesOf(frame).first(), codes[n]); // the SMS it already had
+        QVERIFY(smsOf(frame).contains(codes[n]));
+        QCOMPARE(frame->findChild<QLabel*>(QStringLiteral("lblleft"))->text(), QStringLiteral("剩余 5:00"));
+    }
+    // They poll the service again.
+    for (Tframemob* frame : page->Frames())
+        QTRY_VERIFY_WITH_TIMEOUT(
+            frame->findChild<QLabel*>(QStringLiteral("lblget"))->text().startsWith(QStringLiteral("第")), 20000);
+
+    // Every earlier code is in 历史记录, and goes out to CSV.
+    fmkelomain->findChild<QAction*>(QStringLiteral("N17"))->trigger();
+    QTRY_VERIFY(fmkelomain->fmhistory && fmkelomain->fmhistory->isVisible());
+    QStringList kept;
+    for (const THistoryRow& row : fmkelomain->fmhistory->Rows())
+        kept << row.code;
+    for (const QString& code : std::as_const(codes))
+        QVERIFY2(kept.contains(code), qPrintable(kept.join(u',')));
+    const QString csv = client->dir.filePath(QStringLiteral("history.csv"));
+    QVERIFY(fmkelomain->fmhistory->ExportCsv(csv) >= 2);
+    QFile file(csv);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(file.readAll());
+    for (const QString& code : std::as_const(codes))
+        QVERIFY(text.contains(code));
+
+    // Released, nothing is left to restore at the next start.
+    QTest::mouseClick(page->findChild<QPushButton*>(QStringLiteral("btnfree")), Qt::LeftButton);
+    QTRY_VERIFY(page->Frames().isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(client->platform.messageBoxes.last().text == QStringLiteral("号码释放成功！"), 20000);
+    FreeClientWindows();
+    CreateClientWindows();
+    const qsizetype before = client->platform.messageBoxes.size();
+    QVERIFY(client->signIn(QStringLiteral("demo"), QStringLiteral("demo123")));
+    QCOMPARE(client->platform.messageBoxes.size(), before);
+    QVERIFY(fmkelomain->objfmcode->Frames().isEmpty());
+}

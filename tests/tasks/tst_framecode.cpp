@@ -2,6 +2,7 @@
 #include "framecode.h"
 #include "framemob.h"
 #include "frmgetone.h"
+#include "historystore.h"
 #include "pipeline.h"
 #include "pluginrecorder.h"
 #include "recordingpipelineview.h"
@@ -20,6 +21,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -64,6 +66,9 @@ private Q_SLOTS:
     void frameLinks();
     void withoutPlugin();
     void wheel();
+    void historyOfEachEnd_data();
+    void historyOfEachEnd();
+    void restoredTasks();
 
 private:
     template <typename T> T* child(const char* name) const { return page->findChild<T*>(QLatin1String(name)); }
@@ -83,6 +88,8 @@ private:
     std::unique_ptr<THttpPipeline> pipeline;
     std::unique_ptr<QWidget> window;
     Tfrmcode* page = nullptr;
+    std::unique_ptr<QTemporaryDir> historyDir;
+    std::unique_ptr<THistoryStore> history; // outlives the page that records into it
     TUserInfo user;
     TSysInfo sys;
     int userInfos = 0;
@@ -125,6 +132,8 @@ void TestFramecode::cleanup() {
     FrmGetOne = nullptr;
     window.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    history.reset();
+    historyDir.reset();
     pipeline.reset();
     server.reset();
     view.reset();
@@ -634,3 +643,106 @@ void TestFramecode::wheel() {
 
 QTEST_MAIN(TestFramecode)
 #include "tst_framecode.moc"
+
+void TestFramecode::historyOfEachEnd_data() {
+    QTest::addColumn<QString>("ending");
+    QTest::addColumn<int>("outcome");
+    QTest::newRow("code received") << "code" << int(TTaskOutcome::CodeReceived);
+    QTest::newRow("released") << "Label3" << int(TTaskOutcome::Released);
+    QTest::newRow("blacklisted") << "Label5" << int(TTaskOutcome::Blacklisted);
+    QTest::newRow("five minutes over") << "budget" << int(TTaskOutcome::BudgetOver);
+    QTest::newRow("all released") << "btnfree" << int(TTaskOutcome::Released);
+    QTest::newRow("signed out") << "reset" << int(TTaskOutcome::Removed);
+    QTest::newRow("client ended") << "end" << int(TTaskOutcome::Open);
+}
+
+void TestFramecode::historyOfEachEnd() {
+    QFETCH(QString, ending);
+    QFETCH(int, outcome);
+    historyDir = std::make_unique<QTemporaryDir>();
+    history = std::make_unique<THistoryStore>(historyDir->filePath(QStringLiteral("history.db")));
+    THistoryStore* store = history.get();
+    page->SetHistory(store);
+    server->script(QStringLiteral("ReleaseMobile"), "OK");
+    server->script(QStringLiteral("addIgnoreList"), "1");
+    loadFavourites();
+    choose(1);
+    child<QComboBox>("cbocr")->setCurrentIndex(2);
+    const qint64 obtainedAt = platform->wall;
+    getNumbers("13800000001|0");
+    Tframemob* frame = page->Frames().first();
+    if (ending == QLatin1String("code")) {
+        server->script(QStringLiteral("getVcodeAndHoldMobilenum"), "OK|【淘宝】验证码 482913");
+        QTRY_COMPARE_WITH_TIMEOUT(frame->findChild<QLabel*>(QStringLiteral("lblget"))->text(), QStringLiteral("已获取"),
+                                  20000);
+    } else if (ending.startsWith(QLatin1String("Label"))) {
+        QTest::mouseClick(frame->findChild<QLabel*>(ending), Qt::LeftButton);
+    } else if (ending == QLatin1String("budget")) {
+        platform->advance(Tframemob::kTaskBudgetMs);
+        QTRY_COMPARE_WITH_TIMEOUT(frame->findChild<QLabel*>(QStringLiteral("lblget"))->text(),
+                                  QStringLiteral("任务已结束"), 30000);
+    } else if (ending == QLatin1String("btnfree")) {
+        QTest::mouseClick(child<QPushButton>("btnfree"), Qt::LeftButton);
+    } else if (ending == QLatin1String("reset")) {
+        page->ResetPage();
+    } else {
+        delete page; // the page and its frames go as at the end of the program
+        page = nullptr;
+    }
+    const QList<THistoryRow> rows = store->Search({});
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(rows[0].account, QStringLiteral("demo"));
+    QCOMPARE(rows[0].project, QStringLiteral("淘宝"));
+    QCOMPARE(rows[0].mobile, QStringLiteral("13800000001"));
+    QCOMPARE(rows[0].startedMs, obtainedAt);
+    QCOMPARE(rows[0].outcome, TTaskOutcome(outcome));
+    if (ending == QLatin1String("code")) {
+        QCOMPARE(rows[0].code, QStringLiteral("482913"));
+        QCOMPARE(rows[0].text, QStringLiteral("【淘宝】验证码 482913"));
+    }
+    const QList<TOpenTask> open = store->OpenTasks(QStringLiteral("demo"), 0);
+    QCOMPARE(open.size(), outcome == int(TTaskOutcome::Open) ? 1 : 0);
+    if (!open.isEmpty()) {
+        QCOMPARE(open[0].task.pid, QStringLiteral("1001"));
+        QCOMPARE(open[0].task.carrier, 2);
+        QCOMPARE(open[0].task.recvMobiles, QStringLiteral("10690000"));
+    }
+}
+
+void TestFramecode::restoredTasks() {
+    // Two tasks of a client that ended: one a minute old with an SMS on a kept number, one four minutes old.
+    TOpenTask kept;
+    kept.task.key = QStringLiteral("k1");
+    kept.task.pid = QStringLiteral("1002");
+    kept.task.project = QStringLiteral("京东");
+    kept.task.protype = 2;
+    kept.task.mobile = QStringLiteral("13800000007");
+    kept.task.lock = true;
+    kept.task.recvMobiles = QStringLiteral("10690001,10690002");
+    kept.task.startedMs = platform->wall - 60'000;
+    kept.sms = {{platform->wall - 30'000, QStringLiteral("验证码1111"), QStringLiteral("1111")}};
+    TOpenTask older;
+    older.task.key = QStringLiteral("k2");
+    older.task.pid = QStringLiteral("1001");
+    older.task.project = QStringLiteral("淘宝");
+    older.task.mobile = QStringLiteral("13800000008");
+    older.task.startedMs = platform->wall - 240'000;
+    page->RestoreTasks({kept, older});
+    const QList<Tframemob*> frames = page->Frames();
+    QCOMPARE(frames.size(), 2);
+    QCOMPARE(frames[1]->Mobile(), QStringLiteral("13800000007"));
+    QCOMPARE(frames[1]->historyKey, QStringLiteral("k1"));
+    QCOMPARE(frames[1]->sPid, QStringLiteral("1002"));
+    QVERIFY(frames[1]->block);
+    QCOMPARE(frames[1]->ProjectName(), QStringLiteral("京东"));
+    QCOMPARE(frames[1]->findChild<QComboBox*>(QStringLiteral("cborecv"))->count(), 2);
+    QCOMPARE(frames[1]->findChild<QLabel*>(QStringLiteral("code1"))->text().trimmed(), QStringLiteral("1111"));
+    QCOMPARE(frames[1]->findChild<QLabel*>(QStringLiteral("lblleft"))->text(), QStringLiteral("剩余 4:00"));
+    QCOMPARE(frames[0]->findChild<QLabel*>(QStringLiteral("lblleft"))->text(), QStringLiteral("剩余 1:00"));
+    // Both poll again, and the older one ends when its own budget is spent, not five minutes from now.
+    QTRY_VERIFY_WITH_TIMEOUT(server->requestsOf(QStringLiteral("getVcodeAndHoldMobilenum")).size() >= 2, 20000);
+    platform->advance(60'000);
+    QTRY_COMPARE_WITH_TIMEOUT(frames[0]->findChild<QLabel*>(QStringLiteral("lblget"))->text(),
+                              QStringLiteral("任务已结束"), 30000);
+    QVERIFY(frames[1]->findChild<QLabel*>(QStringLiteral("lblget"))->isEnabled());
+}

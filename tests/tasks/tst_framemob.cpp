@@ -3,6 +3,7 @@
 #include "pluginrecorder.h"
 #include "recordingplatform.h"
 #include "scriptedserver.h"
+#include "secondtick.h"
 #include "session.h"
 #include "sessionscope.h"
 #include "structutil.h"
@@ -18,11 +19,12 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
 // The task frame of one number against a scripted loopback service: polling, the SMS and its codes, the
-// five-minute budget on the program's clock, the request time limit, copying and the guide chain.
+// five-minute budget on the program's clock and its countdown, the request time limit, copying and the guide chain.
 class TestFramemob : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -55,6 +57,10 @@ private Q_SLOTS:
     void submissionFailed_data();
     void submissionFailed();
     void sendWaitsForPoll();
+    void countdown_data();
+    void countdown();
+    void autoCopy_data();
+    void autoCopy();
 
 private:
     Tframemob* makeSendFrame(int type);
@@ -68,6 +74,7 @@ private:
 
     Tframemob* makeFrame(bool block = false);
     QLabel* lblget() const { return frame->findChild<QLabel*>(QStringLiteral("lblget")); }
+    QLabel* lblleft() const { return frame->findChild<QLabel*>(QStringLiteral("lblleft")); }
     QPlainTextEdit* memo() const { return frame->findChild<QPlainTextEdit*>(QStringLiteral("Memo1")); }
     QTimer* trmget() const { return frame->findChild<QTimer*>(QStringLiteral("trmget")); }
     QStringList codes() const;
@@ -596,3 +603,63 @@ void TestFramemob::sendWaitsForPoll() {
 
 QTEST_MAIN(TestFramemob)
 #include "tst_framemob.moc"
+
+void TestFramemob::countdown_data() {
+    QTest::addColumn<QString>("ending");
+    QTest::addColumn<int>("outcome"); // -1: the frame reports no end of its own
+    QTest::newRow("code received") << "code" << int(TTaskOutcome::CodeReceived);
+    QTest::newRow("budget over") << "budget" << int(TTaskOutcome::BudgetOver);
+    QTest::newRow("frame closed") << "closed" << -1;
+}
+
+void TestFramemob::countdown() {
+    QFETCH(QString, ending);
+    QFETCH(int, outcome);
+    makeFrame();
+    QSignalSpy ended(frame.data(), &Tframemob::PollingEnded);
+    QCOMPARE(lblleft()->text(), QStringLiteral("剩余 5:00"));
+    QVERIFY(lblleft()->isVisible());
+    platform->advance(48'000);
+    QTRY_COMPARE_WITH_TIMEOUT(lblleft()->text(), QStringLiteral("剩余 4:12"), 10000);
+    platform->advance(3 * 60'000 + 500); // part of a second left counts as a second
+    QTRY_COMPARE_WITH_TIMEOUT(lblleft()->text(), QStringLiteral("剩余 1:12"), 10000);
+
+    if (ending == QLatin1String("code")) {
+        server->script(kPoll, "OK|验证码5678");
+        QTRY_COMPARE_WITH_TIMEOUT(lblget()->text(), QStringLiteral("已获取"), 20000);
+    } else if (ending == QLatin1String("budget")) {
+        platform->advance(Tframemob::kTaskBudgetMs);
+        QTRY_COMPARE_WITH_TIMEOUT(lblget()->text(), QStringLiteral("任务已结束"), 30000);
+    } else {
+        frame->CloseTask();
+    }
+    QVERIFY(lblleft()->isHidden());
+    const QString last = lblleft()->text();
+    platform->advance(10'000);
+    QSignalSpy tick(&TSecondTick::Instance(), &TSecondTick::Tick);
+    QVERIFY(tick.wait(10000));
+    QCOMPARE(lblleft()->text(), last);
+    QCOMPARE(ended.size(), outcome < 0 ? 0 : 1);
+    if (outcome >= 0)
+        QCOMPARE(ended.first().first().value<TTaskOutcome>(), TTaskOutcome(outcome));
+}
+
+void TestFramemob::autoCopy_data() {
+    QTest::addColumn<bool>("on");
+    QTest::newRow("on") << true;
+    QTest::newRow("off") << false;
+}
+
+void TestFramemob::autoCopy() {
+    QFETCH(bool, on);
+    sys.AutoCopyCode = on;
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    server->script(kPoll, "OK|您的验证码是 4321");
+    makeFrame();
+    QSignalSpy arrived(frame.data(), &Tframemob::SmsArrived);
+    clearNotices();
+    QTRY_COMPARE_WITH_TIMEOUT(arrived.size(), 1, 20000);
+    QCOMPARE(arrived.first(), (QVariantList{QStringLiteral("您的验证码是 4321"), QStringLiteral("4321")}));
+    QCOMPARE(QGuiApplication::clipboard()->text(), on ? QStringLiteral("4321") : QStringLiteral("before"));
+    QCOMPARE(notices().contains(QStringLiteral("4321 验证码已复制/10")), on);
+}

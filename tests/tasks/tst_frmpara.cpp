@@ -250,6 +250,10 @@ void TestFrmpara::savedKeys() {
         child<QCheckBox>(para, "chkcode")->setChecked(false);
         child<QRadioButton>(para, "rbnz")->setChecked(true);
         child<QLineEdit>(para, "edtselkey")->setText(QStringLiteral("短信码，动态码"));
+        QVERIFY(child<QCheckBox>(para, "chknotice")->isChecked()); // the defaults: notices on, copying off
+        QVERIFY(!child<QCheckBox>(para, "chkautocopy")->isChecked());
+        child<QCheckBox>(para, "chknotice")->setChecked(false);
+        child<QCheckBox>(para, "chkautocopy")->setChecked(true);
         QTest::mouseClick(child<QPushButton>(para, "Button1"), Qt::LeftButton);
     });
     QVERIFY(ok);
@@ -262,6 +266,8 @@ void TestFrmpara::savedKeys() {
     QCOMPARE(file.readString(section, QStringLiteral("autogetcode"), {}), QStringLiteral("0"));
     QCOMPARE(file.readString(section, QStringLiteral("codetype"), {}), QStringLiteral("1"));
     QCOMPARE(file.readString(section, QStringLiteral("getkey"), {}), QStringLiteral("短信码，动态码"));
+    QCOMPARE(file.readString(section, QStringLiteral("codenotice"), {}), QStringLiteral("0"));
+    QCOMPARE(file.readString(section, QStringLiteral("codecopy"), {}), QStringLiteral("1"));
     // And they come back at the next start.
     TSysInfo loaded;
     settings.Load(user, loaded);
@@ -269,6 +275,8 @@ void TestFrmpara::savedKeys() {
     QCOMPARE(loaded.GetCodeTime(), 9);
     QCOMPARE(loaded.CodeType, qint8(1));
     QVERIFY(!loaded.AutoGetCode);
+    QVERIFY(!loaded.NotifyCode);
+    QVERIFY(loaded.AutoCopyCode);
 }
 
 void TestFrmpara::testDialog_data() {

@@ -1,0 +1,120 @@
+#include "frmhistory.h"
+
+#include "dllimport.h"
+#include "historycsv.h"
+#include "historystore.h"
+
+#include "ui_frmhistory.h"
+
+#include <QClipboard>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QSaveFile>
+
+Tfmhistory::Tfmhistory(THistoryStore* store, QWidget* parent) : QDialog(parent), ui(new Ui::Tfmhistory), store(store) {
+    ui->setupUi(this);
+    ui->tbhistory->setColumnCount(7);
+    ui->tbhistory->setHorizontalHeaderLabels({QStringLiteral("时间"), QStringLiteral("账号"), QStringLiteral("项目"),
+                                              QStringLiteral("号码"), QStringLiteral("验证码"), QStringLiteral("短信"),
+                                              QStringLiteral("结果")});
+    ui->tbhistory->horizontalHeader()->setStretchLastSection(false);
+    ui->tbhistory->horizontalHeader()->setSectionResizeMode(kColSms, QHeaderView::Stretch);
+    ui->tbhistory->verticalHeader()->hide();
+    const QDate today = QDate::currentDate();
+    ui->dtfrom->setDate(today.addDays(-7));
+    ui->dtto->setDate(today);
+    ui->cboaccount->addItem(QStringLiteral("全部账号"));
+    ui->cboaccount->addItems(store ? store->Accounts() : QStringList());
+
+    connect(ui->edtsearch, &QLineEdit::textChanged, this, &Tfmhistory::Search);
+    connect(ui->chkdate, &QCheckBox::toggled, this, [this](bool on) {
+        ui->dtfrom->setEnabled(on);
+        ui->dtto->setEnabled(on);
+        Search();
+    });
+    connect(ui->dtfrom, &QDateEdit::dateChanged, this, &Tfmhistory::Search);
+    connect(ui->dtto, &QDateEdit::dateChanged, this, &Tfmhistory::Search);
+    connect(ui->cboaccount, &QComboBox::currentIndexChanged, this, &Tfmhistory::Search);
+    connect(ui->tbhistory, &QTableWidget::cellClicked, this, &Tfmhistory::CellClicked);
+    connect(ui->btnexport, &QPushButton::clicked, this, &Tfmhistory::btnexportClick);
+    Search();
+}
+
+Tfmhistory::~Tfmhistory() = default;
+
+THistoryFilter Tfmhistory::Filter() const {
+    THistoryFilter filter;
+    filter.limit = kShownRows;
+    filter.text = ui->edtsearch->text().trimmed();
+    if (ui->chkdate->isChecked()) {
+        filter.fromMs = ui->dtfrom->date().startOfDay().toMSecsSinceEpoch();
+        filter.toMs = ui->dtto->date().addDays(1).startOfDay().toMSecsSinceEpoch();
+    }
+    if (ui->cboaccount->currentIndex() > 0)
+        filter.account = ui->cboaccount->currentText();
+    return filter;
+}
+
+void Tfmhistory::Search() {
+    rows = store ? store->Search(Filter()) : QList<THistoryRow>();
+    QTableWidget* table = ui->tbhistory;
+    table->setUpdatesEnabled(false);
+    table->clearContents();
+    table->setRowCount(static_cast<int>(rows.size()));
+    for (int n = 0; n < rows.size(); ++n) {
+        const THistoryRow& row = rows[n];
+        const QString cells[] = {HistoryTime(row.startedMs),
+                                 row.account,
+                                 row.project,
+                                 row.mobile,
+                                 row.code,
+                                 QString(row.text).replace(u'\n', u' ').replace(u'\r', u' '),
+                                 OutcomeText(row.outcome)};
+        for (int c = 0; c < 7; ++c)
+            table->setItem(n, c, new QTableWidgetItem(cells[c]));
+        table->item(n, kColSms)->setToolTip(row.text);
+        table->item(n, kColMobile)->setForeground(Qt::blue);
+        table->item(n, kColCode)->setForeground(Qt::blue);
+    }
+    table->setUpdatesEnabled(true);
+    ui->lblcount->setText(
+        rows.size() < kShownRows
+            ? QStringLiteral("共%1条，点击号码或验证码即可复制").arg(rows.size())
+            : QStringLiteral("显示最新%1条（导出包含全部），点击号码或验证码即可复制").arg(rows.size()));
+}
+
+void Tfmhistory::CellClicked(int row, int column) {
+    if (row < 0 || row >= rows.size())
+        return;
+    const bool mobile = column == kColMobile;
+    if (!mobile && column != kColCode)
+        return;
+    const QString text = mobile ? rows[row].mobile : rows[row].code;
+    if (text.isEmpty())
+        return;
+    QGuiApplication::clipboard()->setText(text);
+    ShowNotice(text + (mobile ? QStringLiteral(" 号码已复制") : QStringLiteral(" 验证码已复制")), true, 10);
+}
+
+qsizetype Tfmhistory::ExportCsv(const QString& path) {
+    THistoryFilter all = Filter();
+    all.limit = -1;
+    const QList<THistoryRow> matching = store ? store->Search(all) : QList<THistoryRow>();
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return -1;
+    file.write(HistoryCsv(matching));
+    return file.commit() ? matching.size() : -1;
+}
+
+void Tfmhistory::btnexportClick() {
+    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("导出CSV"), QStringLiteral("历史记录.csv"),
+                                                      QStringLiteral("CSV (*.csv)"));
+    if (path.isEmpty())
+        return;
+    if (const qsizetype written = ExportCsv(path); written >= 0)
+        ShowNotice(QStringLiteral("已导出%1条记录").arg(written), true, 1000);
+    else
+        ShowNotice(QStringLiteral("无法写入 ") + path, true, 1500);
+}

@@ -1,0 +1,19 @@
+#include "historyrecords.h"
+
+QString OutcomeText(TTaskOutcome outcome) {
+    switch (outcome) {
+    case TTaskOutcome::Open:
+        return QStringLiteral("未完成");
+    case TTaskOutcome::CodeReceived:
+        return QStringLiteral("已收到验证码");
+    case TTaskOutcome::Released:
+        return QStringLiteral("已释放");
+    case TTaskOutcome::Blacklisted:
+        return QStringLiteral("已加黑");
+    case TTaskOutcome::BudgetOver:
+        return QStringLiteral("已超时");
+    case TTaskOutcome::Removed:
+        return QStringLiteral("已移除");
+    }
+    return QString();
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QtGlobal>
+
+// How a task ended, as kept in the history file.
+enum class TTaskOutcome {
+    Open = 0,     // still polling (or the client ended while it polled)
+    CodeReceived, // its SMS came and polling stopped
+    Released,     // "释放号码"
+    Blacklisted,  // "加入黑名单"
+    BudgetOver,   // five minutes passed
+    Removed,      // its frame went without either (sign-out, release of all)
+};
+QString OutcomeText(TTaskOutcome outcome);
+
+// One number obtained for one project. key is made by the client and names the task in later records.
+struct THistoryTask {
+    QString key;
+    QString account;
+    QString pid;
+    QString project;
+    int protype = 0;
+    QString mobile;
+    int carrier = 0;
+    bool lock = false;
+    QString recvMobiles;  // the numbers an SMS may be sent to, separated by ","
+    qint64 startedMs = 0; // wall clock
+};
+
+struct THistorySms {
+    qint64 atMs = 0;
+    QString text;
+    QString code;
+};
+
+// A task that was still polling when the client ended, with what it had received.
+struct TOpenTask {
+    THistoryTask task;
+    QList<THistorySms> sms;
+};
+
+// One line of the history window: a task with one of its SMS (or none yet).
+struct THistoryRow {
+    QString account;
+    QString project;
+    QString mobile;
+    qint64 startedMs = 0;
+    qint64 smsMs = 0; // 0 without SMS
+    QString text;
+    QString code;
+    TTaskOutcome outcome = TTaskOutcome::Open;
+};
+
+// What the history window shows: rows whose project, number, code or SMS contain text, of tasks started in
+// [fromMs, toMs), of account (all when empty); newest first, at most limit (-1: all).
+struct THistoryFilter {
+    QString text;
+    qint64 fromMs = 0;
+    qint64 toMs = 0; // 0: no upper bound
+    QString account;
+    int limit = 200;
+};

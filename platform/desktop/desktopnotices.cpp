@@ -1,0 +1,54 @@
+#include "desktopnotices.h"
+
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QPointer>
+#include <QVariantMap>
+
+namespace {
+
+const QString kService = QStringLiteral("org.freedesktop.Notifications");
+const QString kPath = QStringLiteral("/org/freedesktop/Notifications");
+const QString kInterface = QStringLiteral("org.freedesktop.Notifications");
+
+} // namespace
+
+DesktopNotices& DesktopNotices::instance() {
+    // Goes with the application, while the bus connection it listens on is still there.
+    static QPointer<DesktopNotices> notices;
+    if (!notices)
+        notices = new DesktopNotices(QCoreApplication::instance());
+    return *notices;
+}
+
+bool DesktopNotices::show(const QString& title, const QString& text, std::function<void()> clicked) {
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected() || !bus.interface() || !bus.interface()->isServiceRegistered(kService).value())
+        return false;
+    if (!connected) {
+        connected = bus.connect(kService, kPath, kInterface, QStringLiteral("ActionInvoked"), this,
+                                SLOT(actionInvoked(uint, QString)));
+        bus.connect(kService, kPath, kInterface, QStringLiteral("NotificationClosed"), this,
+                    SLOT(notificationClosed(uint, uint)));
+    }
+    QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Notify"));
+    call << QStringLiteral("Kelo") << 0u << QString() << title << text
+         << QStringList{QStringLiteral("default"), QStringLiteral("打开")} << QVariantMap() << -1;
+    const QDBusMessage reply = bus.call(call, QDBus::Block, 2000);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+        return false;
+    handlers.insert(reply.arguments().constFirst().toUInt(), std::move(clicked));
+    return true;
+}
+
+void DesktopNotices::actionInvoked(uint id, const QString& action) {
+    const auto handler = handlers.take(id);
+    if (action == QLatin1String("default") && handler)
+        handler();
+}
+
+void DesktopNotices::notificationClosed(uint id, uint) {
+    handlers.remove(id);
+}

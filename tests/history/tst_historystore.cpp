@@ -1,0 +1,379 @@
+#include "historycsv.h"
+#include "historystore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sqlite3.h>
+
+#include <csignal>
+#include <sys/resource.h>
+
+#include <thread>
+
+namespace {
+
+THistoryTask task(const QString& key, const QString& account, const QString& project, const QString& mobile,
+                  qint64 startedMs) {
+    THistoryTask t;
+    t.key = key;
+    t.account = account;
+    t.pid = QStringLiteral("1001");
+    t.project = project;
+    t.mobile = mobile;
+    t.startedMs = startedMs;
+    return t;
+}
+
+// The SQLite value of a pragma, read with a connection of its own.
+qint64 pragma(const QString& path, const char* sql) {
+    sqlite3* db = nullptr;
+    qint64 value = -1;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW)
+            value = sqlite3_column_type(stmt, 0) == SQLITE_TEXT
+                        ? QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0))) == "wal"
+                        : sqlite3_column_int64(stmt, 0);
+        sqlite3_finalize(stmt);
+    }
+    sqlite3_close(db);
+    return value;
+}
+
+// A minimal RFC 4180 reader: the export read back as a spreadsheet would.
+QList<QStringList> parseCsv(const QString& text) {
+    QList<QStringList> rows;
+    QStringList row;
+    QString field;
+    bool quoted = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (quoted) {
+            if (c == u'"' && i + 1 < text.size() && text[i + 1] == u'"') {
+                field += u'"';
+                ++i;
+            } else if (c == u'"') {
+                quoted = false;
+            } else {
+                field += c;
+            }
+        } else if (c == u'"') {
+            quoted = true;
+        } else if (c == u',') {
+            row.append(field);
+            field.clear();
+        } else if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') {
+            row.append(field);
+            rows.append(row);
+            row.clear();
+            field.clear();
+            ++i;
+        } else {
+            field += c;
+        }
+    }
+    return rows;
+}
+
+} // namespace
+
+// history.db on real files: what is kept, how it is found again, the export, and a file that cannot be used.
+class TestHistoryStore : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void fileIsPrivateWalAndVersioned();
+    void keepsTaskSmsEndAndSend();
+    void firstEndCounts();
+    void search_data();
+    void search();
+    void openTasks();
+    void csvReadBack();
+    void csvFormulasStayText();
+    void unusableFolder();
+    void fullDiskTurnsHistoryOff();
+    void corruptFileMovedAside();
+    void newerSchemaLeftAlone();
+    void twoWritersLoseNothing();
+
+private:
+    void fill(THistoryStore& store);
+    std::unique_ptr<QTemporaryDir> dir;
+    QString path;
+};
+
+void TestHistoryStore::init() {
+    dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(dir->isValid());
+    path = dir->filePath(QStringLiteral("history.db"));
+}
+
+void TestHistoryStore::fileIsPrivateWalAndVersioned() {
+    {
+        THistoryStore store(path);
+        QVERIFY(store.Available());
+        QVERIFY(store.OpeningNotice().isEmpty());
+        store.TaskStarted(task(QStringLiteral("k1"), QStringLiteral("demo"), QStringLiteral("淘宝"),
+                               QStringLiteral("13800000001"), 1000));
+        store.Flush();
+        for (const QString& file : {path, path + QStringLiteral("-wal")}) {
+            const QFileDevice::Permissions mode = QFileInfo(file).permissions();
+            QVERIFY2(mode.testFlags(QFileDevice::ReadOwner | QFileDevice::WriteOwner), qPrintable(file));
+            QVERIFY2(!(mode & 0x0077), qPrintable(file)); // nothing for group or others
+        }
+    }
+    QCOMPARE(pragma(path, "PRAGMA journal_mode"), 1);
+    QCOMPARE(pragma(path, "PRAGMA user_version"), THistoryStore::kSchemaVersion);
+    THistoryStore again(path); // a second start reads the same file
+    QCOMPARE(again.Search({}).size(), 1);
+}
+
+void TestHistoryStore::keepsTaskSmsEndAndSend() {
+    {
+        THistoryStore store(path);
+        THistoryTask t = task(QStringLiteral("k1"), QStringLiteral("demo"), QStringLiteral("淘宝"),
+                              QStringLiteral("13800000001"), 5000);
+        t.carrier = 2;
+        t.lock = true;
+        store.TaskStarted(t);
+        store.SmsReceived(QStringLiteral("k1"), {6000, QStringLiteral("验证码1111"), QStringLiteral("1111")});
+        store.SmsReceived(QStringLiteral("k1"), {7000, QStringLiteral("验证码2222"), QStringLiteral("2222")});
+        store.SendSubmitted(QStringLiteral("k1"), QStringLiteral("10690000"), QStringLiteral("TD"), 7500);
+        store.SendState(QStringLiteral("k1"), QStringLiteral("发送成功"));
+        store.TaskEnded(QStringLiteral("k1"), TTaskOutcome::Released, 8000);
+    } // the destructor writes what is queued
+    THistoryStore store(path);
+    const QList<THistoryRow> rows = store.Search({});
+    QCOMPARE(rows.size(), 2);
+    QCOMPARE(rows[0].code, QStringLiteral("2222")); // newest SMS first
+    QCOMPARE(rows[1].text, QStringLiteral("验证码1111"));
+    QCOMPARE(rows[0].outcome, TTaskOutcome::Released);
+    QCOMPARE(rows[0].project, QStringLiteral("淘宝"));
+    sqlite3* db = nullptr;
+    QCOMPARE(sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    sqlite3_stmt* stmt = nullptr;
+    QCOMPARE(sqlite3_prepare_v2(db, "SELECT recipient, text, state FROM sends", -1, &stmt, nullptr), SQLITE_OK);
+    QCOMPARE(sqlite3_step(stmt), SQLITE_ROW);
+    QCOMPARE(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 2))),
+             QStringLiteral("发送成功"));
+    sqlite3_finalize(stmt);
+    QCOMPARE(sqlite3_prepare_v2(db, "SELECT carrier, lock, ended FROM tasks", -1, &stmt, nullptr), SQLITE_OK);
+    QCOMPARE(sqlite3_step(stmt), SQLITE_ROW);
+    QCOMPARE(sqlite3_column_int(stmt, 0), 2);
+    QCOMPARE(sqlite3_column_int(stmt, 1), 1);
+    QCOMPARE(sqlite3_column_int64(stmt, 2), 8000);
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+}
+
+void TestHistoryStore::firstEndCounts() {
+    THistoryStore store(path);
+    store.TaskStarted(task(QStringLiteral("k1"), QStringLiteral("demo"), QStringLiteral("p"), QStringLiteral("1"), 1));
+    store.TaskEnded(QStringLiteral("k1"), TTaskOutcome::CodeReceived, 2);
+    store.TaskEnded(QStringLiteral("k1"), TTaskOutcome::Released, 3); // a later click on an ended frame
+    QCOMPARE(store.Search({}).first().outcome, TTaskOutcome::CodeReceived);
+}
+
+void TestHistoryStore::fill(THistoryStore& store) {
+    const qint64 day = 24 * 3600 * 1000LL;
+    store.TaskStarted(task(QStringLiteral("a"), QStringLiteral("demo"), QStringLiteral("淘宝"),
+                           QStringLiteral("13800000001"), 10 * day));
+    store.SmsReceived(QStringLiteral("a"),
+                      {10 * day + 5, QStringLiteral("【淘宝】验证码 482913"), QStringLiteral("482913")});
+    store.TaskStarted(task(QStringLiteral("b"), QStringLiteral("demo"), QStringLiteral("京东"),
+                           QStringLiteral("13900000002"), 11 * day));
+    store.SmsReceived(QStringLiteral("b"),
+                      {11 * day + 5, QStringLiteral("JD code 100%_off 5566"), QStringLiteral("5566")});
+    store.TaskStarted(task(QStringLiteral("c"), QStringLiteral("other"), QStringLiteral("淘宝"),
+                           QStringLiteral("13700000003"), 12 * day));
+    store.TaskEnded(QStringLiteral("c"), TTaskOutcome::BudgetOver, 12 * day + 300000);
+}
+
+void TestHistoryStore::search_data() {
+    const qint64 day = 24 * 3600 * 1000LL;
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<qint64>("fromMs");
+    QTest::addColumn<qint64>("toMs");
+    QTest::addColumn<QString>("account");
+    QTest::addColumn<QStringList>("mobiles");
+    QTest::newRow("all, newest first") << QString() << 0LL << 0LL << QString()
+                                       << QStringList{"13700000003", "13900000002", "13800000001"};
+    QTest::newRow("project") << "淘宝" << 0LL << 0LL << QString() << QStringList{"13700000003", "13800000001"};
+    QTest::newRow("number part") << "390000" << 0LL << 0LL << QString() << QStringList{"13900000002"};
+    QTest::newRow("code") << "482913" << 0LL << 0LL << QString() << QStringList{"13800000001"};
+    QTest::newRow("sms text") << "JD code" << 0LL << 0LL << QString() << QStringList{"13900000002"};
+    QTest::newRow("percent is no wildcard") << "0%_o" << 0LL << 0LL << QString() << QStringList{"13900000002"};
+    QTest::newRow("underscore is no wildcard") << "1_0" << 0LL << 0LL << QString() << QStringList{};
+    QTest::newRow("quote is text") << "'; DROP TABLE tasks; --" << 0LL << 0LL << QString() << QStringList{};
+    QTest::newRow("date range") << QString() << 11 * day << 12 * day << QString() << QStringList{"13900000002"};
+    QTest::newRow("account") << QString() << 0LL << 0LL << "other" << QStringList{"13700000003"};
+    QTest::newRow("all three") << "淘宝" << 10 * day << 13 * day << "demo" << QStringList{"13800000001"};
+}
+
+void TestHistoryStore::search() {
+    QFETCH(QString, text);
+    QFETCH(qint64, fromMs);
+    QFETCH(qint64, toMs);
+    QFETCH(QString, account);
+    QFETCH(QStringList, mobiles);
+    THistoryStore store(path);
+    fill(store);
+    THistoryFilter filter;
+    filter.text = text;
+    filter.fromMs = fromMs;
+    filter.toMs = toMs;
+    filter.account = account;
+    QStringList found;
+    for (const THistoryRow& row : store.Search(filter))
+        found.append(row.mobile);
+    QCOMPARE(found, mobiles);
+    QCOMPARE(store.Accounts(), (QStringList{"demo", "other"}));
+    QCOMPARE(store.Search({}).size(), 3); // the quote searched for did nothing to the file
+}
+
+void TestHistoryStore::openTasks() {
+    THistoryStore store(path);
+    fill(store); // a and b open, c ended
+    store.TaskStarted(task(QStringLiteral("d"), QStringLiteral("demo"), QStringLiteral("p"), QStringLiteral("1"), 100));
+    QList<TOpenTask> open = store.OpenTasks(QStringLiteral("demo"), 1000);
+    QCOMPARE(open.size(), 2);
+    QCOMPARE(open[0].task.key, QStringLiteral("a")); // oldest first
+    QCOMPARE(open[0].sms.size(), 1);
+    QCOMPARE(open[0].sms[0].code, QStringLiteral("482913"));
+    QVERIFY(store.OpenTasks(QStringLiteral("other"), 0).isEmpty());
+    // Budgets that ran out end as such and are never offered again.
+    store.ExpireOpenTasks(QStringLiteral("demo"), 100 + 300000, 300000);
+    QCOMPARE(store.OpenTasks(QStringLiteral("demo"), 0).size(), 2);
+    QVERIFY(store.OpenTasks(QStringLiteral("demo"), 0)[0].task.key != QStringLiteral("d"));
+}
+
+void TestHistoryStore::csvReadBack() {
+    THistoryStore store(path);
+    store.TaskStarted(task(QStringLiteral("a"), QStringLiteral("张三"), QStringLiteral("淘宝,天猫"),
+                           QStringLiteral("13800000001"), 1'700'000'000'000));
+    const QString sms = QStringLiteral("【淘宝】验证码 \"4829\"，\n请勿泄露,谢谢\r\n再见");
+    store.SmsReceived(QStringLiteral("a"), {1'700'000'001'000, sms, QStringLiteral("4829")});
+    const QByteArray csv = HistoryCsv(store.Search({}));
+    QVERIFY(csv.startsWith("\xEF\xBB\xBF"));
+    const QList<QStringList> rows = parseCsv(QString::fromUtf8(csv.mid(3)));
+    QCOMPARE(rows.size(), 2);
+    QCOMPARE(rows[0].first(), QStringLiteral("时间"));
+    QCOMPARE(rows[1].size(), rows[0].size());
+    QCOMPARE(rows[1][1], QStringLiteral("张三"));
+    QCOMPARE(rows[1][2], QStringLiteral("淘宝,天猫"));
+    QCOMPARE(rows[1][4], QStringLiteral("4829"));
+    QCOMPARE(rows[1][5], sms);
+    QCOMPARE(rows[1][7], QStringLiteral("未完成"));
+}
+
+void TestHistoryStore::csvFormulasStayText() {
+    THistoryStore store(path);
+    store.TaskStarted(task(QStringLiteral("a"), QStringLiteral("demo"), QStringLiteral("p"), QStringLiteral("1"), 1));
+    store.SmsReceived(QStringLiteral("a"), {2, QStringLiteral("=HYPERLINK(\"http://x\",\"点我\")"), QString()});
+    const QList<QStringList> rows = parseCsv(QString::fromUtf8(HistoryCsv(store.Search({})).mid(3)));
+    QCOMPARE(rows[1][5], QStringLiteral("'=HYPERLINK(\"http://x\",\"点我\")"));
+}
+
+void TestHistoryStore::unusableFolder() {
+    // A "folder" that is a file holds no history.db for anybody, root included.
+    QFile blocker(dir->filePath(QStringLiteral("blocked")));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    THistoryStore store(dir->filePath(QStringLiteral("blocked/history.db")));
+    QVERIFY(!store.Available());
+    QVERIFY(store.OpeningNotice().contains(QStringLiteral("历史记录已关闭")));
+    store.TaskStarted(task(QStringLiteral("a"), QStringLiteral("demo"), QStringLiteral("p"), QStringLiteral("1"), 1));
+    store.Flush();
+    QVERIFY(store.Search({}).isEmpty());
+    QVERIFY(store.OpenTasks(QStringLiteral("demo"), 0).isEmpty());
+}
+
+void TestHistoryStore::fullDiskTurnsHistoryOff() {
+    THistoryStore store(path);
+    QSignalSpy failed(&store, &THistoryStore::WriteFailed);
+    store.TaskStarted(task(QStringLiteral("a"), QStringLiteral("demo"), QStringLiteral("p"), QStringLiteral("1"), 1));
+    store.Flush();
+    // No file of this process may grow past 256 KiB for a moment: the disk is full for the history.
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit before{};
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &before), 0);
+    rlimit full = before;
+    full.rlim_cur = 256 * 1024;
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &full), 0);
+    store.SmsReceived(QStringLiteral("a"), {2, QString(300 * 1024, u'x'), QString()});
+    store.Flush();
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &before), 0);
+    std::signal(SIGXFSZ, SIG_DFL);
+    QVERIFY(!store.Available());
+    QTRY_COMPARE(failed.size(), 1);
+    store.TaskStarted(task(QStringLiteral("b"), QStringLiteral("demo"), QStringLiteral("p"), QStringLiteral("2"), 3));
+    store.Flush();
+    QCoreApplication::processEvents();
+    QCOMPARE(failed.size(), 1); // said once; later records are dropped
+    THistoryStore again(path);  // what was in the file before stays
+    const QList<THistoryRow> rows = again.Search({});
+    QCOMPARE(rows.size(), 1);
+    QVERIFY(rows.first().text.isEmpty());
+}
+
+void TestHistoryStore::corruptFileMovedAside() {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    const QByteArray garbage = QByteArray("this is no database ").repeated(300);
+    file.write(garbage);
+    file.close();
+    THistoryStore store(path);
+    QVERIFY(store.Available());
+    QVERIFY(store.OpeningNotice().contains(QStringLiteral("已损坏")));
+    const QStringList aside = QDir(dir->path()).entryList({QStringLiteral("history.db.corrupt-*")});
+    QCOMPARE(aside.size(), 1);
+    QFile moved(dir->filePath(aside.first()));
+    QVERIFY(moved.open(QIODevice::ReadOnly));
+    QCOMPARE(moved.readAll(), garbage); // kept as it was
+    store.TaskStarted(task(QStringLiteral("a"), QStringLiteral("demo"), QStringLiteral("p"), QStringLiteral("1"), 1));
+    QCOMPARE(store.Search({}).size(), 1); // and a new file works
+}
+
+void TestHistoryStore::newerSchemaLeftAlone() {
+    { THistoryStore store(path); }
+    sqlite3* db = nullptr;
+    QCOMPARE(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
+    QCOMPARE(sqlite3_exec(db, "PRAGMA user_version=99", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    THistoryStore store(path);
+    QVERIFY(!store.Available());
+    QCOMPARE(pragma(path, "PRAGMA user_version"), 99);
+}
+
+void TestHistoryStore::twoWritersLoseNothing() {
+    // Two clients on the same folder write at the same time.
+    THistoryStore first(path);
+    THistoryStore second(path);
+    constexpr int kTasks = 400;
+    auto write = [](THistoryStore* store, const QString& prefix) {
+        for (int n = 0; n < kTasks; ++n) {
+            const QString key = prefix + QString::number(n);
+            store->TaskStarted(task(key, prefix, QStringLiteral("p"), QString::number(n), n + 1));
+            store->SmsReceived(key, {n + 2, QStringLiteral("验证码%1").arg(n), QString::number(n)});
+            if (n % 10 == 0)
+                store->Flush(); // small batches interleave with the other writer's
+        }
+    };
+    std::thread other([&] { write(&second, QStringLiteral("w2-")); });
+    write(&first, QStringLiteral("w1-"));
+    other.join();
+    second.Flush();
+    QVERIFY(first.Available());
+    QVERIFY(second.Available());
+    THistoryFilter all;
+    all.limit = 10 * kTasks;
+    QCOMPARE(first.Search(all).size(), 2 * kTasks);
+}
+
+QTEST_GUILESS_MAIN(TestHistoryStore)
+#include "tst_historystore.moc"
