@@ -43,7 +43,7 @@ public:
     /// Milliseconds since the epoch: the clock that survives a restart of the program.
     virtual qint64 wallClockMs() = 0;
     /// A notice of the desktop's notification service; clicked runs when the user clicks it. False, showing
-    /// nothing, when the desktop has no such service.
+    /// nothing, when the desktop plainly has no such service (a desktop may still turn it down later).
     virtual bool desktopNotice(const QString& title, const QString& text, std::function<void()> clicked) = 0;
 
     /// The services in use: the Linux ones unless a test installed its own.

@@ -2,8 +2,9 @@
 
 #include <QCoreApplication>
 #include <QDBusConnection>
-#include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
 #include <QPointer>
 #include <QVariantMap>
 
@@ -25,7 +26,7 @@ DesktopNotices& DesktopNotices::instance() {
 
 bool DesktopNotices::show(const QString& title, const QString& text, std::function<void()> clicked) {
     QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected() || !bus.interface() || !bus.interface()->isServiceRegistered(kService).value())
+    if (!bus.isConnected())
         return false;
     if (!connected) {
         connected = bus.connect(kService, kPath, kInterface, QStringLiteral("ActionInvoked"), this,
@@ -36,10 +37,16 @@ bool DesktopNotices::show(const QString& title, const QString& text, std::functi
     QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Notify"));
     call << QStringLiteral("Kelo") << 0u << QString() << title << text
          << QStringList{QStringLiteral("default"), QStringLiteral("打开")} << QVariantMap() << -1;
-    const QDBusMessage reply = bus.call(call, QDBus::Block, 2000);
-    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
-        return false;
-    handlers.insert(reply.arguments().constFirst().toUInt(), std::move(clicked));
+    // Not waited for: a slow or missing notification service must not hold up the window. Without the service
+    // the call fails on its own and nothing shows.
+    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this,
+            [this, clicked = std::move(clicked)](QDBusPendingCallWatcher* done) {
+                done->deleteLater();
+                const QDBusPendingReply<uint> reply = *done;
+                if (reply.isValid())
+                    handlers.insert(reply.value(), clicked);
+            });
     return true;
 }
 

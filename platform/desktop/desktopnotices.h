@@ -12,7 +12,7 @@ class DesktopNotices final : public QObject {
 public:
     static DesktopNotices& instance(); // lives as long as the application
 
-    // False when there is no session bus or no notification service on it.
+    // Sends the notice without waiting for the service; false when there is no session bus.
     bool show(const QString& title, const QString& text, std::function<void()> clicked);
 
 private Q_SLOTS:
