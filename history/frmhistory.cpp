@@ -21,6 +21,9 @@ Tfmhistory::Tfmhistory(THistoryStore* store, QWidget* parent) : QDialog(parent),
     ui->tbhistory->horizontalHeader()->setStretchLastSection(false);
     ui->tbhistory->horizontalHeader()->setSectionResizeMode(kColSms, QHeaderView::Stretch);
     ui->tbhistory->verticalHeader()->hide();
+    // The whole time shows: it is what a user looks for first.
+    ui->tbhistory->setColumnWidth(kColTime,
+                                  fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00 00:00:00")) + 16);
     const QDate today = QDate::currentDate();
     ui->dtfrom->setDate(today.addDays(-7));
     ui->dtto->setDate(today);
