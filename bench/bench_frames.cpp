@@ -1,9 +1,12 @@
 // Many task frames polling at once against a loopback service in a child process (every answer "OK": no SMS,
 // so every frame keeps polling), with GetCodeTime 1. Per frame count: client CPU time per poll against a bare
-// libcurl GET of the same address (new handle each, and new thread each), the longest main-thread stall, and
-// resident memory per frame. Ratios come from one run, side by side.
+// libcurl GET of the same address (new handle each; further columns: a new thread each, and one handle that
+// keeps its connection), the longest main-thread stall, and resident memory per frame; the medians of several
+// rounds, each round with its baselines measured side by side. Also the peak resident memory of the whole
+// process once 500 frames have polled. Usage: bench_frames [rounds]
 #include "framecode.h"
 #include "framemob.h"
+#include "median.h"
 #include "pipeline.h"
 #include "session.h"
 #include "structutil.h"
@@ -24,6 +27,7 @@
 #include <atomic>
 #include <cstdio>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -35,9 +39,10 @@ struct Shared {
 [[noreturn]] void serve(Shared* shared) {
     httplib::Server server;
     server.set_tcp_nodelay(true);
-    server.set_keep_alive_max_count(1);
+    // Connections stay open for the clients that keep them; each holds a thread while it is open.
+    server.set_keep_alive_max_count(1000000);
     server.new_task_queue = [] {
-        return new httplib::ThreadPool(32);
+        return new httplib::ThreadPool(256);
     };
     server.Get(".*", [shared](const httplib::Request&, httplib::Response& res) {
         shared->requests.fetch_add(1);
@@ -67,25 +72,42 @@ size_t discard(char*, size_t size, size_t count, void*) {
     return size * count;
 }
 
-void curlGet(const std::string& url) {
-    CURL* curl = curl_easy_init();
+void curlGet(CURL* curl, const std::string& url) {
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, discard);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_perform(curl);
+}
+
+void curlGet(const std::string& url) {
+    CURL* curl = curl_easy_init();
+    curlGet(curl, url);
     curl_easy_cleanup(curl);
 }
 
-// CPU seconds per GET: a new handle each, on this thread or on a new thread each.
-double baseline(const std::string& url, int count, bool threadEach) {
+enum class Baseline { NewHandle, NewThread, KeptConnection };
+
+// CPU seconds per bare GET.
+double baseline(const std::string& url, int count, Baseline kind) {
+    CURL* kept = curl_easy_init();
+    curlGet(kept, url); // connected before the clock starts
     const double start = cpuSeconds();
     for (int n = 0; n < count; ++n) {
-        if (threadEach)
-            std::thread([&] { curlGet(url); }).join();
-        else
+        switch (kind) {
+        case Baseline::NewHandle:
             curlGet(url);
+            break;
+        case Baseline::NewThread:
+            std::thread([&] { curlGet(url); }).join();
+            break;
+        case Baseline::KeptConnection:
+            curlGet(kept, url);
+            break;
+        }
     }
-    return (cpuSeconds() - start) / count;
+    const double perGet = (cpuSeconds() - start) / count;
+    curl_easy_cleanup(kept);
+    return perGet;
 }
 
 class NoWaitView final : public TPipelineView {
@@ -100,6 +122,16 @@ struct Result {
     double stallMs = 0;
     double rssPerFrameKiB = 0;
 };
+
+long peakRssKiB() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+const char* verdict(bool met) {
+    return met ? "met" : "MISSED";
+}
 
 Result runFrames(int frames, Shared* shared, int seconds) {
     NoWaitView view;
@@ -177,19 +209,58 @@ int main(int argc, char* argv[]) {
     SysInfo = &sys;
     BaseUrl = base;
 
-    const double curlCpu = baseline(url, 500, false);
-    const double curlThreadCpu = baseline(url, 500, true);
-    std::printf("baseline: libcurl GET %.1f us CPU; with a new thread each %.1f us CPU\n", curlCpu * 1e6,
-                curlThreadCpu * 1e6);
-    std::printf("%7s %10s %14s %12s %12s %14s %14s\n", "frames", "polls/s", "CPU/poll us", "x curl", "x curl+thr",
-                "max stall ms", "RSS/frame KiB");
+    const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 3;
     const int seconds = 5;
-    for (const int frames : {50, 200, 500}) {
-        const Result r = runFrames(frames, shared, seconds);
-        std::printf("%7d %10.0f %14.1f %12.2f %12.2f %14.1f %14.1f\n", frames, r.polls / seconds, r.cpuPerPoll * 1e6,
-                    r.cpuPerPoll / curlCpu, r.cpuPerPoll / curlThreadCpu, r.stallMs, r.rssPerFrameKiB);
-        std::fflush(stdout);
+    const std::vector<int> counts{50, 200, 500, 1000};
+    struct Column {
+        std::vector<double> curl, thread, kept, cpu, polls, stall, rss;
+    };
+    std::vector<Column> columns(counts.size());
+    std::vector<double> curlUs, threadUs, keptUs;
+    long peakAt500 = 0;
+    for (int round = 0; round < rounds; ++round) {
+        for (size_t i = 0; i < counts.size(); ++i) {
+            // The baselines of each run are measured right before it, under the same load.
+            const double curlCpu = baseline(url, 300, Baseline::NewHandle);
+            const double threadCpu = baseline(url, 300, Baseline::NewThread);
+            const double keptCpu = baseline(url, 300, Baseline::KeptConnection);
+            const Result r = runFrames(counts[i], shared, seconds);
+            if (counts[i] == 500 && peakAt500 == 0)
+                peakAt500 = peakRssKiB();
+            Column& c = columns[i];
+            c.curl.push_back(r.cpuPerPoll / curlCpu);
+            c.thread.push_back(r.cpuPerPoll / threadCpu);
+            c.kept.push_back(r.cpuPerPoll / keptCpu);
+            c.cpu.push_back(r.cpuPerPoll * 1e6);
+            c.polls.push_back(r.polls / seconds);
+            c.stall.push_back(r.stallMs);
+            c.rss.push_back(r.rssPerFrameKiB);
+            curlUs.push_back(curlCpu * 1e6);
+            threadUs.push_back(threadCpu * 1e6);
+            keptUs.push_back(keptCpu * 1e6);
+        }
+        std::fprintf(stderr, "bench_frames: round %d of %d done\n", round + 1, rounds);
     }
+    std::printf("medians of %d rounds; baseline CPU per GET: libcurl new handle %.1f us, new thread each %.1f us, "
+                "kept connection %.1f us\n",
+                rounds, median(curlUs), median(threadUs), median(keptUs));
+    std::printf("%7s %10s %14s %10s %12s %12s %14s %14s\n", "frames", "polls/s", "CPU/poll us", "x curl", "x curl+thr",
+                "x curl kept", "max stall ms", "RSS/frame KiB");
+    bool met = true;
+    for (size_t i = 0; i < counts.size(); ++i) {
+        const Column& c = columns[i];
+        std::printf("%7d %10.0f %14.1f %10.2f %12.2f %12.2f %14.1f %14.1f\n", counts[i], median(c.polls), median(c.cpu),
+                    median(c.curl), median(c.thread), median(c.kept), median(c.stall), median(c.rss));
+        if (counts[i] == 200 || counts[i] == 500) {
+            std::printf("        goals at %d: CPU/poll <= 1.5x curl %s, stall <= 16 ms %s, RSS/frame <= 100 KiB %s\n",
+                        counts[i], verdict(median(c.curl) <= 1.5), verdict(median(c.stall) <= 16),
+                        verdict(median(c.rss) <= 100));
+            met = met && median(c.curl) <= 1.5 && median(c.stall) <= 16 && median(c.rss) <= 100;
+        }
+    }
+    std::printf("peak resident memory of the whole process after 500 frames: %.1f MiB\n", peakAt500 / 1024.0);
+    std::printf("goals: %s\n", met ? "all met" : "not all met");
+    std::fflush(stdout);
 
     UserInfo = nullptr;
     SysInfo = nullptr;
