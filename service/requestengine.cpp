@@ -15,7 +15,9 @@ using Clock = std::chrono::steady_clock;
 
 constexpr long kConnectTimeoutMs = 5000;
 constexpr qsizetype kMaxBody = 16 * 1024 * 1024; // an answer this large is no answer of the service
-constexpr long kKeptConnections = 32;
+// Few connections to one host, each used for one request after another, as browsers do: a burst of polls
+// queues for a moment instead of opening a connection each.
+constexpr long kHostConnections = 8;
 constexpr int kMaxSpareHandles = 64;
 
 struct Transfer {
@@ -44,7 +46,8 @@ public:
     Worker() {
         curl_global_init(CURL_GLOBAL_DEFAULT);
         multi = curl_multi_init();
-        curl_multi_setopt(multi, CURLMOPT_MAXCONNECTS, kKeptConnections);
+        curl_multi_setopt(multi, CURLMOPT_MAX_HOST_CONNECTIONS, kHostConnections);
+        curl_multi_setopt(multi, CURLMOPT_MAXCONNECTS, 4 * kHostConnections);
         std::thread([this] { Run(); }).detach(); // lives to the process end, like the connections it keeps
     }
 
@@ -190,7 +193,10 @@ private:
     int WaitMs() const {
         long curlMs = -1;
         curl_multi_timeout(multi, &curlMs);
-        long ms = curlMs < 0 ? 1000 : std::min(curlMs, 1000L);
+        // libcurl's own deadline, but a look at least every 100 ms while requests are out: a request queued for a
+        // connection of its host may otherwise wait for the next deadline of another.
+        const long most = active.isEmpty() ? 60000 : 100;
+        long ms = curlMs < 0 ? most : std::min(curlMs, most);
         const Clock::time_point now = Clock::now();
         for (const Transfer* t : waiting) {
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(t->due - now).count();
