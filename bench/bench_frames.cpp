@@ -18,6 +18,7 @@
 
 #include <curl/curl.h>
 #include <httplib.h>
+#include <malloc.h>
 
 #include <sys/mman.h>
 #include <sys/resource.h>
@@ -60,7 +61,10 @@ double cpuSeconds() {
     return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
+// Resident memory once freed heap pages have gone back to the system: what earlier runs freed must not hide
+// what this one uses.
 long rssKiB() {
+    malloc_trim(0);
     QFile statm(QStringLiteral("/proc/self/statm"));
     if (!statm.open(QIODevice::ReadOnly))
         return 0;
