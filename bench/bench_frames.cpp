@@ -2,8 +2,9 @@
 // so every frame keeps polling), with GetCodeTime 1. Per frame count: client CPU time per poll against a bare
 // libcurl GET of the same address (new handle each; further columns: a new thread each, and one handle that
 // keeps its connection), the longest main-thread stall, and resident memory per frame; the medians of several
-// rounds, each round with its baselines measured side by side. Also the peak resident memory of the whole
-// process once 500 frames have polled. Usage: bench_frames [rounds]
+// rounds, each round with its baselines measured side by side. CPU and stalls are measured in two stretches,
+// one after the other. Also the peak resident memory of the whole process once 500 frames have polled.
+// Usage: bench_frames [rounds]
 #include "framecode.h"
 #include "framemob.h"
 #include "median.h"
@@ -155,6 +156,16 @@ Result runFrames(int frames, Shared* shared, int seconds) {
     QTimer::singleShot(2000, &loop, &QEventLoop::quit);
     loop.exec();
 
+    // CPU first, on its own: the stall probe wakes the loop 500 times a second, which is the benchmark's cost,
+    // not the client's.
+    Result r;
+    const long requestsBefore = shared->requests.load();
+    const double cpuBefore = cpuSeconds();
+    QTimer::singleShot(seconds * 1000, &loop, &QEventLoop::quit);
+    loop.exec();
+    r.polls = static_cast<double>(shared->requests.load() - requestsBefore);
+    r.cpuPerPoll = (cpuSeconds() - cpuBefore) / std::max(1.0, r.polls);
+
     QElapsedTimer clock;
     qint64 last = 0;
     qint64 worst = 0;
@@ -166,16 +177,11 @@ Result runFrames(int frames, Shared* shared, int seconds) {
         worst = std::max(worst, now - last - 2'000'000);
         last = now;
     });
-    const long requestsBefore = shared->requests.load();
-    const double cpuBefore = cpuSeconds();
     clock.start();
     probe.start();
     QTimer::singleShot(seconds * 1000, &loop, &QEventLoop::quit);
     loop.exec();
     probe.stop();
-    Result r;
-    r.polls = static_cast<double>(shared->requests.load() - requestsBefore);
-    r.cpuPerPoll = (cpuSeconds() - cpuBefore) / std::max(1.0, r.polls);
     r.stallMs = worst / 1e6;
     r.rssPerFrameKiB = static_cast<double>(rssKiB() - rssBefore) / frames;
     page->DelAllFrames();
