@@ -56,24 +56,34 @@ public:
         t->url = url;
         t->due = Clock::now() + std::chrono::milliseconds(std::max(0, delayMs));
         t->done = std::move(done);
+        bool wake = false;
         {
             std::lock_guard lock(mutex);
             t->id = ++lastId;
+            wake = NothingQueued();
             incoming.push_back(t);
         }
-        curl_multi_wakeup(multi);
+        if (wake)
+            curl_multi_wakeup(multi);
         return t->id;
     }
 
     void Cancel(quint64 id) {
+        bool wake = false;
         {
             std::lock_guard lock(mutex);
+            wake = NothingQueued();
             cancels.push_back(id);
         }
-        curl_multi_wakeup(multi);
+        if (wake)
+            curl_multi_wakeup(multi);
     }
 
 private:
+    // With something queued already, the engine has been woken and has not taken it yet: one wake-up serves
+    // a burst of requests.
+    bool NothingQueued() const { return incoming.empty() && cancels.empty(); }
+
     void Run() {
         std::vector<Transfer*> ended;
         for (;;) {
