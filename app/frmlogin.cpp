@@ -1,6 +1,5 @@
 #include "frmlogin.h"
 
-#include "frmmain.h"
 #include "osutils.h"
 #include "session.h"
 
@@ -29,9 +28,9 @@ public:
 
 } // namespace
 
-Tfmlogin::Tfmlogin(Tfmkelomain* owner)
+Tfmlogin::Tfmlogin()
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      ui(new Ui::Tfmlogin), owner(owner) {
+      ui(new Ui::Tfmlogin) {
     ui->setupUi(this);
     setAttribute(Qt::WA_DeleteOnClose);
     setFixedSize(size()); // no resizing
@@ -96,7 +95,7 @@ void Tfmlogin::btnloginClick() {
         ui->edtpwd->setFocus();
         return;
     }
-    owner->UserLogin(ui->edtusers->text(), ui->edtpwd->text(), ui->chkpwd->isChecked(), ui->chkauto->isChecked());
+    Q_EMIT LoginRequested(ui->edtusers->text(), ui->edtpwd->text(), ui->chkpwd->isChecked(), ui->chkauto->isChecked());
     SetBtn(false);
 }
 
@@ -118,5 +117,5 @@ void Tfmlogin::chkautoClick() {
 void Tfmlogin::closeEvent(QCloseEvent* event) {
     QWidget::closeEvent(event);
     fmlogin = nullptr;
-    owner->LoginClosed();
+    Q_EMIT Closed();
 }

@@ -7,13 +7,13 @@
 namespace Ui {
 class Tfmlogin;
 }
-class Tfmkelomain;
 
-// The login window: exists only while open (ShowLogin of the main window creates it, closing frees it).
+// The login window: exists only while open (the main window creates it, closing frees it). It checks what the
+// user typed and says what the user asked for; the main window acts on it.
 class Tfmlogin final : public QWidget {
     Q_OBJECT
 public:
-    explicit Tfmlogin(Tfmkelomain* owner);
+    Tfmlogin();
     ~Tfmlogin() override;
 
     // Fills the window from the account record and shows it.
@@ -32,12 +32,17 @@ public:
     void chkpwdClick();
     void chkautoClick();
 
+Q_SIGNALS:
+    // "马上登录" with a name and a password typed.
+    void LoginRequested(const QString& username, const QString& pwd, bool repwd, bool reauto);
+    // The window has closed (it is freed after this).
+    void Closed();
+
 protected:
     void closeEvent(QCloseEvent* event) override; // FormClose
 
 private:
     std::unique_ptr<Ui::Tfmlogin> ui;
-    Tfmkelomain* owner;
 };
 
 // The login window while it is open; null otherwise.

@@ -90,7 +90,6 @@ Tfmkelomain::Tfmkelomain() : ui(new Ui::Tfmkelomain) {
     objCheckHost->start();
 
     // 3-5
-    bfavloaded = false;
     bclose = true;
     bfirsttip = false;
     Plugin = new TPlugin(this);
@@ -114,14 +113,6 @@ Tfmkelomain::Tfmkelomain() : ui(new Ui::Tfmkelomain) {
     objpipe = new THttpPipeline(this, this);
     objpipe->Route(QStringLiteral("loginIn"), [this](const QString& a) { LoginResult(a); });
     objpipe->Route(QStringLiteral("getUserInfos"), [this](const QString& a) { UserInfoResult(a); });
-    objpipe->Route(QStringLiteral("getfavpro"), [this](const QString& a) {
-        bfavloaded = true;
-        objfmcode->getfavpro(a);
-    });
-    objpipe->Route(QStringLiteral("getinfo"), [this](const QString& a) { objfmcode->getMobilenum(a); });
-    objpipe->Route(QStringLiteral("getprolist"), [this](const QString& a) { objfmpro->getprolist(a); });
-    objpipe->Route(QStringLiteral("getfavlist"), [this](const QString& a) { objfmpro->getfavlist(a); });
-    objpipe->Route(QStringLiteral("setfav"), [this](const QString& a) { objfmpro->setfav(a); });
 
     connect(ui->PageControl1, &QTabWidget::currentChanged, this, &Tfmkelomain::PageControl1Change);
     connect(ui->chktop, &QCheckBox::toggled, this, &Tfmkelomain::chktopClick);
@@ -171,9 +162,9 @@ Tfmkelomain::~Tfmkelomain() {
         delete Plugin;
         Plugin = nullptr;
     } catch (...) {
+        LogSwallowed("main window tear-down");
     }
     BaseUrl.clear();
-    bfavloaded = false;
     fmkelomain = nullptr;
 }
 
@@ -219,8 +210,11 @@ void Tfmkelomain::SettingsNotice(const QString& text) {
 }
 
 void Tfmkelomain::ShowLogin() {
-    if (!fmlogin)
-        fmlogin = new Tfmlogin(this);
+    if (!fmlogin) {
+        fmlogin = new Tfmlogin;
+        connect(fmlogin, &Tfmlogin::LoginRequested, this, &Tfmkelomain::UserLogin);
+        connect(fmlogin, &Tfmlogin::Closed, this, &Tfmkelomain::LoginClosed);
+    }
     fmlogin->setWindowTitle(MyExeAppName + QStringLiteral(" 用户登录"));
     fmlogin->Fill(UserInfo->user, UserInfo->pwd, UserInfo->repwd, UserInfo->autologin);
     fmlogin->show();
@@ -235,7 +229,7 @@ void Tfmkelomain::ShowLogin() {
 void Tfmkelomain::HideMain() {
     hide();
     TrayIcon1->hide();
-    bfavloaded = false;
+    objfmcode->FavouritesChanged();
 }
 
 void Tfmkelomain::UserLogin(const QString& username, const QString& pwd, bool repwd, bool reauto) {
@@ -279,12 +273,11 @@ void Tfmkelomain::UserInfoResult(const QString& answer) {
     UserInfo->Money = std::nearbyint(WireDecimal(fields[2]) / 0.01) * 0.01; // half to even
     UserInfo->jifen = WireInteger(fields[1]);
     UserInfo->MaxMobNum = WireInteger(fields[3]);
-    objfmcode->upnum()->setMaximum(UserInfo->MaxMobNum < 11 ? UserInfo->MaxMobNum : 10);
+    objfmcode->SetMaxNumbers(UserInfo->MaxMobNum < 11 ? UserInfo->MaxMobNum : 10);
     StatusPanel0->setText(
         QStringLiteral("%1 已登录  |  余额：%2  |  最多可获取号码数：%3")
             .arg(UserInfo->user, QString::number(UserInfo->Money, 'f', 2), QString::number(UserInfo->MaxMobNum)));
-    if (!bfavloaded)
-        objfmcode->GetFavProlist(0, QString());
+    objfmcode->EnsureFavourites();
 }
 
 void Tfmkelomain::LoginClosed() {
@@ -366,10 +359,10 @@ void Tfmkelomain::CreatePages() {
     objfmpro = new Tframepro(objpipe, ui->tabpro);
     ui->tabproLayout->addWidget(objfmpro);
     objfmcode = new Tfrmcode(objpipe, ui->tabcode);
-    objfmcode->SetLinks({[this] { GetUserInfo(); }, [this] { SetFirstTip(); },
-                         [this](const QString& s) {
-                             GoMainUrl(s);
-                         }});
+    connect(objfmcode, &Tfrmcode::AccountFiguresWanted, this, &Tfmkelomain::GetUserInfo);
+    connect(objfmcode, &Tfrmcode::FirstTipShown, this, &Tfmkelomain::SetFirstTip);
+    connect(objfmcode, &Tfrmcode::ServicePageWanted, this, &Tfmkelomain::GoMainUrl);
+    connect(objfmpro, &Tframepro::FavouritesChanged, objfmcode, &Tfrmcode::FavouritesChanged);
     ui->tabcodeLayout->addWidget(objfmcode);
     if (!BaseUrl.isEmpty())
         objfmcode->ShowWeb();
@@ -415,8 +408,8 @@ void Tfmkelomain::chktopClick() {
 
 void Tfmkelomain::PageControl1Change(int index) {
     QWidget* page = ui->PageControl1->widget(index);
-    if (!bfavloaded && page == ui->tabcode) {
-        objfmcode->GetFavProlist(0, QString());
+    if (page == ui->tabcode) {
+        objfmcode->EnsureFavourites();
         return;
     }
     if (!bprolistshown && page == ui->tabpro) {
@@ -504,6 +497,7 @@ void Tfmkelomain::WMUpdateInfo(const TGetUpInfo* info) {
         objautoupdate = std::make_unique<TAutoUpdate>(this, std::move(upInfo), Config.updatekey);
         objautoupdate->StartWork();
     } catch (...) {
+        LogSwallowed("update information");
     }
 }
 

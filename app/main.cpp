@@ -1,10 +1,13 @@
 #include "clientwindows.h"
+#include "desktopplatform.h"
 #include "frmmain.h"
 
 #include <QApplication>
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
+    DesktopPlatform desktop;
+    Platform::install(&desktop);
     // The hidden main window outlives the login window; the program ends when the main window closes.
     QApplication::setQuitOnLastWindowClosed(false);
     CreateClientWindows();

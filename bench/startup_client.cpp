@@ -1,6 +1,7 @@
 // The measured side of the start-up benchmark: the client's own start-up (main window, wait window, host
 // probe, settings, login window), printing "shown" when the login window is first painted.
 #include "clientwindows.h"
+#include "desktopplatform.h"
 #include "frmlogin.h"
 #include "global.h"
 
@@ -32,6 +33,8 @@ int main(int argc, char* argv[]) {
     if (argc > 1)
         SetAppDir(QString::fromLocal8Bit(argv[1]));
     QApplication app(argc, argv);
+    DesktopPlatform desktop;
+    Platform::install(&desktop);
     QApplication::setQuitOnLastWindowClosed(false);
     FirstPaint filter;
     CreateClientWindows();

@@ -6,7 +6,6 @@
 #include "pipeline.h"
 #include "platform.h"
 #include "proanswers.h"
-#include "session.h"
 
 #include "ui_frmprolist.h"
 
@@ -56,6 +55,13 @@ Tframepro::Tframepro(THttpPipeline* pipeline, QWidget* parent)
     connect(ui->lbllast, &QLabel::linkActivated, this, &Tframepro::lbllastClick);
     connect(ui->btnfav, &QPushButton::clicked, this, &Tframepro::btnfavClick);
     connect(ui->btncanelfav, &QPushButton::clicked, this, &Tframepro::btncanelfavClick);
+
+    pipeline->Route(
+        QStringLiteral("getprolist"), [this](const QString& a) { getprolist(a); }, QStringLiteral("正在获取项目列表"));
+    pipeline->Route(
+        QStringLiteral("getfavlist"), [this](const QString& a) { getfavlist(a); },
+        QStringLiteral("正在获取已收藏项目"));
+    pipeline->Route(QStringLiteral("setfav"), [this](const QString& a) { setfav(a); });
 }
 
 Tframepro::~Tframepro() = default;
@@ -215,7 +221,7 @@ void Tframepro::setfav(const QString& sRtn) {
         ShowNotice(prefix + QStringLiteral("收藏失败"), true, 1000);
         return;
     }
-    bfavloaded = false; // the get-code page's picker loads the new favourites on its next visit
+    Q_EMIT FavouritesChanged(); // the get-code page's picker loads the new favourites on its next visit
     FavList = *fav;
     RefreshFavMarks();
     ShowNotice(prefix + QStringLiteral("收藏成功"), true, 1000);

@@ -12,6 +12,7 @@ class QTreeWidgetItem;
 
 // The project catalogue page ("项目管理"): the service's projects 15 a page, searched by keyword, filtered by
 // type and by favourites, with the favourites marked; the ticked rows are added to or removed from them.
+// It sends and routes its own actions ("getprolist", "getfavlist", "setfav") through the pipeline.
 class Tframepro final : public QWidget {
     Q_OBJECT
 public:
@@ -30,7 +31,7 @@ public:
     // Brings the marks of the listed rows in line with FavList.
     void RefreshFavMarks();
 
-    // Answers routed by the dispatcher.
+    // Answers of the page's actions.
     void getprolist(const QString& sRtn);
     void getfavlist(const QString& sRtn);
     void setfav(const QString& sRtn);
@@ -39,6 +40,10 @@ public:
     const QString& favList() const { return FavList; }
     int curPage() const { return iCurPage; }
     int sumPage() const { return iSumPage; }
+
+Q_SIGNALS:
+    // The favourites have changed (a "setfav" succeeded): the get-code page's picker is out of date.
+    void FavouritesChanged();
 
 private:
     void btnsearchClick();

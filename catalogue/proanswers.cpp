@@ -21,9 +21,8 @@ TProPage ReadProPage(const QString& answer) {
     const QStringList lines = LineSplit(answer);
     if (lines.isEmpty())
         return page;
-    bool ok = false;
-    const int total = lines[0].toInt(&ok, 10);
-    if (!ok || total <= 0)
+    const int total = WireInteger(lines[0]);
+    if (total <= 0)
         return page;
     page.total = total;
     for (qsizetype i = 1; i < lines.size(); ++i) {
@@ -42,14 +41,4 @@ QString PriceText(const QString& field) {
         return field;
     const double cents = std::nearbyint(value * 100); // a half to the even neighbour
     return QString::number(cents * 0.01, 'g', 15);
-}
-
-QString ProTypeText(const QString& field) {
-    if (field == QLatin1String("0"))
-        return QStringLiteral("收短信");
-    if (field == QLatin1String("1"))
-        return QStringLiteral("发短信");
-    if (field == QLatin1String("2"))
-        return QStringLiteral("收发短信");
-    return field;
 }

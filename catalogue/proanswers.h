@@ -24,5 +24,3 @@ TProPage ReadProPage(const QString& answer);
 
 // The price as the list shows it: a positive number rounded to cents in its shortest form, anything else as sent.
 QString PriceText(const QString& field);
-// "收短信", "发短信" or "收发短信" for the types 0, 1, 2; any other type as sent.
-QString ProTypeText(const QString& field);

@@ -1,15 +1,18 @@
 #include "checkhost.h"
 
+#include "global.h"
 #include "httpget.h"
 #include "textcodec.h"
 #include "textsplit.h"
 
 #include <QRegularExpression>
 
-bool HttpGetLines(const QString& url, QStringList& lines, const std::function<bool()>& stop) {
+namespace {
+
+bool getLines(const QString& url, QStringList& lines, const TTiming& timing, const std::function<bool()>& stop) {
     THttpOptions options;
-    options.connectTimeoutMs = 5000;
-    options.totalTimeoutMs = 10000;
+    options.connectTimeoutMs = timing.probeConnectMs;
+    options.totalTimeoutMs = timing.probeTotalMs;
     options.http10 = true;
     // Some hosts of the service answer browsers only.
     options.userAgent = "Mozilla/5.0 (Windows NT 6.1; rv:2.0) Gecko/20100101 Firefox/4.0";
@@ -21,7 +24,13 @@ bool HttpGetLines(const QString& url, QStringList& lines, const std::function<bo
     return true;
 }
 
-TCheckHost::TCheckHost(const QString& sUrl, QObject* parent) : QThread(parent) {
+} // namespace
+
+bool HttpGetLines(const QString& url, QStringList& lines, const std::function<bool()>& stop) {
+    return getLines(url, lines, Timing(), stop);
+}
+
+TCheckHost::TCheckHost(const QString& sUrl, QObject* parent) : QThread(parent), timing(Timing()) {
     SLHost = sUrl.split(QRegularExpression(QStringLiteral("[|\\s]+")), Qt::SkipEmptyParts);
 }
 
@@ -40,11 +49,12 @@ void TCheckHost::run() {
         SLData.clear();
         UseHost = host;
         try {
-            if (HttpGetLines(QStringLiteral("http://") + UseHost + QStringLiteral("/check.txt"), SLData, stop) &&
+            if (getLines(QStringLiteral("http://") + UseHost + QStringLiteral("/check.txt"), SLData, timing, stop) &&
                 !SLData.isEmpty() && SLData.first() == QLatin1String("OK"))
                 return;
         } catch (...) {
             // a host that cannot be asked is passed over like one that does not answer
+            LogSwallowed("host probe");
         }
     }
 }

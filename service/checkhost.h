@@ -1,5 +1,7 @@
 #pragma once
 
+#include "timing.h"
+
 #include <QString>
 #include <QStringList>
 #include <QThread>
@@ -7,8 +9,9 @@
 #include <functional>
 
 // One GET of the address with a fresh client, as a plain browser would send it (HTTP/1.0, no redirects);
-// each host gets at most 5 s to connect and 10 s in all. When the exchange completed, whatever its status,
-// the body's lines go into lines and the result is true.
+// each host gets at most Timing().probeConnectMs to connect and probeTotalMs in all (read on the calling
+// thread). When the exchange completed, whatever its status, the body's lines go into lines and the result is
+// true.
 bool HttpGetLines(const QString& url, QStringList& lines, const std::function<bool()>& stop = {});
 
 // The host probe: asks each host of the list in turn for "/check.txt" and stops at the first whose answer's
@@ -29,4 +32,5 @@ protected:
 private:
     QStringList SLHost;
     QStringList SLData;
+    const TTiming timing; // the limits of the probe as they were at its start
 };

@@ -1,11 +1,14 @@
 #include "gethttp.h"
 
+#include "global.h"
+
 #include "protocol.h"
 #include "requestengine.h"
 #include "textcodec.h"
+#include "timing.h"
 
 TGetHttp::TGetHttp(const QString& cmd, const QString& surl, int isleep, QObject* parent)
-    : QObject(parent), APICMD(cmd), _surl(surl), _isleep(isleep) {}
+    : QObject(parent), APICMD(cmd), _surl(surl), _isleep(isleep), connectMs(Timing().requestConnectMs) {}
 
 TGetHttp::~TGetHttp() {
     requestInterruption();
@@ -17,7 +20,8 @@ void TGetHttp::start() {
     if (started)
         return;
     started = true;
-    requestId = TRequestEngine::instance().Start(_surl.toUtf8(), _isleep, [this](const THttpResult& r) { Ended(r); });
+    requestId = TRequestEngine::instance().Start(_surl.toUtf8(), _isleep, connectMs,
+                                                 [this](const THttpResult& r) { Ended(r); });
     if (stop)
         TRequestEngine::instance().Cancel(requestId);
 }
@@ -47,6 +51,7 @@ void TGetHttp::Ended(const THttpResult& r) {
                 sRtn = text;
         }
     } catch (...) {
+        LogSwallowed(qPrintable(QStringLiteral("request ") + APICMD));
         sRtn.clear(); // errors stay on the engine's thread; the empty answer says the request failed
     }
     Q_EMIT finished();

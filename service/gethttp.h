@@ -9,14 +9,14 @@ struct THttpResult;
 #include <condition_variable>
 #include <mutex>
 
-// One service request, a one-shot worker: a GET of the complete address, connect time-out 5000 ms, no read
-// time-out of its own (its owner gives up on a silent server after a time limit on the program's clock). The
-// body is decoded by the charset the answer declares; any failure (refused, time-out, broken read) or an answer
-// that is not the service's (IsServiceAnswer) leaves sRtn empty.
-// It behaves as a thread of its own that starts with start(), but runs in the request engine, since a thread
-// for every request costs more than the request itself. finished is emitted on the engine's thread when the
-// body is done, so its end handler runs on the owner's thread (a queued connection); connect it before start().
-// Its owner frees it after the end handler (deleteLater); the destructor waits for the body.
+// One service request, a one-shot worker: a GET of the complete address, connect time-out
+// Timing().requestConnectMs (as at its creation), no read time-out of its own (its owner gives up on a silent server
+// after a time limit on the program's clock). The body is decoded by the charset the answer declares; any failure
+// (refused, time-out, broken read) or an answer that is not the service's (IsServiceAnswer) leaves sRtn empty. It
+// behaves as a thread of its own that starts with start(), but runs in the request engine, since a thread for every
+// request costs more than the request itself. finished is emitted on the engine's thread when the body is done, so its
+// end handler runs on the owner's thread (a queued connection); connect it before start(). Its owner frees it after the
+// end handler (deleteLater); the destructor waits for the body.
 class TGetHttp final : public QObject {
     Q_OBJECT
 public:
@@ -41,6 +41,7 @@ private:
 
     const QString _surl;
     const int _isleep;
+    const int connectMs;
     std::atomic<bool> stop{false};
     mutable std::mutex doneMutex;
     std::condition_variable doneChanged;

@@ -1,15 +1,18 @@
 #include "pipeline.h"
 
 #include "gethttp.h"
+#include "global.h"
 #include "osutils.h"
 #include "platform.h"
+#include "servicerequest.h"
 #include "session.h"
+#include "timing.h"
 
 #include <QMutexLocker>
 
 THttpPipeline::THttpPipeline(TPipelineView* view, QObject* parent) : QObject(parent), view(view) {
     tmrwatch.setObjectName(QStringLiteral("tmrwatch"));
-    tmrwatch.setInterval(1000);
+    tmrwatch.setInterval(Timing().watchdogMs);
     connect(&tmrwatch, &QTimer::timeout, this, &THttpPipeline::tmrwatchTimer);
 }
 
@@ -19,45 +22,38 @@ THttpPipeline::~THttpPipeline() {
         if (worker)
             running.append(worker);
     }
-    for (TGetHttp* worker : std::as_const(running)) {
-        worker->disconnect(this);
+    for (TGetHttp* worker : std::as_const(running))
         worker->requestInterruption();
-    }
     qDeleteAll(running); // each waits for its thread
 }
 
-void THttpPipeline::Route(const QString& cmd, Handler handler) {
-    routes.insert(cmd, std::move(handler));
+void THttpPipeline::Route(const QString& cmd, Handler handler, const QString& waitText) {
+    routes.insert(cmd, {std::move(handler), waitText});
 }
 
 void THttpPipeline::ExecCMD(const QString& cmd, const TParams& params, int isleep) {
     if (BaseUrl.isEmpty())
         return;
-    const QString user = UserInfo ? UserInfo->user : QString();
-    const QString token = UserInfo ? UserInfo->token : QString();
+    // The sign-in and the account figures run behind the login window or the status bar, never the wait window.
     if (cmd != QLatin1String("loginIn")) {
-        if (cmd == QLatin1String("getfavlist"))
-            WaitText = QStringLiteral("正在获取已收藏项目");
-        else if (cmd == QLatin1String("getprolist"))
-            WaitText = QStringLiteral("正在获取项目列表");
-        else
-            WaitText.clear();
+        const auto route = routes.constFind(cmd);
+        WaitText = route != routes.constEnd() ? route->waitText : QString();
         if (cmd != QLatin1String("getUserInfos"))
             view->SetWaitState(false);
     }
     bhttpdone = false;
-    auto* worker = new TGetHttp(cmd, ActionUrl(BaseUrl, cmd, user, token, params), isleep);
+    TGetHttp* worker = StartAction(
+        cmd, params, this,
+        [this](TGetHttp* done) {
+            if (!workers.remove(done))
+                return; // abandoned by a cancel or the time limit
+            if (workers.isEmpty())
+                tmrwatch.stop();
+            HttpDone(done->APICMD, done->sRtn);
+        },
+        isleep);
     workers.insert(worker, Platform::current().tickMs() + isleep);
     objhttp = worker;
-    connect(worker, &TGetHttp::finished, this, [this, worker] {
-        if (!workers.remove(worker))
-            return; // abandoned by a cancel or the time limit
-        if (workers.isEmpty())
-            tmrwatch.stop();
-        HttpDone(worker->APICMD, worker->sRtn);
-        worker->deleteLater();
-    });
-    worker->start();
     tmrwatch.start();
 }
 
@@ -73,13 +69,9 @@ bool THttpPipeline::CancelHttp() {
 }
 
 void THttpPipeline::Abandon(TGetHttp* worker) {
-    worker->disconnect(this);
     workers.remove(worker);
     abandoned.removeIf([](const QPointer<TGetHttp>& p) { return p.isNull(); });
-    abandoned.append(worker);
-    connect(worker, &TGetHttp::finished, worker, &QObject::deleteLater);
-    if (worker->isFinished())
-        worker->deleteLater();
+    abandoned.append(worker); // it frees itself once its thread has given up
     worker->requestInterruption();
 }
 
@@ -89,7 +81,7 @@ void THttpPipeline::tmrwatchTimer() {
     const qint64 now = Platform::current().tickMs();
     QList<TGetHttp*> expired;
     for (auto it = workers.cbegin(); it != workers.cend(); ++it) {
-        if (now - it.value() >= kRequestTimeoutMs)
+        if (now - it.value() >= Timing().requestLimitMs)
             expired.append(it.key());
     }
     if (workers.size() == expired.size())
@@ -117,8 +109,9 @@ void THttpPipeline::HttpDone(const QString& cmd, const QString& sRtn) {
     if (route == routes.constEnd())
         return;
     try {
-        (*route)(sRtn);
+        route->handler(sRtn);
     } catch (...) {
         // a failing handler must not take the dispatcher down with it
+        LogSwallowed(qPrintable(QStringLiteral("answer of ") + cmd));
     }
 }

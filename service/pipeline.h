@@ -30,16 +30,15 @@ class THttpPipeline final : public QObject {
 public:
     using Handler = std::function<void(const QString& answer)>;
 
-    // A request that has not answered within this time ends as a failed one (the empty answer).
-    static constexpr qint64 kRequestTimeoutMs = 30000;
-
     explicit THttpPipeline(TPipelineView* view, QObject* parent = nullptr);
     ~THttpPipeline() override; // ends the requests still out; their answers are dropped
 
-    // The handler of an action's answer; answers of actions without one are dropped.
-    void Route(const QString& cmd, Handler handler);
+    // The handler of an action's answer, and the wait window's text while it is out (empty: the default
+    // text). Answers of actions without one are dropped. Each page routes the actions it sends.
+    void Route(const QString& cmd, Handler handler, const QString& waitText = QString());
 
-    // Sends one action with BaseUrl and the account of UserInfo. Does nothing while BaseUrl is empty.
+    // Sends one action with BaseUrl and the account of UserInfo (StartAction). A request that has not answered
+    // within Timing().requestLimitMs ends as a failed one (the empty answer). Does nothing while BaseUrl is empty.
     void ExecCMD(const QString& cmd, const TParams& params, int isleep = 0);
     // Abandons the newest request; true when it was still outstanding. Its answer never reaches a handler.
     bool CancelHttp();
@@ -60,7 +59,11 @@ private:
     void tmrwatchTimer();
 
     TPipelineView* view;
-    QHash<QString, Handler> routes;
+    struct TRoute {
+        Handler handler;
+        QString waitText;
+    };
+    QHash<QString, TRoute> routes;
     QPointer<TGetHttp> objhttp;
     QHash<TGetHttp*, qint64> workers;    // answers still wanted, with their start on the program's clock
     QList<QPointer<TGetHttp>> abandoned; // cancelled, maybe still running

@@ -49,3 +49,13 @@ QString SharedErrorText(const QString& answer) {
         return QStringLiteral("登录错误！");
     return QString();
 }
+
+QString ProTypeText(const QString& type) {
+    if (type == QLatin1String("0"))
+        return QStringLiteral("收短信");
+    if (type == QLatin1String("1"))
+        return QStringLiteral("发短信");
+    if (type == QLatin1String("2"))
+        return QStringLiteral("收发短信");
+    return QStringLiteral("未知类型");
+}

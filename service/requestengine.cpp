@@ -13,7 +13,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr long kConnectTimeoutMs = 5000;
 constexpr qsizetype kMaxBody = 16 * 1024 * 1024; // an answer this large is no answer of the service
 // Few connections to one host, each used for one request after another, as browsers do: a burst of polls
 // queues for a moment instead of opening a connection each.
@@ -24,6 +23,7 @@ struct Transfer {
     quint64 id = 0;
     QByteArray url;
     Clock::time_point due;
+    long connectMs = 0;
     TRequestEngine::Done done;
     CURL* curl = nullptr;
     QByteArray body;
@@ -51,9 +51,10 @@ public:
         std::thread([this] { Run(); }).detach(); // lives to the process end, like the connections it keeps
     }
 
-    quint64 Start(const QByteArray& url, int delayMs, Done done) {
+    quint64 Start(const QByteArray& url, int delayMs, int connectMs, Done done) {
         auto* t = new Transfer;
         t->url = url;
+        t->connectMs = connectMs;
         t->due = Clock::now() + std::chrono::milliseconds(std::max(0, delayMs));
         t->done = std::move(done);
         bool wake = false;
@@ -148,7 +149,7 @@ private:
             curl_easy_setopt(t->curl, CURLOPT_URL, t->url.constData());
             curl_easy_setopt(t->curl, CURLOPT_PROTOCOLS_STR, "http");
             curl_easy_setopt(t->curl, CURLOPT_NOSIGNAL, 1L);
-            curl_easy_setopt(t->curl, CURLOPT_CONNECTTIMEOUT_MS, kConnectTimeoutMs);
+            curl_easy_setopt(t->curl, CURLOPT_CONNECTTIMEOUT_MS, t->connectMs);
             curl_easy_setopt(t->curl, CURLOPT_WRITEFUNCTION, &writeBody);
             curl_easy_setopt(t->curl, CURLOPT_WRITEDATA, t);
             active.insert(t->curl, t);
@@ -234,8 +235,8 @@ TRequestEngine& TRequestEngine::instance() {
     return *engine;
 }
 
-quint64 TRequestEngine::Start(const QByteArray& url, int delayMs, Done done) {
-    return worker->Start(url, delayMs, std::move(done));
+quint64 TRequestEngine::Start(const QByteArray& url, int delayMs, int connectMs, Done done) {
+    return worker->Start(url, delayMs, connectMs, std::move(done));
 }
 
 void TRequestEngine::Cancel(quint64 id) {

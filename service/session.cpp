@@ -2,4 +2,3 @@
 
 TUserInfo* UserInfo = nullptr;
 QString BaseUrl;
-bool bfavloaded = false;

@@ -17,4 +17,3 @@ struct TUserInfo {
 // Process-wide state of the running client, touched on the main thread only.
 extern TUserInfo* UserInfo; // created by the main window, absent before and after it
 extern QString BaseUrl;     // "http://" + host + "/"; empty until the host probe has reported
-extern bool bfavloaded;     // the get-code page holds the favourite projects of this sign-in

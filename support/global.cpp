@@ -93,3 +93,13 @@ qint32 FileSizeOf(const QString& path) {
         return 0;
     return static_cast<qint32>(static_cast<quint32>(static_cast<quint64>(st.st_size)));
 }
+
+void LogSwallowed(const char* where) {
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        qDebug("%s: %s", where, e.what());
+    } catch (...) {
+        qDebug("%s: an exception of unknown type", where);
+    }
+}

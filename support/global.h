@@ -28,3 +28,7 @@ QString UrlEncodeText(const QByteArray& bytes, bool spaceAsPlus);
 
 // The file's size in bytes (the low 32 bits, signed) without opening it; 0 when it cannot be read.
 qint32 FileSizeOf(const QString& path);
+
+// Writes the exception being handled to the debug log, with where it was caught; for catch (...) blocks of
+// handlers that must go on whatever failed.
+void LogSwallowed(const char* where);

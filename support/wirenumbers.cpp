@@ -12,8 +12,8 @@ double WireDecimal(const QString& text) {
     return ok ? value : 0;
 }
 
-int WireInteger(const QString& text) {
+int WireInteger(const QString& text, int fallback) {
     bool ok = false;
     const int value = text.toInt(&ok, 10);
-    return ok ? value : 0;
+    return ok ? value : fallback;
 }

@@ -7,5 +7,5 @@
 
 // The decimal as the service writes it, else as the user's locale writes it; 0 when neither reads it.
 double WireDecimal(const QString& text);
-// The decimal integer; 0 when the text is not one.
-int WireInteger(const QString& text);
+// The decimal integer; fallback when the text is not one.
+int WireInteger(const QString& text, int fallback = 0);

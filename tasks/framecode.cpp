@@ -9,6 +9,7 @@
 #include "session.h"
 #include "taskanswers.h"
 #include "textsplit.h"
+#include "timing.h"
 #include "wirenumbers.h"
 
 #include "ui_framecode.h"
@@ -25,19 +26,6 @@
 namespace {
 
 const QString kCaption = QStringLiteral("提示");
-
-QString typeName(int protype) {
-    switch (protype) {
-    case 0:
-        return QStringLiteral("收短信");
-    case 1:
-        return QStringLiteral("发短信");
-    case 2:
-        return QStringLiteral("收发短信");
-    default:
-        return QStringLiteral("未知类型");
-    }
-}
 
 } // namespace
 
@@ -64,9 +52,14 @@ Tfrmcode::Tfrmcode(THttpPipeline* pipeline, QWidget* parent)
 
     tmrfigures.setObjectName(QStringLiteral("tmrfigures"));
     tmrfigures.setSingleShot(true);
-    tmrfigures.setInterval(kFiguresIntervalMs);
+    tmrfigures.setInterval(Timing().figuresIntervalMs);
     connect(&tmrfigures, &QTimer::timeout, this, &Tfrmcode::tmrfiguresTimer);
 
+    pipeline->Route(QStringLiteral("getfavpro"), [this](const QString& a) {
+        bfavloaded = true;
+        getfavpro(a);
+    });
+    pipeline->Route(QStringLiteral("getinfo"), [this](const QString& a) { getMobilenum(a); });
     pipeline->Route(QStringLiteral("ReleaseMobile"), [this](const QString& a) { ReleaseMobile(a); });
     pipeline->Route(QStringLiteral("addIgnoreList"), [this](const QString& a) { AddIgnoreList(a); });
 }
@@ -88,6 +81,19 @@ void Tfrmcode::GetFavProlist(int itype, const QString& keystr) {
                       {{QStringLiteral("type"), QString::number(itype)}, {QStringLiteral("key"), keystr}});
 }
 
+void Tfrmcode::EnsureFavourites() {
+    if (!bfavloaded)
+        GetFavProlist(0, QString());
+}
+
+void Tfrmcode::FavouritesChanged() {
+    bfavloaded = false;
+}
+
+void Tfrmcode::SetMaxNumbers(int most) {
+    ui->upnum->setMaximum(most);
+}
+
 void Tfrmcode::ShowWeb() {
     if (Plugin)
         Plugin->FShowWebUrl(ui->sbbox, BaseUrl + QStringLiteral("info/info.html"));
@@ -99,6 +105,7 @@ void Tfrmcode::SetFirst(bool b) {
 }
 
 void Tfrmcode::ResetPage() {
+    bfavloaded = false;
     DelAllFrames();
     tmrfigures.stop();
     bfiguresdue = false;
@@ -116,8 +123,7 @@ void Tfrmcode::AccountCharged() {
             tmrfigures.start();
         return;
     }
-    if (links.GetUserInfo)
-        links.GetUserInfo();
+    Q_EMIT AccountFiguresWanted();
     tmrfigures.start();
 }
 
@@ -126,10 +132,6 @@ void Tfrmcode::tmrfiguresTimer() {
         return;
     bfiguresdue = false;
     AccountCharged();
-}
-
-QSpinBox* Tfrmcode::upnum() const {
-    return ui->upnum;
 }
 
 // ---- project picker
@@ -156,7 +158,7 @@ void Tfrmcode::getfavpro(const QString& sRtn) {
             pro->Info = fields[6];
             pro->RecvMob = fields[7];
             SLCbo.append({pro->PName, pro});
-            ui->cbopro->addItem(pro->PName + QStringLiteral(" (") + typeName(pro->Protype) + u')');
+            ui->cbopro->addItem(pro->PName + QStringLiteral(" (") + ProTypeText(QString::number(pro->Protype)) + u')');
         }
     }
     ui->linklbl->hide();
@@ -171,9 +173,8 @@ void Tfrmcode::getfavpro(const QString& sRtn) {
     } else {
         ui->cbopro->addItem(QStringLiteral("暂无记录"));
         if (!ui->edtkey->text().trimmed().isEmpty() &&
-            ShowMessageBox(QStringLiteral("没有相关的项目，是否立即添加一个项目？"), kCaption, 4) == kIdOk &&
-            links.GoMainUrl)
-            links.GoMainUrl(QStringLiteral("/User/Add_project.aspx"));
+            ShowMessageBox(QStringLiteral("没有相关的项目，是否立即添加一个项目？"), kCaption, 4) == kIdOk)
+            Q_EMIT ServicePageWanted(QStringLiteral("/User/Add_project.aspx"));
     }
     ui->cbopro->setCurrentIndex(keep + 1);
     cboproChange(); // the notes follow the choice kept, or go with it
@@ -292,11 +293,10 @@ void Tfrmcode::getMobilenum(const QString& sRtn) {
             if (showtip)
                 itip1 = 0;
             AddFrame(numbers[n], ui->chklock->isChecked(), showtip);
-            if (showtip && links.SetFirstTip)
-                links.SetFirstTip();
+            if (showtip)
+                Q_EMIT FirstTipShown();
         }
-        if (links.GetUserInfo)
-            links.GetUserInfo();
+        Q_EMIT AccountFiguresWanted();
         return;
     }
     if (sRtn == QLatin1String("max_count_disable"))
@@ -415,10 +415,7 @@ bool Tfrmcode::CheckSameMobile(const QString& mob) {
 void Tfrmcode::btngetoneClick() {
     if (!CheckProject() || !FrmGetOne)
         return;
-    FrmGetOne->CheckSameMobile = [this](const QString& mob) {
-        return CheckSameMobile(mob);
-    };
-    if (FrmGetOne->exec() == QDialog::Accepted)
+    if (FrmGetOne->Execute([this](const QString& mob) { return CheckSameMobile(mob); }))
         RequestMobile(FrmGetOne->Number());
 }
 
@@ -437,20 +434,15 @@ void Tfrmcode::ReleaseMobile(const QString& sRtn) {
         return;
     }
     ShowNotice(QStringLiteral("号码释放成功！"), true, 1000);
-    if (links.GetUserInfo)
-        links.GetUserInfo();
+    Q_EMIT AccountFiguresWanted();
 }
 
 void Tfrmcode::AddIgnoreList(const QString& sRtn) {
-    bool ok = false;
-    int count = sRtn.toInt(&ok, 10);
-    if (!ok)
-        count = -1;
+    const int count = WireInteger(sRtn, -1);
     if (count < 0) {
         ShowNotice(QStringLiteral("加黑号码失败"), true, 1000);
         return;
     }
     ShowNotice(QStringLiteral("加黑%1个号码成功").arg(count), true, 1000);
-    if (links.GetUserInfo)
-        links.GetUserInfo();
+    Q_EMIT AccountFiguresWanted();
 }

@@ -7,48 +7,47 @@
 #include <QTimer>
 #include <QWidget>
 
-#include <functional>
 #include <memory>
 
 namespace Ui {
 class Tfrmcode;
 }
-class QSpinBox;
 class THttpPipeline;
 class Tframemob;
 
-// What the get-code page asks of the main window.
-struct TCodePageLinks {
-    std::function<void()> GetUserInfo;             // refresh the account figures
-    std::function<void()> SetFirstTip;             // record that the first-number guide has been shown
-    std::function<void(const QString&)> GoMainUrl; // open a page of the service signed in
-};
-
 // The get-code page ("获取验证码"): the favourite-project picker, the number requests, and the task area where
 // each number handed out gets a task frame. While no frame is there the plug-in shows the information page.
+// It sends and routes its own actions ("getfavpro", "getinfo", "ReleaseMobile", "addIgnoreList") through the
+// pipeline and asks the main window for the rest by signals.
 class Tfrmcode final : public QWidget {
     Q_OBJECT
 public:
     Tfrmcode(THttpPipeline* pipeline, QWidget* parent);
     ~Tfrmcode() override;
 
-    void SetLinks(TCodePageLinks links) { this->links = std::move(links); }
-
     // Asks for the favourite projects: itype 0 all (keystr empty), 1 those matching keystr.
     void GetFavProlist(int itype, const QString& keystr);
+    // The picker holds the favourites of this sign-in (an answer to "getfavpro" has come since the last reset).
+    bool FavouritesLoaded() const { return bfavloaded; }
+    // Asks for all favourites unless the picker holds them already.
+    void EnsureFavourites();
+    // The favourites have changed elsewhere: the picker asks for them again when it is next needed.
+    void FavouritesChanged();
+    // The most numbers one request may ask for (the spin box's maximum).
+    void SetMaxNumbers(int most);
     // Shows the service's information page BaseUrl + "info/info.html" in the task area (through the plug-in).
     void ShowWeb();
     // true: the first-number guide is shown on the first numbers obtained.
     void SetFirst(bool b);
-    // Ends every task and empties the picker and its notes: the page as before anybody signed in.
+    // Ends every task and empties the picker and its notes, and forgets the favourites: the page as before
+    // anybody signed in.
     void ResetPage();
     // The service has charged the account (a number's first SMS, an SMS sent): the figures are asked for
-    // again, at most once per kFiguresIntervalMs however many frames are charged at once.
+    // again, at most once per Timing().figuresIntervalMs however many frames are charged at once.
     void AccountCharged();
-    static constexpr int kFiguresIntervalMs = 2000;
     bool FirstArmed() const { return itip1 == 1; }
 
-    // Answers routed by the dispatcher.
+    // Answers of the page's actions.
     void getfavpro(const QString& sRtn);
     void getMobilenum(const QString& sRtn);
     void ReleaseMobile(const QString& sRtn);
@@ -69,7 +68,13 @@ public:
     void FreeNum(const QString& selmob);
     void IgnoreMob(const QString& pid, const QString& mob);
 
-    QSpinBox* upnum() const;
+Q_SIGNALS:
+    // The account figures should be asked for again.
+    void AccountFiguresWanted();
+    // The first-number guide has been shown: it is not shown again.
+    void FirstTipShown();
+    // A page of the service should open, signed in (path under the service's address).
+    void ServicePageWanted(const QString& path);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -91,8 +96,8 @@ private:
 
     std::unique_ptr<Ui::Tfrmcode> ui;
     THttpPipeline* pipeline;
-    TCodePageLinks links;
-    QTimer tmrfigures{this};               // runs for kFiguresIntervalMs after each refresh of the account figures
+    bool bfavloaded = false;
+    QTimer tmrfigures{this};               // runs for a figures interval after each refresh of the account figures
     bool bfiguresdue = false;              // a charge came while it ran
     QList<QPair<QString, TFavPro*>> SLCbo; // owned records, in the order of the answer
     TFavPro CurPro;                        // the project of the latest number request

@@ -3,10 +3,11 @@
 #include "dllimport.h"
 #include "gethttp.h"
 #include "platform.h"
-#include "session.h"
+#include "servicerequest.h"
 #include "structutil.h"
 #include "taskanswers.h"
 #include "textsplit.h"
+#include "timing.h"
 
 #include "ui_frmmobtask.h"
 
@@ -24,7 +25,7 @@ const QString kStatusCmd = QStringLiteral("getSmsStatus");
 const QString kRule = QStringLiteral("--------------------------");
 
 int pollIntervalMs() {
-    return (SysInfo ? SysInfo->GetCodeTime() : 3) * 1000;
+    return (SysInfo ? SysInfo->GetCodeTime() : 3) * Timing().secondMs;
 }
 
 void copyText(const QString& text) {
@@ -79,7 +80,7 @@ Tframemob::Tframemob(QWidget* parent) : QWidget(parent), ui(new Ui::Tframemob) {
     trmget.setObjectName(QStringLiteral("trmget"));
     tmrwatch.setObjectName(QStringLiteral("tmrwatch"));
     connect(&trmget, &QTimer::timeout, this, &Tframemob::trmgetTimer);
-    tmrwatch.setInterval(1000);
+    tmrwatch.setInterval(Timing().watchdogMs);
     connect(&tmrwatch, &QTimer::timeout, this, &Tframemob::tmrwatchTimer);
     tmrsend.setObjectName(QStringLiteral("tmrsend"));
     tmrsend.setInterval(pollIntervalMs());
@@ -93,10 +94,8 @@ Tframemob::Tframemob(QWidget* parent) : QWidget(parent), ui(new Ui::Tframemob) {
 }
 
 Tframemob::~Tframemob() {
-    if (objhttp) {
-        objhttp->disconnect(this);
-        objhttp->requestInterruption(); // it frees itself once its thread has given up
-    }
+    if (objhttp)
+        objhttp->requestInterruption(); // it frees itself once its thread has given up; its answer reaches nothing
     ClearCodes();
 }
 
@@ -159,43 +158,35 @@ void Tframemob::CloseTask() {
 void Tframemob::GetVcode() {
     ++ipoll;
     ui->lblget->setText(QStringLiteral("第%1次获取中").arg(ipoll));
-    TaskCmd(kPollCmd, {{QStringLiteral("pid"), sPid}, {QStringLiteral("mobile"), Mobile()}});
+    TaskCmd(kPollCmd, {{QStringLiteral("pid"), sPid}, {QStringLiteral("mobile"), Mobile()}}, &Tframemob::ShowVcode);
 }
 
-bool Tframemob::TaskCmd(const QString& cmd, const TParams& params) {
+bool Tframemob::TaskCmd(const QString& cmd, const TParams& params, TAnswerHandler handler) {
     if (objhttp)
         return false;
-    const QString user = UserInfo ? UserInfo->user : QString();
-    const QString token = UserInfo ? UserInfo->token : QString();
-    auto* worker = new TGetHttp(cmd, ActionUrl(BaseUrl, cmd, user, token, params), 0);
-    objhttp = worker;
-    iRequestTick = Platform::current().tickMs();
-    connect(worker, &TGetHttp::finished, this, [this, worker] {
-        if (objhttp == worker) // not given up on by the time limit in the meantime
-            TaskCmdDone(worker->APICMD, worker->sRtn);
+    TGetHttp* worker = StartAction(cmd, params, this, [this, handler](TGetHttp* done) {
+        if (objhttp == done) // not given up on by the time limit in the meantime
+            TaskCmdDone(handler, done->sRtn);
     });
-    connect(worker, &TGetHttp::finished, worker, &QObject::deleteLater);
-    worker->start();
+    objhttp = worker;
+    objhandler = handler;
+    iRequestTick = Platform::current().tickMs();
     tmrwatch.start();
     return true;
 }
 
-void Tframemob::TaskCmdDone(const QString& cmd, const QString& sRtn) {
+void Tframemob::TaskCmdDone(TAnswerHandler handler, const QString& sRtn) {
     QMutexLocker lock(&CSMob);
     objhttp = nullptr;
+    objhandler = nullptr;
     tmrwatch.stop();
-    if (cmd == kPollCmd)
-        ShowVcode(sRtn);
-    else if (cmd == kSendCmd)
-        SendSmsResult(sRtn);
-    else if (cmd == kStatusCmd)
-        SmsStatusResult(sRtn);
+    (this->*handler)(sRtn);
     if (bsendwaiting && !objhttp && !bclosing)
         SendSms();
 }
 
 void Tframemob::tmrwatchTimer() {
-    if (objhttp && Platform::current().tickMs() - iRequestTick < kRequestTimeoutMs)
+    if (objhttp && Platform::current().tickMs() - iRequestTick < Timing().requestLimitMs)
         return;
     AbandonRequest();
 }
@@ -208,10 +199,8 @@ void Tframemob::AbandonRequest() {
         tmrwatch.stop();
         return;
     }
-    const QString cmd = worker->APICMD;
-    worker->disconnect(this);
     worker->requestInterruption();
-    TaskCmdDone(cmd, QString());
+    TaskCmdDone(objhandler, QString());
 }
 
 void Tframemob::trmgetTimer() {
@@ -225,7 +214,7 @@ void Tframemob::trmgetTimer() {
         return;
     }
     GetVcode();
-    trmget.setInterval(10000);
+    trmget.setInterval(Timing().rearmMs);
     trmget.start();
 }
 
@@ -373,7 +362,7 @@ void Tframemob::SendSms() {
                          {QStringLiteral("mobile"), Mobile()},
                          {QStringLiteral("recv"), ui->cborecv->currentText()},
                          {QStringLiteral("content"), ui->edtsms->text()}};
-    bsendwaiting = !TaskCmd(kSendCmd, params);
+    bsendwaiting = !TaskCmd(kSendCmd, params, &Tframemob::SendSmsResult);
     // A code poll holds the only slot: the SMS goes out when it ends, and only then are deliveries checked.
     ui->btnsend->setEnabled(!bsendwaiting);
     if (!bsendwaiting)
@@ -383,13 +372,14 @@ void Tframemob::SendSms() {
 void Tframemob::GetSmsStatus() {
     ++isend;
     ui->btnsend->setText(QStringLiteral("发送中(%1)...").arg(isend));
-    TaskCmd(kStatusCmd, {{QStringLiteral("pid"), sPid}, {QStringLiteral("mobile"), Mobile()}});
+    TaskCmd(kStatusCmd, {{QStringLiteral("pid"), sPid}, {QStringLiteral("mobile"), Mobile()}},
+            &Tframemob::SmsStatusResult);
 }
 
 void Tframemob::tmrsendTimer() {
     tmrsend.stop();
     GetSmsStatus();
-    tmrsend.setInterval(10000);
+    tmrsend.setInterval(Timing().rearmMs);
     tmrsend.start();
 }
 

@@ -24,8 +24,6 @@ public:
     explicit Tframemob(QWidget* parent);
     ~Tframemob() override; // an outstanding request is told to give up; its answer reaches nothing
 
-    // A request of the frame that has not answered within this time counts as failed.
-    static constexpr qint64 kRequestTimeoutMs = 30000;
     // A task polls for at most this long after the frame was made.
     static constexpr qint64 kTaskBudgetMs = 300000;
 
@@ -45,8 +43,11 @@ public:
 
     // One poll, from the timer or a click on lblget.
     void GetVcode();
-    // Starts the frame's own request; false, sending nothing, while another one is outstanding.
-    bool TaskCmd(const QString& cmd, const TParams& params);
+    // The member that takes the answer of one of the frame's requests.
+    using TAnswerHandler = void (Tframemob::*)(const QString& sRtn);
+    // Starts the frame's own request, whose answer goes to handler; false, sending nothing, while another one
+    // is outstanding. A request that has not answered within Timing().requestLimitMs counts as failed.
+    bool TaskCmd(const QString& cmd, const TParams& params, TAnswerHandler handler);
     // A poll answer.
     void ShowVcode(const QString& sRtn);
     void AddCode(const QString& code);
@@ -76,7 +77,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void TaskCmdDone(const QString& cmd, const QString& sRtn);
+    void TaskCmdDone(TAnswerHandler handler, const QString& sRtn);
     void AbandonRequest();
     void trmgetTimer();
     void tmrwatchTimer();
@@ -91,6 +92,7 @@ private:
     std::unique_ptr<Ui::Tframemob> ui;
     QRecursiveMutex CSMob;
     QPointer<TGetHttp> objhttp;
+    TAnswerHandler objhandler = nullptr; // of the outstanding request
     qint64 iRequestTick = 0;
     QTimer trmget{this};
     QTimer tmrwatch{this}; // looks after the outstanding request's time limit on the program's clock

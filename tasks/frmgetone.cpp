@@ -18,6 +18,13 @@ TFrmGetOne::TFrmGetOne(QWidget* parent) : QDialog(parent), ui(new Ui::TFrmGetOne
 
 TFrmGetOne::~TFrmGetOne() = default;
 
+bool TFrmGetOne::Execute(std::function<bool(const QString& mob)> checkSameMobile) {
+    CheckSameMobile = std::move(checkSameMobile);
+    const bool accepted = exec() == QDialog::Accepted;
+    CheckSameMobile = nullptr;
+    return accepted;
+}
+
 QString TFrmGetOne::Number() const {
     return ui->EdtNum->text();
 }

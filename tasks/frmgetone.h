@@ -16,8 +16,9 @@ public:
     explicit TFrmGetOne(QWidget* parent = nullptr);
     ~TFrmGetOne() override;
 
-    // Asked first on OK with the trimmed number: false keeps the dialog open (it has told the user why).
-    std::function<bool(const QString& mob)> CheckSameMobile;
+    // Opens the dialog and waits; true when a number was accepted. checkSameMobile is asked first on OK with
+    // the trimmed number: false keeps the dialog open (it has told the user why).
+    bool Execute(std::function<bool(const QString& mob)> checkSameMobile);
 
     // The number as typed, untrimmed.
     QString Number() const;
@@ -30,6 +31,7 @@ private:
     void FocusNumber();
 
     std::unique_ptr<Ui::TFrmGetOne> ui;
+    std::function<bool(const QString& mob)> CheckSameMobile; // of the open dialog
 };
 
 // The dialog of the running client, created at start-up.

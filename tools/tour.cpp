@@ -174,7 +174,7 @@ bool runTour(TourPlatform& platform) {
     auto* status = child<QLabel>(fmkelomain, "StatusPanel0");
     if (!waitFor([&] { return fmkelomain->isVisible() && !status->text().isEmpty(); }))
         return fail("the demo account did not sign in");
-    waitFor([] { return bfavloaded && fmwait->isHidden(); }, 10000);
+    waitFor([] { return fmkelomain->objfmcode->FavouritesLoaded() && fmwait->isHidden(); }, 10000);
 
     // 4. The get-code page: the information page fills the empty task area.
     Tfrmcode* code = fmkelomain->objfmcode;
@@ -332,7 +332,7 @@ bool runTour(TourPlatform& platform) {
     if (!waitFor(
             [] { return fmkelomain->isVisible() && !child<QLabel>(fmkelomain, "StatusPanel0")->text().isEmpty(); }))
         return fail("the automatic login did not sign in");
-    waitFor([] { return bfavloaded && fmwait->isHidden(); }, 10000);
+    waitFor([] { return fmkelomain->objfmcode->FavouritesLoaded() && fmwait->isHidden(); }, 10000);
     shoot(QStringLiteral("automatic-login"), fmkelomain, QStringLiteral("main window after the automatic login"));
 
     // 17. An update run shows its window over the main window, which cannot be closed; the download's progress

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "linux/linuxplatform.h"
+#include "desktopplatform.h"
 
 #include <QStringList>
 
@@ -25,5 +25,5 @@ public:
     QStringList record; // one line per box, address or program, in order
 
 private:
-    LinuxPlatform system;
+    DesktopPlatform system;
 };

@@ -39,6 +39,7 @@ void TDownIdHttp::run() {
         Download();
     } catch (...) {
         // iStat keeps what it had
+        LogSwallowed("package download");
     }
 }
 

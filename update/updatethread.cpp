@@ -49,6 +49,7 @@ void TUpdateThread::run() {
                 Deliver(DecodeText(r.body, CharsetOf(r.contentType)));
         } catch (...) {
             // the next check follows after the sleep
+            LogSwallowed("version check");
         }
         Sleep(SleepMs);
     }

@@ -3,51 +3,24 @@
 #include "fileversion.h"
 #include "processlist.h"
 
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
-#include <QMessageBox>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
-#include <QSystemTrayIcon>
-#include <QUrl>
 
 #include <chrono>
 #include <csignal>
 #include <unistd.h>
 
 int LinuxPlatform::messageBox(const QString& text, const QString& caption, int kind) {
-    QMessageBox box;
-    box.setWindowTitle(caption);
-    box.setText(text);
-    box.setWindowFlag(Qt::WindowStaysOnTopHint);
-    box.setTextInteractionFlags(Qt::TextSelectableByMouse); // an address in it can be copied
-    switch (kind) {
-    case 1:
-        box.setIcon(QMessageBox::Information);
-        break;
-    case 2:
-        box.setIcon(QMessageBox::Warning);
-        break;
-    case 3:
-        box.setIcon(QMessageBox::Critical);
-        break;
-    default:
-        box.setIcon(QMessageBox::Question);
-        break;
-    }
-    if (kind == 4) {
-        box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
-        return box.exec() == QMessageBox::Ok ? kIdOk : kIdCancel;
-    }
-    box.setStandardButtons(QMessageBox::Ok);
-    box.exec();
-    return 0;
+    // No desktop to show it on: the text goes to the log, and a question is declined.
+    qWarning("%s: %s", qUtf8Printable(caption), qUtf8Printable(text));
+    return kind == 4 ? kIdCancel : 0;
 }
 
-bool LinuxPlatform::openUrl(const QString& url) {
-    return QDesktopServices::openUrl(QUrl(url));
+bool LinuxPlatform::openUrl(const QString&) {
+    return false;
 }
 
 bool LinuxPlatform::startProgram(const QString& path, const QStringList& args, bool showWindow) {
@@ -93,5 +66,5 @@ qint64 LinuxPlatform::tickMs() {
 }
 
 bool LinuxPlatform::trayAvailable() {
-    return QSystemTrayIcon::isSystemTrayAvailable();
+    return false;
 }

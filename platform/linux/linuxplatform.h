@@ -2,7 +2,9 @@
 
 #include "platform.h"
 
-class LinuxPlatform final : public Platform {
+// The Linux services a program without windows has: message boxes go to the log (questions are declined),
+// nothing opens an address, and there is no tray.
+class LinuxPlatform : public Platform {
 public:
     int messageBox(const QString& text, const QString& caption, int kind) override;
     bool openUrl(const QString& url) override;

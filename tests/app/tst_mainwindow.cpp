@@ -1,8 +1,9 @@
 #include "clientfixture.h"
+#include "desktopplatform.h"
+#include "framecode.h"
 #include "frmlogin.h"
 #include "frmmain.h"
 #include "frmwait.h"
-#include "linux/linuxplatform.h"
 #include "session.h"
 
 #include <QAction>
@@ -246,7 +247,7 @@ void TestMainWindow::pageSwitch() {
     client->start();
     QVERIFY(client->signIn());
     // The account figures ask for the favourites once; their answer marks them loaded.
-    QTRY_VERIFY_WITH_TIMEOUT(bfavloaded, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(fmkelomain->objfmcode->FavouritesLoaded(), 20000);
     QCOMPARE(client->server.requestsOf(QStringLiteral("getfavpro")).size(), 1);
     QCOMPARE(client->server.requestsOf(QStringLiteral("getfavpro"))[0].target,
              QByteArray("/http.aspx?action=getfavpro&uid=demo&token=tok-1&type=0&key="));
@@ -269,20 +270,21 @@ void TestMainWindow::pageSwitch() {
     QCOMPARE(client->server.requestsOf(QStringLiteral("getfavpro")).size(), 1);
 
     // Not loaded (as after a favourites change): switching to the get-code page asks again, and only then.
-    bfavloaded = false;
+    fmkelomain->objfmcode->FavouritesChanged();
     pages->setCurrentIndex(1);
     QVERIFY(settle());
     QCOMPARE(client->server.requestsOf(QStringLiteral("getfavpro")).size(), 1);
     pages->setCurrentIndex(0);
     QTRY_COMPARE_WITH_TIMEOUT(client->server.requestsOf(QStringLiteral("getfavpro")).size(), 2, 20000);
-    QTRY_VERIFY_WITH_TIMEOUT(bfavloaded, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(fmkelomain->objfmcode->FavouritesLoaded(), 20000);
     QCOMPARE(client->server.requestsOf(QStringLiteral("getfavlist")).size(), 1);
 }
 
 void TestMainWindow::waitWindowOverPages() {
     client->start();
     QVERIFY(client->signIn());
-    QTRY_VERIFY_WITH_TIMEOUT(bfavloaded || client->server.answered(QStringLiteral("getfavpro")) == 1, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        fmkelomain->objfmcode->FavouritesLoaded() || client->server.answered(QStringLiteral("getfavpro")) == 1, 20000);
     QTRY_VERIFY_WITH_TIMEOUT(fmwait->isHidden(), 20000);
     client->server.script(QStringLiteral("getprolist"), "0");
     client->server.hold(QStringLiteral("getprolist"));
@@ -341,7 +343,7 @@ void TestMainWindow::messageBoxLooksLikeTheProgram() {
         selectable = label && (label->textInteractionFlags() & Qt::TextSelectableByMouse);
         box->button(QMessageBox::Cancel)->click();
     });
-    LinuxPlatform system;
+    DesktopPlatform system;
     QCOMPARE(system.messageBox(QStringLiteral("确定要退出吗？"), QStringLiteral("提示"), 4), kIdCancel);
     QStringList chinese{QStringLiteral("确定"), QStringLiteral("取消")};
     buttons.sort();

@@ -1,31 +1,21 @@
 #include "frmprolist.h"
 #include "pipeline.h"
 #include "platform.h"
+#include "recordingpipelineview.h"
 #include "recordingplatform.h"
 #include "scriptedserver.h"
 #include "session.h"
+#include "sessionscope.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTreeWidget>
 
 namespace {
-
-// The window side of the pipeline: records the wait text of every busy state.
-class RecordingView final : public TPipelineView {
-public:
-    void SetWaitState(bool bdone) override {
-        if (!bdone && pipeline)
-            waitTexts.append(pipeline->WaitText);
-    }
-    void SharedErrorArrived() override {}
-
-    THttpPipeline* pipeline = nullptr;
-    QStringList waitTexts;
-};
 
 // One row as the list shows it: the seven columns, the box ("+" ticked) and "blue" for a blue row.
 QString RowText(const QTreeWidgetItem* item) {
@@ -80,7 +70,8 @@ private:
 
     std::unique_ptr<RecordingPlatform> platform;
     std::unique_ptr<ScriptedServer> server;
-    std::unique_ptr<RecordingView> view;
+    std::unique_ptr<SessionScope> session;
+    std::unique_ptr<RecordingPipelineView> view;
     std::unique_ptr<THttpPipeline> pipeline;
     std::unique_ptr<Tframepro> frame;
     TUserInfo user;
@@ -89,19 +80,14 @@ private:
 void TestFrmProList::init() {
     platform = std::make_unique<RecordingPlatform>();
     server = std::make_unique<ScriptedServer>();
-    view = std::make_unique<RecordingView>();
+    view = std::make_unique<RecordingPipelineView>();
     pipeline = std::make_unique<THttpPipeline>(view.get());
     view->pipeline = pipeline.get();
     frame = std::make_unique<Tframepro>(pipeline.get(), nullptr);
-    pipeline->Route(QStringLiteral("getprolist"), [this](const QString& a) { frame->getprolist(a); });
-    pipeline->Route(QStringLiteral("getfavlist"), [this](const QString& a) { frame->getfavlist(a); });
-    pipeline->Route(QStringLiteral("setfav"), [this](const QString& a) { frame->setfav(a); });
     user = TUserInfo();
     user.user = QStringLiteral("demo");
     user.token = QStringLiteral("tok42");
-    UserInfo = &user;
-    BaseUrl = server->baseUrl();
-    bfavloaded = true;
+    session = std::make_unique<SessionScope>(&user, server->baseUrl());
     frame->resize(900, 500);
     frame->show();
     QVERIFY(QTest::qWaitForWindowExposed(frame.get()));
@@ -113,8 +99,7 @@ void TestFrmProList::cleanup() {
     server.reset();
     view.reset();
     platform.reset();
-    UserInfo = nullptr;
-    BaseUrl.clear();
+    session.reset();
 }
 
 QStringList TestFrmProList::rows() const {
@@ -257,7 +242,7 @@ void TestFrmProList::listAnswer_data() {
     QTest::newRow("types and states") << QByteArray("null") << 1
                                       << QByteArray("4\r\n1`a`u`1`0`0\r\n2`b`u`1`1`2\r\n3`c`u`1`2`1\r\n4`d`u`1`7`1`x`y")
                                       << QStringList{"1|a|收短信|1|u|审核中|未收藏|-", "2|b|发短信|1|u|审核中|未收藏|-",
-                                                     "3|c|收发短信|1|u|正常|未收藏|-", "4|d|7|1|u|正常|未收藏|-"}
+                                                     "3|c|收发短信|1|u|正常|未收藏|-", "4|d|未知类型|1|u|正常|未收藏|-"}
                                       << 1 << "0000" << QStringLiteral("页数 1/1 共4条记录");
     QTest::newRow("short lines and empty lines skipped")
         << QByteArray("null") << 1 << QByteArray("3\n1`a`u`1`0\n\n2`b`u`1`0`\n3`c d`u`1`0`1\n")
@@ -552,6 +537,7 @@ void TestFrmProList::setfavAnswer() {
         server->script(QStringLiteral("setfav"), "x", "text/plain", 500);
     else
         server->script(QStringLiteral("setfav"), answer);
+    const QSignalSpy favouritesChanged(frame.get(), &Tframepro::FavouritesChanged);
     QTest::mouseClick(frame->findChild<QPushButton*>(opr == 0 ? "btnfav" : "btncanelfav"), Qt::LeftButton);
     QVERIFY(settle());
     QCOMPARE(server->requestsOf(QStringLiteral("setfav")).size(), 1);
@@ -561,11 +547,11 @@ void TestFrmProList::setfavAnswer() {
     if (!changed) {
         QCOMPARE(rows(), before);
         QCOMPARE(frame->favList(), QStringLiteral(",12,56,"));
-        QVERIFY(bfavloaded);
+        QCOMPARE(favouritesChanged.size(), 0);
         return;
     }
     QCOMPARE(frame->favList(), QStringLiteral(",12,34,"));
-    QVERIFY(!bfavloaded); // the picker of the get-code page loads them again
+    QCOMPARE(favouritesChanged.size(), 1); // the picker of the get-code page loads them again
     // 34 becomes a favourite, 56 no longer is; 12 and 78 kept their marks and the boxes as the user left them.
     QCOMPARE(rows(), (QStringList{"12|a|收短信|1|u|正常|已收藏|+|blue", "34|b|收短信|1|u|正常|已收藏|+|blue",
                                   "56|c|收短信|1|u|正常|未收藏|-", "78|d|收短信|1|u|正常|未收藏|+"}));

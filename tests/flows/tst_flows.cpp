@@ -149,7 +149,7 @@ void TestFlows::browseCatalogueAndAddFavourite() {
     chosen->setCheckState(0, Qt::Checked);
     QTest::mouseClick(catalogue->findChild<QPushButton*>(QStringLiteral("btnfav")), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(chosen->text(6) == QStringLiteral("已收藏"), 20000);
-    QVERIFY(!bfavloaded);
+    QVERIFY(!fmkelomain->objfmcode->FavouritesLoaded());
 
     // The get-code page reloads its picker on its next visit and offers the project.
     tabs->setCurrentWidget(MainWindow()->findChild<QWidget*>(QStringLiteral("tabcode")));
@@ -219,7 +219,7 @@ void TestFlows::signOutStartsCleanForTheNextAccount() {
     // The next account sees its own pages only.
     QVERIFY(client->signIn(QStringLiteral("other"), QStringLiteral("other123")));
     QTRY_VERIFY_WITH_TIMEOUT(statusLine().startsWith(QStringLiteral("other 已登录")), 20000);
-    QTRY_VERIFY_WITH_TIMEOUT(bfavloaded, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(fmkelomain->objfmcode->FavouritesLoaded(), 20000);
     QVERIFY(page->Frames().isEmpty());
     tabs->setCurrentWidget(MainWindow()->findChild<QWidget*>(QStringLiteral("tabpro")));
     QTRY_VERIFY_WITH_TIMEOUT(fmwait->isHidden() && fmkelomain->Pipeline()->bhttpdone, 20000);

@@ -1,5 +1,6 @@
 #include "checkhost.h"
 #include "scriptedserver.h"
+#include "sessionscope.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -17,10 +18,11 @@ private:
 };
 
 QString TestCheckHost::probe(const QString& hosts) {
+    const TTimingScope timing(FastTiming());
     TCheckHost checker(hosts);
     QSignalSpy ended(&checker, &QThread::finished);
     checker.start();
-    // Two dead hosts at most: 5 s to connect, 10 s for a silent one.
+    // Two dead hosts at most, each given up after its connect or total limit.
     if (!ended.wait(40000))
         return QStringLiteral("<still probing>");
     return checker.UseHost;

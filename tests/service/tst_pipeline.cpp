@@ -1,37 +1,16 @@
 #include "frmwait.h"
 #include "pipeline.h"
+#include "recordingpipelineview.h"
 #include "recordingplatform.h"
 #include "scriptedserver.h"
 #include "session.h"
+#include "sessionscope.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QLabel>
 #include <QTest>
 #include <QTimer>
-
-namespace {
-
-// The window side of the pipeline: records the wait states and shows the real wait window.
-class WaitView final : public TPipelineView {
-public:
-    void SetWaitState(bool bdone) override {
-        states.append(bdone);
-        if (!wait)
-            return;
-        if (bdone)
-            wait->hide();
-        else
-            wait->show();
-    }
-    void SharedErrorArrived() override { ++sharedErrors; }
-
-    QList<bool> states;
-    int sharedErrors = 0;
-    Tfmwait* wait = nullptr;
-};
-
-} // namespace
 
 class TestPipeline : public QObject {
     Q_OBJECT
@@ -62,7 +41,9 @@ private:
 
     std::unique_ptr<RecordingPlatform> platform;
     std::unique_ptr<ScriptedServer> server;
-    std::unique_ptr<WaitView> view;
+    std::unique_ptr<TTimingScope> timing;
+    std::unique_ptr<SessionScope> session;
+    std::unique_ptr<RecordingPipelineView> view;
     std::unique_ptr<THttpPipeline> pipeline;
     std::unique_ptr<Tfmwait> wait;
     TUserInfo user;
@@ -72,18 +53,23 @@ private:
 void TestPipeline::init() {
     platform = std::make_unique<RecordingPlatform>();
     server = std::make_unique<ScriptedServer>();
-    view = std::make_unique<WaitView>();
+    timing = std::make_unique<TTimingScope>(FastTiming());
+    view = std::make_unique<RecordingPipelineView>();
     pipeline = std::make_unique<THttpPipeline>(view.get());
     wait = std::make_unique<Tfmwait>(pipeline.get());
     view->wait = wait.get();
     user = TUserInfo();
     user.user = QStringLiteral("demo");
     user.token = QStringLiteral("tok42");
-    UserInfo = &user;
-    BaseUrl = server->baseUrl();
+    session = std::make_unique<SessionScope>(&user, server->baseUrl());
     answers.clear();
-    for (const char* cmd : {"loginIn", "getUserInfos", "getfavpro", "getinfo", "getfavlist", "getprolist"})
-        pipeline->Route(QLatin1String(cmd), [this](const QString& a) { answers.append(a); });
+    const auto record = [this](const QString& a) {
+        answers.append(a);
+    };
+    for (const char* cmd : {"loginIn", "getUserInfos", "getfavpro", "getinfo"})
+        pipeline->Route(QLatin1String(cmd), record);
+    pipeline->Route(QStringLiteral("getfavlist"), record, QStringLiteral("正在获取已收藏项目"));
+    pipeline->Route(QStringLiteral("getprolist"), record, QStringLiteral("正在获取项目列表"));
 }
 
 void TestPipeline::cleanup() {
@@ -93,8 +79,8 @@ void TestPipeline::cleanup() {
     server.reset();
     view.reset();
     platform.reset();
-    UserInfo = nullptr;
-    BaseUrl.clear();
+    timing.reset();
+    session.reset();
 }
 
 QString TestPipeline::roundTrip(const QString& cmd, const TParams& params) {
@@ -289,7 +275,7 @@ void TestPipeline::failedRequests_data() {
     QTest::newRow("refused") << RefusingHost() << 200 << 0;
     QTest::newRow("error status") << QString() << 500 << 0;
     QTest::newRow("not found") << QString() << 404 << 0;
-    QTest::newRow("never accepts") << QStringLiteral("blackhole") << 200 << 4500;
+    QTest::newRow("never accepts") << QStringLiteral("blackhole") << 200 << FastTiming().requestConnectMs * 9 / 10;
 }
 
 void TestPipeline::failedRequests() {
@@ -317,8 +303,8 @@ void TestPipeline::silentHost() {
     server->hold(QStringLiteral("getinfo"));
     pipeline->ExecCMD(QStringLiteral("getinfo"), {});
     QTRY_COMPARE_WITH_TIMEOUT(server->requestsOf(QStringLiteral("getinfo")).size(), 1, 20000);
-    platform->advance(THttpPipeline::kRequestTimeoutMs - 1);
-    QTest::qWait(1500);
+    platform->advance(Timing().requestLimitMs - 1);
+    QTest::qWait(20 * Timing().watchdogMs);
     QVERIFY(!pipeline->bhttpdone);
     QVERIFY(wait->isVisible());
 

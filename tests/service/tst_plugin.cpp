@@ -48,7 +48,7 @@ void TestPlugin::withoutLibrary() {
 
 void TestPlugin::withLibrary() {
     QTemporaryDir dir;
-    QVERIFY(QFile::copy(QStringLiteral(FAKE_MSGDLG), dir.filePath(QStringLiteral("libMsgDlg.so"))));
+    QVERIFY(QFile::copy(QStringLiteral(KELO_RECMSGDLG_PATH), dir.filePath(QStringLiteral("libMsgDlg.so"))));
     SetAppDir(dir.path());
     RecordingPlatform platform;
     QObject owner;
@@ -68,24 +68,22 @@ void TestPlugin::withLibrary() {
     QVERIFY(platform.messageBoxes.isEmpty());
 
     QLibrary library(dir.filePath(QStringLiteral("libMsgDlg.so")));
-    auto fakeLog = reinterpret_cast<const char* (*)()>(library.resolve("fake_log"));
-    QVERIFY(fakeLog);
-    const QString ownerId = QString::number(TPlugin::HandleOf(&owner));
-    const QString boxId = QString::number(TPlugin::HandleOf(&box));
-    const auto hex = [](const QString& text) {
-        return QString::fromLatin1(ToAnsi(text).toHex().toUpper());
-    };
-    const QStringList expected{
-        "showdlgInfo " + hex("复制成功") + " 1 " + ownerId + " 10",
-        "GuideInfo " + boxId + " " + hex("点击此处可复制“短信内容”"),
+    auto takeCalls = reinterpret_cast<const char* (*)()>(library.resolve("kelo_take_calls"));
+    QVERIFY(takeCalls);
+    const QByteArray ownerId = QByteArray::number(TPlugin::HandleOf(&owner));
+    const QByteArray boxId = QByteArray::number(TPlugin::HandleOf(&box));
+    // The texts arrive as their GB18030 bytes.
+    const QList<QByteArray> expected{
+        "showdlgInfo\t" + ToAnsi(QStringLiteral("复制成功")) + "\t1\t" + ownerId + "\t10",
+        "GuideInfo\t" + boxId + '\t' + ToAnsi(QStringLiteral("点击此处可复制“短信内容”")),
         "CloseGuide",
-        "ShowWebUrl " + boxId + " " + hex("http://127.0.0.1:1/info/info.html"),
-        "HideWebUrl 0",
-        "HideWebUrl 1",
+        "ShowWebUrl\t" + boxId + "\thttp://127.0.0.1:1/info/info.html",
+        "HideWebUrl\t0",
+        "HideWebUrl\t1",
         "DelWebUrl",
-        "showdlgInfo null 0 " + ownerId + " 2000",
+        "showdlgInfo\t<null>\t0\t" + ownerId + "\t2000",
     };
-    QCOMPARE(QString::fromLatin1(fakeLog()), expected.join(u'\n') + u'\n');
+    QCOMPARE(QByteArray(takeCalls()), QByteArrayList(expected).join('\n') + '\n');
 }
 
 void TestPlugin::handles() {

@@ -4,9 +4,11 @@
 #include "frmgetone.h"
 #include "pipeline.h"
 #include "pluginrecorder.h"
+#include "recordingpipelineview.h"
 #include "recordingplatform.h"
 #include "scriptedserver.h"
 #include "session.h"
+#include "sessionscope.h"
 #include "structutil.h"
 
 #include <QCheckBox>
@@ -24,12 +26,6 @@
 #include <algorithm>
 
 namespace {
-
-class NoWaitView final : public TPipelineView {
-public:
-    void SetWaitState(bool) override {}
-    void SharedErrorArrived() override {}
-};
 
 const QByteArray kFavourites = "3\r\n"
                                "1001`淘宝`www.taobao.com/reg`0.5`0`x`注意 事项`10690000\r\n"
@@ -81,7 +77,9 @@ private:
     std::unique_ptr<RecordingPlatform> platform;
     std::unique_ptr<ScriptedServer> server;
     std::unique_ptr<PluginRecorder> recorder;
-    std::unique_ptr<NoWaitView> view;
+    std::unique_ptr<TTimingScope> timing;
+    std::unique_ptr<SessionScope> session;
+    std::unique_ptr<RecordingPipelineView> view;
     std::unique_ptr<THttpPipeline> pipeline;
     std::unique_ptr<QWidget> window;
     Tfrmcode* page = nullptr;
@@ -90,40 +88,32 @@ private:
     int userInfos = 0;
     int firstTips = 0;
     QStringList mainUrls;
-    int handledNumbers = 0;
 };
 
 void TestFramecode::init() {
     platform = std::make_unique<RecordingPlatform>();
     server = std::make_unique<ScriptedServer>();
     recorder = std::make_unique<PluginRecorder>();
-    view = std::make_unique<NoWaitView>();
+    timing = std::make_unique<TTimingScope>(FastTiming());
+    view = std::make_unique<RecordingPipelineView>();
     pipeline = std::make_unique<THttpPipeline>(view.get());
     user = TUserInfo();
     user.user = QStringLiteral("demo");
     user.token = QStringLiteral("tok42");
-    UserInfo = &user;
     sys = TSysInfo();
     sys.SetGetKey(QStringLiteral("验证码"));
     sys.SetGetCodeTime(1);
-    SysInfo = &sys;
-    BaseUrl = server->baseUrl();
-    userInfos = firstTips = handledNumbers = 0;
+    session = std::make_unique<SessionScope>(&user, server->baseUrl(), &sys);
+    userInfos = firstTips = 0;
     mainUrls.clear();
 
     window = std::make_unique<QWidget>();
     window->resize(900, 500);
     page = new Tfrmcode(pipeline.get(), window.get());
     page->resize(900, 500);
-    page->SetLinks({[this] { ++userInfos; }, [this] { ++firstTips; },
-                    [this](const QString& s) {
-                        mainUrls << s;
-                    }});
-    pipeline->Route(QStringLiteral("getfavpro"), [this](const QString& a) { page->getfavpro(a); });
-    pipeline->Route(QStringLiteral("getinfo"), [this](const QString& a) {
-        page->getMobilenum(a);
-        ++handledNumbers;
-    });
+    connect(page, &Tfrmcode::AccountFiguresWanted, this, [this] { ++userInfos; });
+    connect(page, &Tfrmcode::FirstTipShown, this, [this] { ++firstTips; });
+    connect(page, &Tfrmcode::ServicePageWanted, this, [this](const QString& s) { mainUrls << s; });
     FrmGetOne = new TFrmGetOne(window.get());
     window->show();
     server->script(QStringLiteral("getVcodeAndHoldMobilenum"), "OK");
@@ -140,9 +130,8 @@ void TestFramecode::cleanup() {
     view.reset();
     recorder.reset();
     platform.reset();
-    UserInfo = nullptr;
-    SysInfo = nullptr;
-    BaseUrl.clear();
+    session.reset();
+    timing.reset();
 }
 
 void TestFramecode::loadFavourites(const QByteArray& answer) {
@@ -154,9 +143,9 @@ void TestFramecode::loadFavourites(const QByteArray& answer) {
 
 void TestFramecode::getNumbers(const QByteArray& answer) {
     server->script(QStringLiteral("getinfo"), answer);
-    const int before = handledNumbers;
+    const int before = server->answered(QStringLiteral("getinfo"));
     QTest::mouseClick(child<QPushButton>("btnget"), Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(handledNumbers > before, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(server->answered(QStringLiteral("getinfo")) > before && pipeline->bhttpdone, 20000);
 }
 
 QStringList TestFramecode::notices() {

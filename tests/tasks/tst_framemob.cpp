@@ -4,6 +4,7 @@
 #include "recordingplatform.h"
 #include "scriptedserver.h"
 #include "session.h"
+#include "sessionscope.h"
 #include "structutil.h"
 #include "taskanswers.h"
 
@@ -75,6 +76,8 @@ private:
     const QString kPoll = QStringLiteral("getVcodeAndHoldMobilenum");
     const QString kSend = QStringLiteral("sendSms");
     const QString kStatus = QStringLiteral("getSmsStatus");
+    std::unique_ptr<TTimingScope> timing;
+    std::unique_ptr<SessionScope> session;
     std::unique_ptr<RecordingPlatform> platform;
     std::unique_ptr<ScriptedServer> server;
     std::unique_ptr<PluginRecorder> recorder;
@@ -86,18 +89,17 @@ private:
 };
 
 void TestFramemob::init() {
+    timing = std::make_unique<TTimingScope>(FastTiming());
     platform = std::make_unique<RecordingPlatform>();
     server = std::make_unique<ScriptedServer>();
     recorder = std::make_unique<PluginRecorder>();
     user = TUserInfo();
     user.user = QStringLiteral("张 san");
     user.token = QStringLiteral("tok&42");
-    UserInfo = &user;
     sys = TSysInfo();
     sys.SetGetKey(QStringLiteral("验证码,校检码,激活码"));
     sys.SetGetCodeTime(1);
-    SysInfo = &sys;
-    BaseUrl = server->baseUrl();
+    session = std::make_unique<SessionScope>(&user, server->baseUrl(), &sys);
     window = std::make_unique<QWidget>();
     window->resize(700, 200);
     window->show();
@@ -109,9 +111,8 @@ void TestFramemob::cleanup() {
     server.reset(); // waits for what is still being answered
     recorder.reset();
     platform.reset();
-    UserInfo = nullptr;
-    SysInfo = nullptr;
-    BaseUrl.clear();
+    session.reset();
+    timing.reset();
 }
 
 Tframemob* TestFramemob::makeFrame(bool block) {
@@ -151,6 +152,9 @@ void TestFramemob::firstPollAddress() {
 }
 
 void TestFramemob::singleFieldKeepsPolling() {
+    TTiming quick = FastTiming();
+    quick.secondMs = 100; // nothing here waits between polls
+    const TTimingScope timing(quick);
     server->script(kPoll, "OK");
     makeFrame();
     QTRY_VERIFY_WITH_TIMEOUT(polls() >= 3, 30000);
@@ -259,7 +263,7 @@ void TestFramemob::stalledServer() {
     makeFrame();
     QTRY_COMPARE_WITH_TIMEOUT(polls(), 1, 20000);
     // The poll timer's own retry cannot send while the slot is held: the request's time limit frees it.
-    platform->advance(Tframemob::kRequestTimeoutMs);
+    platform->advance(Timing().requestLimitMs);
     QTRY_COMPARE_WITH_TIMEOUT(polls(), 2, 20000);
     QCOMPARE(lblget()->text(), QStringLiteral("第2次获取中"));
 }
@@ -566,6 +570,9 @@ void TestFramemob::submissionFailed() {
 }
 
 void TestFramemob::sendWaitsForPoll() {
+    TTiming quick = FastTiming();
+    quick.rearmMs = 200; // the delivery check waits for a re-armed slot
+    const TTimingScope timing(quick);
     server->script(kPoll, "OK");
     server->script(kSend, "OK");
     server->script(kStatus, "sending");

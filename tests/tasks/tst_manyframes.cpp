@@ -1,6 +1,7 @@
 #include "framemob.h"
 #include "recordingplatform.h"
 #include "session.h"
+#include "sessionscope.h"
 #include "structutil.h"
 
 #include <httplib.h>
@@ -111,13 +112,16 @@ private Q_SLOTS:
     void serviceRestart();
 
 private:
+    void startSession(int port);
     void makeFrames(int count);
     static QString memoOf(Tframemob* frame) {
         return frame->findChild<QPlainTextEdit*>(QStringLiteral("Memo1"))->toPlainText();
     }
     static QString lblgetOf(Tframemob* frame) { return frame->findChild<QLabel*>(QStringLiteral("lblget"))->text(); }
 
+    std::unique_ptr<TTimingScope> timing;
     std::unique_ptr<RecordingPlatform> platform;
+    std::unique_ptr<SessionScope> session;
     std::unique_ptr<QScrollArea> window;
     QList<Tframemob*> frames;
     TUserInfo user;
@@ -125,15 +129,17 @@ private:
 };
 
 void TestManyFrames::init() {
+    // A poll second of a quarter of a real one: the order of polls and answers is what matters here.
+    TTiming quick = FastTiming();
+    quick.secondMs = 250;
+    timing = std::make_unique<TTimingScope>(quick);
     platform = std::make_unique<RecordingPlatform>();
     user = TUserInfo();
     user.user = QStringLiteral("demo");
     user.token = QStringLiteral("t");
-    UserInfo = &user;
     sys = TSysInfo();
     sys.SetGetKey(QStringLiteral("验证码"));
     sys.SetGetCodeTime(1);
-    SysInfo = &sys;
     window = std::make_unique<QScrollArea>();
     window->setWidgetResizable(true);
     window->setWidget(new QWidget);
@@ -145,10 +151,13 @@ void TestManyFrames::init() {
 void TestManyFrames::cleanup() {
     frames.clear();
     window.reset(); // the frames give up their requests
+    session.reset();
     platform.reset();
-    UserInfo = nullptr;
-    SysInfo = nullptr;
-    BaseUrl.clear();
+    timing.reset();
+}
+
+void TestManyFrames::startSession(int port) {
+    session = std::make_unique<SessionScope>(&user, QStringLiteral("http://127.0.0.1:%1/").arg(port), &sys);
 }
 
 void TestManyFrames::makeFrames(int count) {
@@ -165,7 +174,7 @@ void TestManyFrames::makeFrames(int count) {
 void TestManyFrames::ownAnswersInRandomOrder() {
     PollingService service;
     QVERIFY(service.port() > 0);
-    BaseUrl = QStringLiteral("http://127.0.0.1:%1/").arg(service.port());
+    startSession(service.port());
     const int count = 200;
     QHash<QString, int> empties;
     for (int n = 0; n < count; ++n) {
@@ -192,7 +201,7 @@ void TestManyFrames::serviceRestart() {
     auto service = std::make_unique<PollingService>();
     const int port = service->port();
     QVERIFY(port > 0);
-    BaseUrl = QStringLiteral("http://127.0.0.1:%1/").arg(port);
+    startSession(port);
     for (int n = 0; n < count; ++n)
         service->Script(mobileOf(n), 1000); // no SMS while the first service runs
     makeFrames(count);
