@@ -99,6 +99,7 @@ private:
                 Transfer* t = active.take(msg->easy_handle);
                 if (!t)
                     continue;
+                byId.remove(t->id);
                 Finish(t, msg->data.result == CURLE_OK);
                 ended.push_back(t);
             }
@@ -123,9 +124,9 @@ private:
             waiting.push_back(t);
         }
         for (const quint64 id : cancelled) {
-            Transfer* t = byId.value(id);
+            Transfer* t = byId.take(id);
             if (!t)
-                continue; // its answer has already been handed over
+                continue; // it has ended already (a request may be cancelled more than once)
             if (t->curl) {
                 active.remove(t->curl);
                 Finish(t, false);
@@ -175,7 +176,6 @@ private:
     }
 
     void Deliver(Transfer* t) {
-        byId.remove(t->id);
         try {
             t->done(t->result);
         } catch (...) {
