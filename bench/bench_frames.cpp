@@ -1,11 +1,16 @@
 // Many task frames polling at once against a loopback service in a child process (every answer "OK": no SMS,
 // so every frame keeps polling), with GetCodeTime 1. Per frame count: client CPU time per poll against a bare
-// libcurl GET of the same address (new handle each, and new thread each), the longest main-thread stall, and
-// resident memory per frame. Then 200 kept numbers that receive an SMS at every poll, with the history file off
-// and on: the history must not add to CPU per poll nor to the longest stall. Ratios come from one run, side by side.
+// libcurl GET of the same address (new handle each; further columns: a new thread each, and one handle that
+// keeps its connection), the longest main-thread stall, and resident memory per frame; the medians of several
+// rounds, each round with its baselines measured side by side. CPU and stalls are measured in two stretches,
+// one after the other. Also the peak resident memory of the whole process once 500 frames have polled. Then 200
+// kept numbers that receive an SMS at every poll, with the history file off and on, in rounds: the history must
+// not add to CPU per poll nor to the longest stall.
+// Usage: bench_frames [rounds]
 #include "framecode.h"
 #include "framemob.h"
 #include "historystore.h"
+#include "median.h"
 #include "pipeline.h"
 #include "session.h"
 #include "structutil.h"
@@ -18,6 +23,7 @@
 
 #include <curl/curl.h>
 #include <httplib.h>
+#include <malloc.h>
 
 #include <sys/mman.h>
 #include <sys/resource.h>
@@ -27,6 +33,7 @@
 #include <atomic>
 #include <cstdio>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -39,9 +46,10 @@ struct Shared {
 [[noreturn]] void serve(Shared* shared) {
     httplib::Server server;
     server.set_tcp_nodelay(true);
-    server.set_keep_alive_max_count(1);
+    // Connections stay open for the clients that keep them; each holds a thread while it is open.
+    server.set_keep_alive_max_count(1000000);
     server.new_task_queue = [] {
-        return new httplib::ThreadPool(32);
+        return new httplib::ThreadPool(256);
     };
     server.Get(".*", [shared](const httplib::Request&, httplib::Response& res) {
         shared->requests.fetch_add(1);
@@ -60,7 +68,10 @@ double cpuSeconds() {
     return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
+// Resident memory once freed heap pages have gone back to the system: what earlier runs freed must not hide
+// what this one uses.
 long rssKiB() {
+    malloc_trim(0);
     QFile statm(QStringLiteral("/proc/self/statm"));
     if (!statm.open(QIODevice::ReadOnly))
         return 0;
@@ -72,25 +83,42 @@ size_t discard(char*, size_t size, size_t count, void*) {
     return size * count;
 }
 
-void curlGet(const std::string& url) {
-    CURL* curl = curl_easy_init();
+void curlGet(CURL* curl, const std::string& url) {
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, discard);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_perform(curl);
+}
+
+void curlGet(const std::string& url) {
+    CURL* curl = curl_easy_init();
+    curlGet(curl, url);
     curl_easy_cleanup(curl);
 }
 
-// CPU seconds per GET: a new handle each, on this thread or on a new thread each.
-double baseline(const std::string& url, int count, bool threadEach) {
+enum class Baseline { NewHandle, NewThread, KeptConnection };
+
+// CPU seconds per bare GET.
+double baseline(const std::string& url, int count, Baseline kind) {
+    CURL* kept = curl_easy_init();
+    curlGet(kept, url); // connected before the clock starts
     const double start = cpuSeconds();
     for (int n = 0; n < count; ++n) {
-        if (threadEach)
-            std::thread([&] { curlGet(url); }).join();
-        else
+        switch (kind) {
+        case Baseline::NewHandle:
             curlGet(url);
+            break;
+        case Baseline::NewThread:
+            std::thread([&] { curlGet(url); }).join();
+            break;
+        case Baseline::KeptConnection:
+            curlGet(kept, url);
+            break;
+        }
     }
-    return (cpuSeconds() - start) / count;
+    const double perGet = (cpuSeconds() - start) / count;
+    curl_easy_cleanup(kept);
+    return perGet;
 }
 
 class NoWaitView final : public TPipelineView {
@@ -105,6 +133,16 @@ struct Result {
     double stallMs = 0;
     double rssPerFrameKiB = 0;
 };
+
+long peakRssKiB() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+const char* verdict(bool met) {
+    return met ? "met" : "MISSED";
+}
 
 Result runFrames(int frames, Shared* shared, int seconds, THistoryStore* history = nullptr) {
     NoWaitView view;
@@ -126,6 +164,16 @@ Result runFrames(int frames, Shared* shared, int seconds, THistoryStore* history
     QTimer::singleShot(2000, &loop, &QEventLoop::quit);
     loop.exec();
 
+    // CPU first, on its own: the stall probe wakes the loop 500 times a second, which is the benchmark's cost,
+    // not the client's.
+    Result r;
+    const long requestsBefore = shared->requests.load();
+    const double cpuBefore = cpuSeconds();
+    QTimer::singleShot(seconds * 1000, &loop, &QEventLoop::quit);
+    loop.exec();
+    r.polls = static_cast<double>(shared->requests.load() - requestsBefore);
+    r.cpuPerPoll = (cpuSeconds() - cpuBefore) / std::max(1.0, r.polls);
+
     QElapsedTimer clock;
     qint64 last = 0;
     qint64 worst = 0;
@@ -137,16 +185,11 @@ Result runFrames(int frames, Shared* shared, int seconds, THistoryStore* history
         worst = std::max(worst, now - last - 2'000'000);
         last = now;
     });
-    const long requestsBefore = shared->requests.load();
-    const double cpuBefore = cpuSeconds();
     clock.start();
     probe.start();
     QTimer::singleShot(seconds * 1000, &loop, &QEventLoop::quit);
     loop.exec();
     probe.stop();
-    Result r;
-    r.polls = static_cast<double>(shared->requests.load() - requestsBefore);
-    r.cpuPerPoll = (cpuSeconds() - cpuBefore) / std::max(1.0, r.polls);
     r.stallMs = worst / 1e6;
     r.rssPerFrameKiB = static_cast<double>(rssKiB() - rssBefore) / frames;
     page->DelAllFrames(TTaskOutcome::Removed);
@@ -184,35 +227,77 @@ int main(int argc, char* argv[]) {
     SysInfo = &sys;
     BaseUrl = base;
 
-    const double curlCpu = baseline(url, 500, false);
-    const double curlThreadCpu = baseline(url, 500, true);
-    std::printf("baseline: libcurl GET %.1f us CPU; with a new thread each %.1f us CPU\n", curlCpu * 1e6,
-                curlThreadCpu * 1e6);
-    std::printf("%7s %10s %14s %12s %12s %14s %14s\n", "frames", "polls/s", "CPU/poll us", "x curl", "x curl+thr",
-                "max stall ms", "RSS/frame KiB");
+    const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 3;
     const int seconds = 5;
-    for (const int frames : {50, 200, 500}) {
-        const Result r = runFrames(frames, shared, seconds);
-        std::printf("%7d %10.0f %14.1f %12.2f %12.2f %14.1f %14.1f\n", frames, r.polls / seconds, r.cpuPerPoll * 1e6,
-                    r.cpuPerPoll / curlCpu, r.cpuPerPoll / curlThreadCpu, r.stallMs, r.rssPerFrameKiB);
-        std::fflush(stdout);
+    const std::vector<int> counts{50, 200, 500, 1000};
+    struct Column {
+        std::vector<double> curl, thread, kept, cpu, polls, stall, rss;
+    };
+    std::vector<Column> columns(counts.size());
+    std::vector<double> curlUs, threadUs, keptUs;
+    long peakAt500 = 0;
+    for (int round = 0; round < rounds; ++round) {
+        for (size_t i = 0; i < counts.size(); ++i) {
+            // The baselines of each run are measured right before it, under the same load.
+            const double curlCpu = baseline(url, 300, Baseline::NewHandle);
+            const double threadCpu = baseline(url, 300, Baseline::NewThread);
+            const double keptCpu = baseline(url, 300, Baseline::KeptConnection);
+            const Result r = runFrames(counts[i], shared, seconds);
+            if (counts[i] == 500 && peakAt500 == 0)
+                peakAt500 = peakRssKiB();
+            Column& c = columns[i];
+            c.curl.push_back(r.cpuPerPoll / curlCpu);
+            c.thread.push_back(r.cpuPerPoll / threadCpu);
+            c.kept.push_back(r.cpuPerPoll / keptCpu);
+            c.cpu.push_back(r.cpuPerPoll * 1e6);
+            c.polls.push_back(r.polls / seconds);
+            c.stall.push_back(r.stallMs);
+            c.rss.push_back(r.rssPerFrameKiB);
+            curlUs.push_back(curlCpu * 1e6);
+            threadUs.push_back(threadCpu * 1e6);
+            keptUs.push_back(keptCpu * 1e6);
+        }
+        std::fprintf(stderr, "bench_frames: round %d of %d done\n", round + 1, rounds);
     }
+    std::printf("medians of %d rounds; baseline CPU per GET: libcurl new handle %.1f us, new thread each %.1f us, "
+                "kept connection %.1f us\n",
+                rounds, median(curlUs), median(threadUs), median(keptUs));
+    std::printf("%7s %10s %14s %10s %12s %12s %14s %14s\n", "frames", "polls/s", "CPU/poll us", "x curl", "x curl+thr",
+                "x curl kept", "max stall ms", "RSS/frame KiB");
+    bool met = true;
+    for (size_t i = 0; i < counts.size(); ++i) {
+        const Column& c = columns[i];
+        std::printf("%7d %10.0f %14.1f %10.2f %12.2f %12.2f %14.1f %14.1f\n", counts[i], median(c.polls), median(c.cpu),
+                    median(c.curl), median(c.thread), median(c.kept), median(c.stall), median(c.rss));
+        if (counts[i] == 200 || counts[i] == 500) {
+            std::printf("        goals at %d: CPU/poll <= 1.5x curl %s, stall <= 16 ms %s, RSS/frame <= 100 KiB %s\n",
+                        counts[i], verdict(median(c.curl) <= 1.5), verdict(median(c.stall) <= 16),
+                        verdict(median(c.rss) <= 100));
+            met = met && median(c.curl) <= 1.5 && median(c.stall) <= 16 && median(c.rss) <= 100;
+        }
+    }
+    std::printf("peak resident memory of the whole process after 500 frames: %.1f MiB\n", peakAt500 / 1024.0);
+    std::printf("goals: %s\n", met ? "all met" : "not all met");
+    std::fflush(stdout);
 
     shared->sms.store(true);
-    std::printf("\n200 kept numbers, an SMS at every poll: history off, then on\n");
-    std::printf("%9s %10s %14s %14s\n", "history", "polls/s", "CPU/poll us", "max stall ms");
-    const Result off = runFrames(200, shared, seconds);
-    std::printf("%9s %10.0f %14.1f %14.1f\n", "off", off.polls / seconds, off.cpuPerPoll * 1e6, off.stallMs);
-    std::fflush(stdout);
-    QTemporaryDir dir;
-    Result on;
-    {
+    std::printf("\n200 kept numbers, an SMS at every poll, history off and on, medians of %d rounds\n", rounds);
+    std::vector<double> offCpu, onCpu, offStall, onStall;
+    for (int round = 0; round < rounds; ++round) {
+        const Result off = runFrames(200, shared, seconds);
+        QTemporaryDir dir;
         THistoryStore history(dir.filePath(QStringLiteral("history.db")));
-        on = runFrames(200, shared, seconds, &history);
+        const Result on = runFrames(200, shared, seconds, &history);
+        offCpu.push_back(off.cpuPerPoll * 1e6);
+        onCpu.push_back(on.cpuPerPoll * 1e6);
+        offStall.push_back(off.stallMs);
+        onStall.push_back(on.stallMs);
     }
-    std::printf("%9s %10.0f %14.1f %14.1f\n", "on", on.polls / seconds, on.cpuPerPoll * 1e6, on.stallMs);
+    std::printf("%9s %14s %14s\n", "history", "CPU/poll us", "max stall ms");
+    std::printf("%9s %14.1f %14.1f\n", "off", median(offCpu), median(offStall));
+    std::printf("%9s %14.1f %14.1f\n", "on", median(onCpu), median(onStall));
     std::printf("history on / off: CPU per poll %.2fx, longest stall %.2fx (goal: at most 1.1x each)\n",
-                on.cpuPerPoll / off.cpuPerPoll, on.stallMs / std::max(0.001, off.stallMs));
+                median(onCpu) / median(offCpu), median(onStall) / std::max(0.001, median(offStall)));
 
     UserInfo = nullptr;
     SysInfo = nullptr;

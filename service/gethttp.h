@@ -3,19 +3,20 @@
 #include <QObject>
 #include <QString>
 
+struct THttpResult;
+
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
 
 // One service request, a one-shot worker: a GET of the complete address, connect time-out
-// Timing().requestConnectMs (as at its creation), no read
-// time-out of its own (its owner gives up on a silent server after a time limit on the program's clock). The
-// body is decoded by the charset the answer declares; any failure (refused, time-out, broken read) or an answer
-// that is not the service's (IsServiceAnswer) leaves sRtn empty.
-// It behaves as a thread of its own that starts with start(), but runs on a kept worker thread of a pool,
-// since starting a thread for every request costs more than the request itself. finished is emitted on that
-// thread when the body is done, so its end handler runs on the owner's thread (a queued connection); connect it
-// before start(). Its owner frees it after the end handler (deleteLater); the destructor waits for the body.
+// Timing().requestConnectMs (as at its creation), no read time-out of its own (its owner gives up on a silent server
+// after a time limit on the program's clock). The body is decoded by the charset the answer declares; any failure
+// (refused, time-out, broken read) or an answer that is not the service's (IsServiceAnswer) leaves sRtn empty. It
+// behaves as a thread of its own that starts with start(), but runs in the request engine, since a thread for every
+// request costs more than the request itself. finished is emitted on the engine's thread when the body is done, so its
+// end handler runs on the owner's thread (a queued connection); connect it before start(). Its owner frees it after the
+// end handler (deleteLater); the destructor waits for the body.
 class TGetHttp final : public QObject {
     Q_OBJECT
 public:
@@ -24,7 +25,7 @@ public:
 
     void start();
     // The stop flag: a running request gives up soon after.
-    void requestInterruption() { stop = true; }
+    void requestInterruption();
     bool isInterruptionRequested() const { return stop; }
     bool isFinished() const;
     void wait();
@@ -36,7 +37,7 @@ Q_SIGNALS:
     void finished();
 
 private:
-    void Execute();
+    void Ended(const THttpResult& r);
 
     const QString _surl;
     const int _isleep;
@@ -44,6 +45,7 @@ private:
     std::atomic<bool> stop{false};
     mutable std::mutex doneMutex;
     std::condition_variable doneChanged;
+    quint64 requestId = 0; // in the engine, once started
     bool started = false;
     bool done = false;
 };

@@ -11,40 +11,6 @@ void globalInit() {
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-// Connections kept alive between requests of different worker threads: a request to the same service then
-// skips the TCP handshake.
-class ConnectionShare {
-public:
-    ConnectionShare() {
-        globalInit();
-        m_share = curl_share_init();
-        curl_share_setopt(m_share, CURLSHOPT_LOCKFUNC, &ConnectionShare::lock);
-        curl_share_setopt(m_share, CURLSHOPT_UNLOCKFUNC, &ConnectionShare::unlock);
-        curl_share_setopt(m_share, CURLSHOPT_USERDATA, this);
-        curl_share_setopt(m_share, CURLSHOPT_SHARE, CURL_LOCK_DATA_CONNECT);
-        curl_share_setopt(m_share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
-    }
-    // Left to the process end on purpose: worker threads may still hold connections of it then.
-    CURLSH* handle() const { return m_share; }
-
-    static ConnectionShare& instance() {
-        static auto* share = new ConnectionShare;
-        return *share;
-    }
-
-private:
-    static void lock(CURL*, curl_lock_data data, curl_lock_access, void* user) {
-        static_cast<ConnectionShare*>(user)->m_locks[data % kLocks].lock();
-    }
-    static void unlock(CURL*, curl_lock_data data, void* user) {
-        static_cast<ConnectionShare*>(user)->m_locks[data % kLocks].unlock();
-    }
-
-    static constexpr int kLocks = CURL_LOCK_DATA_LAST;
-    CURLSH* m_share = nullptr;
-    std::mutex m_locks[kLocks];
-};
-
 struct Transfer {
     CURL* curl = nullptr;
     QByteArray body;
@@ -80,7 +46,6 @@ int progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
 
 THttpResult HttpGet(const QString& url, const THttpOptions& options, const std::function<bool()>& stop) {
     THttpResult result;
-    CURLSH* share = options.reuseConnections ? ConnectionShare::instance().handle() : nullptr;
     globalInit();
     CURL* curl = curl_easy_init();
     if (!curl)
@@ -111,8 +76,6 @@ THttpResult HttpGet(const QString& url, const THttpOptions& options, const std::
     }
     if (options.sink)
         curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, 256L * 1024);
-    if (share)
-        curl_easy_setopt(curl, CURLOPT_SHARE, share);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &writeBody);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
     curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &progress);

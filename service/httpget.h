@@ -11,7 +11,6 @@ struct THttpOptions {
     long totalTimeoutMs = 0; // 0: no limit
     bool http10 = false;
     QByteArray userAgent;
-    bool reuseConnections = false; // share a process-wide connection cache with other requests
     qint64 maxBody = 16 * 1024 * 1024;
     long stallTimeoutSec = 0;     // 0: none; a transfer that receives nothing for this long fails
     bool followRedirects = false; // to http addresses only

@@ -16,6 +16,7 @@
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QMutexLocker>
+#include <QRandomGenerator>
 
 #include <algorithm>
 
@@ -34,11 +35,42 @@ void copyText(const QString& text) {
     QGuiApplication::clipboard()->setText(text);
 }
 
+// Colours by palette, not by style sheet: a style sheet gives each widget a style object of its own, and
+// hundreds of frames may be open.
+void setTextColour(QWidget* w, const QColor& colour) {
+    QPalette palette = w->palette();
+    palette.setColor(QPalette::Active, QPalette::WindowText, colour);
+    palette.setColor(QPalette::Inactive, QPalette::WindowText, colour);
+    w->setPalette(palette);
+}
+
+// A clickable label: blue and underlined while it is enabled, the plain disabled look otherwise.
+void styleLink(QWidget* w) {
+    setTextColour(w, Qt::blue);
+    QFont font = w->font();
+    font.setUnderline(w->isEnabled());
+    w->setFont(font);
+}
+
+void disableLink(QWidget* w) {
+    w->setEnabled(false);
+    styleLink(w);
+}
+
 } // namespace
 
 Tframemob::Tframemob(QWidget* parent) : QWidget(parent), ui(new Ui::Tframemob) {
     ui->setupUi(this);
     setFixedHeight(135);
+    for (QWidget* w : {ui->Label3, ui->Label5, ui->lblget})
+        styleLink(w);
+    setTextColour(ui->lbltip, QColor(0x80, 0, 0));
+    setTextColour(ui->lblleft, Qt::gray);
+    QPalette strip = ui->pnlcode->palette();
+    strip.setColor(QPalette::Window, Qt::white);
+    ui->pnlcode->setPalette(strip);
+    // Its text changes with every poll: at a fixed size that costs a repaint of the label, no layout pass.
+    ui->lblget->setFixedHeight(ui->lblget->sizeHint().height());
     for (QWidget* w : {static_cast<QWidget*>(ui->edtmob), static_cast<QWidget*>(ui->Label3),
                        static_cast<QWidget*>(ui->Label5), static_cast<QWidget*>(ui->lblget),
                        static_cast<QWidget*>(ui->pnlcode), static_cast<QWidget*>(ui->lbltip), ui->Memo1->viewport()})
@@ -58,7 +90,10 @@ Tframemob::Tframemob(QWidget* parent) : QWidget(parent), ui(new Ui::Tframemob) {
     tmrsend.setInterval(pollIntervalMs());
     connect(&tmrsend, &QTimer::timeout, this, &Tframemob::tmrsendTimer);
     connect(ui->btnsend, &QPushButton::clicked, this, &Tframemob::btnsendClick);
-    trmget.setInterval(pollIntervalMs());
+    // Frames made together do not poll in step: the first poll comes somewhere in the second half of the
+    // interval, and the interval holds from then on.
+    const int interval = pollIntervalMs();
+    trmget.setInterval(interval / 2 + QRandomGenerator::global()->bounded(interval / 2 + 1));
     trmget.start();
     countdown = connect(&TSecondTick::Instance(), &TSecondTick::Tick, this, &Tframemob::ShowTimeLeft);
     ShowTimeLeft();
@@ -210,7 +245,7 @@ void Tframemob::trmgetTimer() {
     trmget.stop();
     if (Platform::current().tickMs() - iStartTick >= kTaskBudgetMs) {
         ui->lblget->setText(QStringLiteral("任务已结束"));
-        ui->lblget->setEnabled(false);
+        disableLink(ui->lblget);
         ui->Memo1->appendPlainText(kRule);
         ui->Memo1->appendPlainText(QStringLiteral("任务已结束"));
         ui->Memo1->appendPlainText(kRule);
@@ -234,7 +269,7 @@ void Tframemob::ShowVcode(const QString& sRtn) {
     }
     if (!block) {
         ui->lblget->setText(QStringLiteral("已获取"));
-        ui->lblget->setEnabled(false);
+        disableLink(ui->lblget);
     }
     if (!bsmsrecv) {
         bsmsrecv = true;
@@ -269,7 +304,7 @@ void Tframemob::AddCode(const QString& code) {
     label->setObjectName(QStringLiteral("code%1").arg(codeLabels.size() + 1));
     label->setCursor(Qt::PointingHandCursor);
     label->setToolTip(QStringLiteral("点击复制"));
-    label->setStyleSheet(QStringLiteral("color: blue;"));
+    setTextColour(label, Qt::blue);
     label->installEventFilter(this);
     auto* layout = static_cast<QHBoxLayout*>(ui->pnlcode->layout());
     layout->insertWidget(layout->count() - 1, label); // before the spacer: oldest on the left

@@ -1,0 +1,244 @@
+#include "requestengine.h"
+
+#include <curl/curl.h>
+
+#include <QHash>
+
+#include <chrono>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr qsizetype kMaxBody = 16 * 1024 * 1024; // an answer this large is no answer of the service
+// Few connections to one host, each used for one request after another, as browsers do: a burst of polls
+// queues for a moment instead of opening a connection each.
+constexpr long kHostConnections = 8;
+constexpr int kMaxSpareHandles = 64;
+
+struct Transfer {
+    quint64 id = 0;
+    QByteArray url;
+    Clock::time_point due;
+    long connectMs = 0;
+    TRequestEngine::Done done;
+    CURL* curl = nullptr;
+    QByteArray body;
+    THttpResult result;
+};
+
+size_t writeBody(char* data, size_t size, size_t count, void* user) {
+    auto* t = static_cast<Transfer*>(user);
+    const size_t n = size * count;
+    if (t->body.size() + static_cast<qsizetype>(n) > kMaxBody)
+        return 0;
+    t->body.append(data, static_cast<qsizetype>(n));
+    return n;
+}
+
+} // namespace
+
+class TRequestEngine::Worker {
+public:
+    Worker() {
+        curl_global_init(CURL_GLOBAL_DEFAULT);
+        multi = curl_multi_init();
+        curl_multi_setopt(multi, CURLMOPT_MAX_HOST_CONNECTIONS, kHostConnections);
+        curl_multi_setopt(multi, CURLMOPT_MAXCONNECTS, 4 * kHostConnections);
+        std::thread([this] { Run(); }).detach(); // lives to the process end, like the connections it keeps
+    }
+
+    quint64 Start(const QByteArray& url, int delayMs, int connectMs, Done done) {
+        auto* t = new Transfer;
+        t->url = url;
+        t->connectMs = connectMs;
+        t->due = Clock::now() + std::chrono::milliseconds(std::max(0, delayMs));
+        t->done = std::move(done);
+        bool wake = false;
+        {
+            std::lock_guard lock(mutex);
+            t->id = ++lastId;
+            wake = NothingQueued();
+            incoming.push_back(t);
+        }
+        if (wake)
+            curl_multi_wakeup(multi);
+        return t->id;
+    }
+
+    void Cancel(quint64 id) {
+        bool wake = false;
+        {
+            std::lock_guard lock(mutex);
+            wake = NothingQueued();
+            cancels.push_back(id);
+        }
+        if (wake)
+            curl_multi_wakeup(multi);
+    }
+
+private:
+    // With something queued already, the engine has been woken and has not taken it yet: one wake-up serves
+    // a burst of requests.
+    bool NothingQueued() const { return incoming.empty() && cancels.empty(); }
+
+    void Run() {
+        std::vector<Transfer*> ended;
+        for (;;) {
+            TakeIncoming(ended);
+            StartDue();
+            int running = 0;
+            curl_multi_perform(multi, &running);
+            int left = 0;
+            while (CURLMsg* msg = curl_multi_info_read(multi, &left)) {
+                if (msg->msg != CURLMSG_DONE)
+                    continue;
+                Transfer* t = active.take(msg->easy_handle);
+                if (!t)
+                    continue;
+                byId.remove(t->id);
+                Finish(t, msg->data.result == CURLE_OK);
+                ended.push_back(t);
+            }
+            // All the answers of this round go out back to back: their owners' thread takes them in one pass.
+            for (Transfer* t : ended)
+                Deliver(t);
+            ended.clear();
+            curl_multi_poll(multi, nullptr, 0, WaitMs(), nullptr);
+        }
+    }
+
+    void TakeIncoming(std::vector<Transfer*>& ended) {
+        std::vector<Transfer*> added;
+        std::vector<quint64> cancelled;
+        {
+            std::lock_guard lock(mutex);
+            added.swap(incoming);
+            cancelled.swap(cancels);
+        }
+        for (Transfer* t : added) {
+            byId.insert(t->id, t);
+            waiting.push_back(t);
+        }
+        for (const quint64 id : cancelled) {
+            Transfer* t = byId.take(id);
+            if (!t)
+                continue; // it has ended already (a request may be cancelled more than once)
+            if (t->curl) {
+                active.remove(t->curl);
+                Finish(t, false);
+            } else {
+                std::erase(waiting, t);
+            }
+            ended.push_back(t);
+        }
+    }
+
+    void StartDue() {
+        const Clock::time_point now = Clock::now();
+        for (auto it = waiting.begin(); it != waiting.end();) {
+            if ((*it)->due > now) {
+                ++it;
+                continue;
+            }
+            Transfer* t = *it;
+            it = waiting.erase(it);
+            t->curl = TakeHandle();
+            curl_easy_setopt(t->curl, CURLOPT_URL, t->url.constData());
+            curl_easy_setopt(t->curl, CURLOPT_PROTOCOLS_STR, "http");
+            curl_easy_setopt(t->curl, CURLOPT_NOSIGNAL, 1L);
+            curl_easy_setopt(t->curl, CURLOPT_CONNECTTIMEOUT_MS, t->connectMs);
+            curl_easy_setopt(t->curl, CURLOPT_WRITEFUNCTION, &writeBody);
+            curl_easy_setopt(t->curl, CURLOPT_WRITEDATA, t);
+            active.insert(t->curl, t);
+            curl_multi_add_handle(multi, t->curl);
+        }
+    }
+
+    // A finished transfer gives its handle back for the next request: no allocation of its buffers again.
+    void Finish(Transfer* t, bool ok) {
+        THttpResult& result = t->result;
+        if (ok) {
+            result.completed = true;
+            curl_easy_getinfo(t->curl, CURLINFO_RESPONSE_CODE, &result.status);
+            char* type = nullptr;
+            if (curl_easy_getinfo(t->curl, CURLINFO_CONTENT_TYPE, &type) == CURLE_OK && type)
+                result.contentType = type;
+            result.body = std::move(t->body);
+        }
+        curl_multi_remove_handle(multi, t->curl);
+        GiveHandle(t->curl);
+        t->curl = nullptr;
+        t->body = QByteArray();
+    }
+
+    void Deliver(Transfer* t) {
+        try {
+            t->done(t->result);
+        } catch (...) {
+            // an owner's failure must not end the engine
+        }
+        delete t;
+    }
+
+    CURL* TakeHandle() {
+        if (spare.empty())
+            return curl_easy_init();
+        CURL* curl = spare.back();
+        spare.pop_back();
+        return curl;
+    }
+
+    void GiveHandle(CURL* curl) {
+        if (static_cast<int>(spare.size()) >= kMaxSpareHandles) {
+            curl_easy_cleanup(curl);
+            return;
+        }
+        curl_easy_reset(curl);
+        spare.push_back(curl);
+    }
+
+    int WaitMs() const {
+        long curlMs = -1;
+        curl_multi_timeout(multi, &curlMs);
+        // libcurl's own deadline, but a look at least every 100 ms while requests are out: a request queued for a
+        // connection of its host may otherwise wait for the next deadline of another.
+        const long most = active.isEmpty() ? 60000 : 100;
+        long ms = curlMs < 0 ? most : std::min(curlMs, most);
+        const Clock::time_point now = Clock::now();
+        for (const Transfer* t : waiting) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(t->due - now).count();
+            ms = std::min<long>(ms, std::max<long>(0, left));
+        }
+        return static_cast<int>(ms);
+    }
+
+    CURLM* multi = nullptr;
+    std::mutex mutex;
+    std::vector<Transfer*> incoming; // guarded by mutex
+    std::vector<quint64> cancels;    // guarded by mutex
+    quint64 lastId = 0;              // guarded by mutex
+    // Touched on the engine's thread only.
+    QHash<quint64, Transfer*> byId;
+    std::vector<Transfer*> waiting; // not yet due
+    QHash<CURL*, Transfer*> active;
+    std::vector<CURL*> spare;
+};
+
+TRequestEngine::TRequestEngine() : worker(new Worker) {}
+
+TRequestEngine& TRequestEngine::instance() {
+    static auto* engine = new TRequestEngine; // left to the process end: its thread may be inside a request
+    return *engine;
+}
+
+quint64 TRequestEngine::Start(const QByteArray& url, int delayMs, int connectMs, Done done) {
+    return worker->Start(url, delayMs, connectMs, std::move(done));
+}
+
+void TRequestEngine::Cancel(quint64 id) {
+    worker->Cancel(id);
+}
