@@ -14,9 +14,11 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr qsizetype kMaxBody = 16 * 1024 * 1024; // an answer this large is no answer of the service
-// Few connections to one host, each used for one request after another, as browsers do: a burst of polls
-// queues for a moment instead of opening a connection each.
-constexpr long kHostConnections = 8;
+// Connections to one host are kept and used for one request after another; a burst beyond this many queues
+// for a moment instead of opening a connection each. Enough for hundreds of numbers polling every second over
+// a link of 100 ms or more (each connection carries one request per round trip), so that polls do not pile up
+// ahead of the user's own requests.
+constexpr long kHostConnections = 64;
 constexpr int kMaxSpareHandles = 64;
 
 struct Transfer {
