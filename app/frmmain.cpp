@@ -208,24 +208,21 @@ void Tfmkelomain::SettingsWritten(bool ok) {
 }
 
 void Tfmkelomain::SettingsNotice(const QString& text) {
-    if (bunwritable)
-        return;
     // Start-up and login go on; the user learns once that nothing will be kept.
-    bunwritable = true;
-    auto* notice = new QLabel(text, this);
-    notice->setObjectName(QStringLiteral("StatusNotice"));
-    notice->setStyleSheet(QStringLiteral("color: #c00000;"));
-    notice->setToolTip(AppDir() + QStringLiteral("client.cfg"));
-    ui->StatusBar1->addPermanentWidget(notice);
+    StatusNotice(QStringLiteral("StatusNotice"), text, AppDir() + QStringLiteral("client.cfg"));
 }
 
 void Tfmkelomain::HistoryNotice(const QString& text) {
-    if (bhistorynoticed)
+    StatusNotice(QStringLiteral("HistoryNotice"), text);
+}
+
+void Tfmkelomain::StatusNotice(const QString& name, const QString& text, const QString& toolTip) {
+    if (ui->StatusBar1->findChild<QLabel*>(name))
         return;
-    bhistorynoticed = true;
     auto* notice = new QLabel(text, this);
-    notice->setObjectName(QStringLiteral("HistoryNotice"));
+    notice->setObjectName(name);
     notice->setStyleSheet(QStringLiteral("color: #c00000;"));
+    notice->setToolTip(toolTip);
     ui->StatusBar1->addPermanentWidget(notice);
 }
 

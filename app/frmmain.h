@@ -116,6 +116,9 @@ private:
     void SettingsNotice(const QString& text);
     // Shows the first trouble with the history file in the status bar; later ones add nothing.
     void HistoryNotice(const QString& text);
+    // A red line in the status bar for the rest of the run, named name; while one of that name is there, a
+    // further one adds nothing: the user learns of a trouble once.
+    void StatusNotice(const QString& name, const QString& text, const QString& toolTip = QString());
     // After a sign-in: offers the tasks of this account that were open when the client last ended.
     void OfferRestore();
     // A frame has a new code: a desktop notice when the window is out of sight or not the active one.
@@ -126,13 +129,11 @@ private:
     std::unique_ptr<TSettingsFile> settings;
     std::unique_ptr<THistoryStore> history;
     QPointer<Tframemob> noticeFrame; // the frame of the tray's latest notice
-    bool bhistorynoticed = false;    // a trouble with the history file has been reported
     THttpPipeline* objpipe = nullptr;
     QLabel* StatusPanel0 = nullptr;
     QLabel* StatusPanel1 = nullptr;
     bool bprolistshown = false;                 // the catalogue page has been started (once per sign-in)
     bool bsignedout = false;                    // the login window was opened by a sign-out
-    bool bunwritable = false;                   // a settings file that is not read or not written has been reported
     std::unique_ptr<TAutoUpdate> objautoupdate; // the update run under way or last ended
     bool bupdating = false;                     // a run is under way: further instructions wait
 };

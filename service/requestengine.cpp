@@ -1,5 +1,7 @@
 #include "requestengine.h"
 
+#include "global.h"
+
 #include <curl/curl.h>
 
 #include <QHash>
@@ -182,6 +184,7 @@ private:
             t->done(t->result);
         } catch (...) {
             // an owner's failure must not end the engine
+            LogSwallowed("request engine: owner of an answer");
         }
         delete t;
     }
