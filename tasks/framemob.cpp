@@ -35,6 +35,11 @@ void copyText(const QString& text) {
     QGuiApplication::clipboard()->setText(text);
 }
 
+void copyCode(const QString& code) {
+    copyText(code);
+    ShowNotice(code + QStringLiteral(" 验证码已复制"), true, 10);
+}
+
 // Colours by palette, not by style sheet: a style sheet gives each widget a style object of its own, and
 // hundreds of frames may be open.
 void setTextColour(QWidget* w, const QColor& colour) {
@@ -165,11 +170,7 @@ void Tframemob::Resume(qint64 elapsedMs, const QList<THistorySms>& sms) {
     iStartTick = Platform::current().tickMs() - std::max<qint64>(0, elapsedMs);
     ShowTimeLeft();
     for (const THistorySms& one : sms) {
-        if (!bsmsrecv)
-            ui->Memo1->setPlainText(one.text);
-        else
-            ui->Memo1->appendPlainText(one.text);
-        bsmsrecv = true;
+        ShowSms(one.text);
         if (!one.code.isEmpty())
             AddCode(one.code);
     }
@@ -271,23 +272,16 @@ void Tframemob::ShowVcode(const QString& sRtn) {
         ui->lblget->setText(QStringLiteral("已获取"));
         disableLink(ui->lblget);
     }
-    if (!bsmsrecv) {
-        bsmsrecv = true;
-        ui->Memo1->setPlainText(sms);
+    if (ShowSms(sms))
         Q_EMIT Charged();
-    } else {
-        ui->Memo1->appendPlainText(sms);
-    }
     QString code;
     if (SysInfo && SysInfo->AutoGetCode) {
         code = SysInfo->GetCodeBySms(sms);
         if (!code.isEmpty())
             AddCode(code);
     }
-    if (!code.isEmpty() && SysInfo && SysInfo->AutoCopyCode) {
-        copyText(code);
-        ShowNotice(code + QStringLiteral(" 验证码已复制"), true, 10);
-    }
+    if (!code.isEmpty() && SysInfo && SysInfo->AutoCopyCode)
+        copyCode(code);
     Q_EMIT SmsArrived(sms, code);
     if (block && !bclosing) {
         trmget.start();
@@ -295,6 +289,16 @@ void Tframemob::ShowVcode(const QString& sRtn) {
         StopCountdown();
         Q_EMIT PollingEnded(TTaskOutcome::CodeReceived);
     }
+}
+
+bool Tframemob::ShowSms(const QString& text) {
+    if (bsmsrecv) {
+        ui->Memo1->appendPlainText(text);
+        return false;
+    }
+    bsmsrecv = true;
+    ui->Memo1->setPlainText(text);
+    return true;
 }
 
 void Tframemob::AddCode(const QString& code) {
@@ -383,10 +387,8 @@ void Tframemob::CodeLabelClick(QLabel* label) {
         bshowtip = false;
         Guide(nullptr, QString());
     }
-    const QString code = label->text().trimmed();
-    copyText(code);
     label->setStyleSheet(QStringLiteral("color: red;"));
-    ShowNotice(code + QStringLiteral(" 验证码已复制"), true, 10);
+    copyCode(label->text().trimmed());
 }
 
 void Tframemob::btnsendClick() {

@@ -55,6 +55,8 @@ public:
     bool TaskCmd(const QString& cmd, const TParams& params, TAnswerHandler handler);
     // A poll answer.
     void ShowVcode(const QString& sRtn);
+    // An SMS into the memo: the first takes the memo's place, later ones follow it. True for the first.
+    bool ShowSms(const QString& text);
     void AddCode(const QString& code);
     void ClearCodes();
 
