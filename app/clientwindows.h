@@ -1,7 +1,7 @@
 #pragma once
 
-// The windows that live for the whole run, created in the order of the program entry: the main window (its
-// creation starts the host probe and shows the login window), then the wait window and the specified-number
-// dialog.
+// The windows that live for the whole run, created as the program entry creates them: the main window, which
+// shows the login window at once and builds itself, the wait window and the specified-number dialog once the
+// login window has painted (Tfmkelomain::EnsureBuilt).
 void CreateClientWindows();
 void FreeClientWindows();

@@ -5,11 +5,12 @@
 
 #include "ui_frmlogin.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QLineEdit>
+#include <QPainter>
 #include <QProxyStyle>
 #include <QPushButton>
-#include <QStyle>
 
 Tfmlogin* fmlogin = nullptr;
 
@@ -25,6 +26,25 @@ public:
         return QProxyStyle::styleHint(hint, option, widget, returnData);
     }
 };
+
+// The wait panel's picture: a circling arrow, drawn. A themed icon would make the first paint wait for the icon
+// theme and the image plug-ins.
+QPixmap waitPicture(const QColor& color) {
+    const qreal ratio = qApp->devicePixelRatio();
+    QPixmap pixmap(QSize(64, 64) * ratio);
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(color, 6, Qt::SolidLine, Qt::RoundCap));
+    const QRectF circle(12, 12, 40, 40);
+    painter.drawArc(circle, 100 * 16, 290 * 16); // counter-clockwise from the top, leaving a gap
+    // The head at the arc's open end (top left), pointing along the turn.
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(color);
+    painter.drawPolygon(QPolygonF{QPointF(36, 2), QPointF(36, 22), QPointF(24, 12)});
+    return pixmap;
+}
 
 } // namespace
 
@@ -42,7 +62,7 @@ Tfmlogin::Tfmlogin()
     auto* star = new StarPasswordStyle;
     star->setParent(this);
     ui->edtpwd->setStyle(star);
-    ui->Image1->setPixmap(style()->standardIcon(QStyle::SP_BrowserReload).pixmap(64, 64));
+    ui->Image1->setPixmap(waitPicture(palette().color(QPalette::Highlight)));
     ui->pnlwait->raise();
     connect(ui->btnlogin, &QPushButton::clicked, this, &Tfmlogin::btnloginClick);
     // The default button: Enter in either field signs in (a plain window has no default button of its own).

@@ -6,6 +6,7 @@
 #include "dllimport.h"
 #include "framecode.h"
 #include "framemob.h"
+#include "frmgetone.h"
 #include "frmhistory.h"
 #include "frmlogin.h"
 #include "frmpara.h"
@@ -37,6 +38,8 @@
 #include <QSpinBox>
 #include <QSystemTrayIcon>
 #include <QTabBar>
+#include <QTimer>
+#include <QWindow>
 
 #include <cmath>
 
@@ -45,6 +48,8 @@ Tfmkelomain* fmkelomain = nullptr;
 namespace {
 
 const QString kCaption = QStringLiteral("提示");
+// The main window is built after the login window's first paint, or after this long without one.
+constexpr int kBuildAfterMs = 500;
 
 // A blue disc with a white "K", drawn with lines: no font has to be loaded for it at start-up.
 QIcon appIcon() {
@@ -68,9 +73,45 @@ QString AppNameOf(const QString& exeName) {
     return name.isEmpty() ? QStringLiteral("Kelo平台客户端") : name;
 }
 
-Tfmkelomain::Tfmkelomain() : ui(new Ui::Tfmkelomain) {
+Tfmkelomain::Tfmkelomain() {
     fmkelomain = this;
+    // Only what the login window needs comes before its first paint; the rest follows it (EnsureBuilt).
+    BaseUrl.clear();
+    settings = std::make_unique<TSettingsFile>(AppDir() + QStringLiteral("client.cfg"));
+    Config = settings->Config();
+    // The host probe starts with the rest, while the login window shows its wait panel; its hosts are a setting.
+    objCheckHost = new TCheckHost(Config.hosts);
+    connect(objCheckHost, &QThread::finished, this, &Tfmkelomain::CheckHostDone);
+
+    bclose = true;
+    bfirsttip = false;
+    MyExeAppName = AppNameOf(ExeName());
+    QApplication::setWindowIcon(appIcon()); // every window and message box carries it
+
+    SysInfo = new TSysInfo;
+    UserInfo = new TUserInfo;
+    objpipe = new THttpPipeline(this, this);
+    objpipe->Route(QStringLiteral("loginIn"), [this](const QString& a) { LoginResult(a); });
+    objpipe->Route(QStringLiteral("getUserInfos"), [this](const QString& a) { UserInfoResult(a); });
+    if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        connect(app, &QGuiApplication::commitDataRequest, this, &Tfmkelomain::WMQueryEndSession);
+
+    LoadPara();
+    ShowLogin();
+    if (QWindow* window = fmlogin->windowHandle())
+        window->installEventFilter(this);
+    // Should the login window never paint (started minimised, say), the client is built all the same.
+    QTimer::singleShot(kBuildAfterMs, this, &Tfmkelomain::EnsureBuilt);
+}
+
+void Tfmkelomain::EnsureBuilt() {
+    if (ui)
+        return;
+    ui = std::make_unique<Ui::Tfmkelomain>();
+    objCheckHost->start();      // first: opening the network library overlaps the building below
+    Plugin = new TPlugin(this); // the frames' guides and notices
     ui->setupUi(this);
+    setWindowTitle(MyExeAppName + QStringLiteral(" V") + ClientVersion());
     // In the tab row, after the tabs (which are wider here than the designed 145 pixels).
     if (const auto* tabs = ui->PageControl1->findChild<QTabBar*>())
         ui->chktop->move(std::max(ui->chktop->x(), tabs->sizeHint().width() + 8), ui->chktop->y());
@@ -83,28 +124,16 @@ Tfmkelomain::Tfmkelomain() : ui(new Ui::Tfmkelomain) {
     StatusPanel1->setObjectName(QStringLiteral("StatusPanel1"));
     ui->StatusBar1->addWidget(StatusPanel0);
     ui->StatusBar1->addWidget(StatusPanel1, 1);
+    if (!earlySettingsNotice.isEmpty())
+        SettingsNotice(std::exchange(earlySettingsNotice, QString()));
 
-    // 1-2: the host probe runs while the rest of the start-up goes on; its host list is a setting.
-    BaseUrl.clear();
-    settings = std::make_unique<TSettingsFile>(AppDir() + QStringLiteral("client.cfg"));
-    Config = settings->Config();
     history = std::make_unique<THistoryStore>(AppDir() + QStringLiteral("history.db"));
     if (!history->OpeningNotice().isEmpty())
         HistoryNotice(history->OpeningNotice());
     connect(history.get(), &THistoryStore::WriteFailed, this,
             [this] { HistoryNotice(QStringLiteral("历史记录已关闭：无法写入 history.db")); });
-    objCheckHost = new TCheckHost(Config.hosts);
-    connect(objCheckHost, &QThread::finished, this, &Tfmkelomain::CheckHostDone);
-    objCheckHost->start();
 
-    // 3-5
-    bclose = true;
-    bfirsttip = false;
-    Plugin = new TPlugin(this);
-    MyExeAppName = AppNameOf(ExeName());
-    setWindowTitle(MyExeAppName + QStringLiteral(" V") + ClientVersion());
-    QApplication::setWindowIcon(appIcon()); // every window and message box carries it
-    TrayIcon1 = new QSystemTrayIcon(appIcon(), this);
+    TrayIcon1 = new QSystemTrayIcon(QApplication::windowIcon(), this);
     TrayIcon1->setObjectName(QStringLiteral("TrayIcon1"));
     TrayIcon1->setToolTip(windowTitle());
     auto* PopupMenu1 = new QMenu(this);
@@ -113,14 +142,7 @@ Tfmkelomain::Tfmkelomain() : ui(new Ui::Tfmkelomain) {
     PopupMenu1->addSeparator();
     PopupMenu1->addAction(ui->N10);
     TrayIcon1->setContextMenu(PopupMenu1);
-
-    // 6-7
     ui->PageControl1->setCurrentWidget(ui->tabcode);
-    SysInfo = new TSysInfo;
-    UserInfo = new TUserInfo;
-    objpipe = new THttpPipeline(this, this);
-    objpipe->Route(QStringLiteral("loginIn"), [this](const QString& a) { LoginResult(a); });
-    objpipe->Route(QStringLiteral("getUserInfos"), [this](const QString& a) { UserInfoResult(a); });
 
     connect(ui->PageControl1, &QTabWidget::currentChanged, this, &Tfmkelomain::PageControl1Change);
     connect(ui->chktop, &QCheckBox::toggled, this, &Tfmkelomain::chktopClick);
@@ -145,13 +167,21 @@ Tfmkelomain::Tfmkelomain() : ui(new Ui::Tfmkelomain) {
     connect(ui->API1, &QAction::triggered, this, &Tfmkelomain::API1Click);
     connect(ui->N5, &QAction::triggered, this, &Tfmkelomain::N5Click);
     connect(ui->N6, &QAction::triggered, this, &Tfmkelomain::N6Click);
-    if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-        connect(app, &QGuiApplication::commitDataRequest, this, &Tfmkelomain::WMQueryEndSession);
 
-    // 8-10
-    LoadPara();
-    ShowLogin();
     CreatePages();
+    fmwait = new Tfmwait(objpipe);
+    FrmGetOne = new TFrmGetOne(this);
+}
+
+bool Tfmkelomain::eventFilter(QObject* watched, QEvent* event) {
+    // Widgets paint an exposed window while the expose event is handled: the pass after it finds the login
+    // window on the screen.
+    if (event->type() == QEvent::Expose && fmlogin && watched == fmlogin->windowHandle() &&
+        fmlogin->windowHandle()->isExposed()) {
+        watched->removeEventFilter(this);
+        QTimer::singleShot(0, this, &Tfmkelomain::EnsureBuilt);
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 Tfmkelomain::~Tfmkelomain() {
@@ -162,6 +192,10 @@ Tfmkelomain::~Tfmkelomain() {
         delete objCheckHost;   // waits for the probe to give up
         objCheckHost = nullptr;
         delete fmlogin;
+        delete FrmGetOne;
+        FrmGetOne = nullptr;
+        delete fmwait; // it refers to the pipeline
+        fmwait = nullptr;
         delete UserInfo;
         UserInfo = nullptr;
         delete SysInfo;
@@ -208,6 +242,11 @@ void Tfmkelomain::SettingsWritten(bool ok) {
 }
 
 void Tfmkelomain::SettingsNotice(const QString& text) {
+    if (!ui) { // met before the status bar exists
+        if (earlySettingsNotice.isEmpty())
+            earlySettingsNotice = text;
+        return;
+    }
     // Start-up and login go on; the user learns once that nothing will be kept.
     StatusNotice(QStringLiteral("StatusNotice"), text, AppDir() + QStringLiteral("client.cfg"));
 }
@@ -633,7 +672,8 @@ void Tfmkelomain::closeEvent(QCloseEvent* event) {
         return;
     }
     event->accept();
-    TrayIcon1->hide();
+    if (TrayIcon1)
+        TrayIcon1->hide();
     Q_EMIT Ended();
 }
 

@@ -26,12 +26,18 @@ class Tframepro;
 class Tfrmcode;
 
 // The main window: owner of everything that lives for the run. Created hidden; shown after a login; while
-// signed in, closing it only hides it to the tray.
+// signed in, closing it only hides it to the tray. Its creation reads the settings and shows the login window;
+// the window itself, its pages, the other windows, the history and the host probe follow the login window's
+// first paint (EnsureBuilt), so that the user sees the login window without waiting for them.
 class Tfmkelomain final : public QMainWindow, public TPipelineView {
     Q_OBJECT
 public:
     Tfmkelomain();           // FormCreate: the start-up sequence
     ~Tfmkelomain() override; // FormDestroy
+    // The rest of the start-up, once: the forms, pages, tray, history, wait window and specified-number
+    // dialog, and the host probe.
+    void EnsureBuilt();
+    bool IsBuilt() const { return ui != nullptr; }
 
     // Settings file
     void LoadPara();
@@ -103,10 +109,11 @@ Q_SIGNALS:
     void Ended();
 
 protected:
-    bool event(QEvent* event) override;           // the update messages
-    void closeEvent(QCloseEvent* event) override; // FormCloseQuery
-    void showEvent(QShowEvent* event) override;   // FormShow
-    void hideEvent(QHideEvent* event) override;   // FormHide
+    bool event(QEvent* event) override;                         // the update messages
+    bool eventFilter(QObject* watched, QEvent* event) override; // the login window's first paint
+    void closeEvent(QCloseEvent* event) override;               // FormCloseQuery
+    void showEvent(QShowEvent* event) override;                 // FormShow
+    void hideEvent(QHideEvent* event) override;                 // FormHide
 
 private:
     void CreatePages();
@@ -125,7 +132,8 @@ private:
     void CodeNotice(Tframemob* frame, const QString& code);
     void BringUpFrame(Tframemob* frame);
 
-    std::unique_ptr<Ui::Tfmkelomain> ui;
+    std::unique_ptr<Ui::Tfmkelomain> ui; // null until built
+    QString earlySettingsNotice;         // the first settings trouble met before the status bar was built
     std::unique_ptr<TSettingsFile> settings;
     std::unique_ptr<THistoryStore> history;
     QPointer<Tframemob> noticeFrame; // the frame of the tray's latest notice

@@ -5,8 +5,6 @@
 #include "textcodec.h"
 #include "textsplit.h"
 
-#include <QRegularExpression>
-
 namespace {
 
 bool getLines(const QString& url, QStringList& lines, const TTiming& timing, const std::function<bool()>& stop) {
@@ -31,7 +29,7 @@ bool HttpGetLines(const QString& url, QStringList& lines, const std::function<bo
 }
 
 TCheckHost::TCheckHost(const QString& sUrl, QObject* parent) : QThread(parent), timing(Timing()) {
-    SLHost = sUrl.split(QRegularExpression(QStringLiteral("[|\\s]+")), Qt::SkipEmptyParts);
+    SLHost = QString(sUrl).replace(u'|', u' ').simplified().split(u' ', Qt::SkipEmptyParts);
 }
 
 TCheckHost::~TCheckHost() {

@@ -1,15 +1,8 @@
 #include "httpget.h"
 
-#include <curl/curl.h>
-
-#include <mutex>
+#include "curllibrary.h"
 
 namespace {
-
-void globalInit() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 struct Transfer {
     CURL* curl = nullptr;
@@ -26,7 +19,7 @@ size_t writeBody(char* data, size_t size, size_t count, void* user) {
         // Once per block received, as the work events of other HTTP clients come.
         t->received += static_cast<qint64>(n);
         curl_off_t total = -1;
-        curl_easy_getinfo(t->curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &total);
+        Curl().easy_getinfo(t->curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &total);
         t->options->progress(t->received, total > 0 ? total : 0);
     }
     if (t->options->sink)
@@ -46,8 +39,7 @@ int progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
 
 THttpResult HttpGet(const QString& url, const THttpOptions& options, const std::function<bool()>& stop) {
     THttpResult result;
-    globalInit();
-    CURL* curl = curl_easy_init();
+    CURL* curl = Curl().easy_init();
     if (!curl)
         return result;
     Transfer transfer;
@@ -55,41 +47,41 @@ THttpResult HttpGet(const QString& url, const THttpOptions& options, const std::
     transfer.options = &options;
     transfer.stop = &stop;
     const QByteArray address = url.toUtf8();
-    curl_easy_setopt(curl, CURLOPT_URL, address.constData());
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http");
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, options.connectTimeoutMs);
+    Curl().easy_setopt(curl, CURLOPT_URL, address.constData());
+    Curl().easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http");
+    Curl().easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    Curl().easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, options.connectTimeoutMs);
     if (options.totalTimeoutMs > 0)
-        curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, options.totalTimeoutMs);
+        Curl().easy_setopt(curl, CURLOPT_TIMEOUT_MS, options.totalTimeoutMs);
     if (options.http10)
-        curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_0));
+        Curl().easy_setopt(curl, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_0));
     if (!options.userAgent.isEmpty())
-        curl_easy_setopt(curl, CURLOPT_USERAGENT, options.userAgent.constData());
+        Curl().easy_setopt(curl, CURLOPT_USERAGENT, options.userAgent.constData());
     if (options.stallTimeoutSec > 0) {
-        curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-        curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, options.stallTimeoutSec);
+        Curl().easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        Curl().easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, options.stallTimeoutSec);
     }
     if (options.followRedirects) {
-        curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-        curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 15L);
-        curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http");
+        Curl().easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+        Curl().easy_setopt(curl, CURLOPT_MAXREDIRS, 15L);
+        Curl().easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http");
     }
     if (options.sink)
-        curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, 256L * 1024);
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &writeBody);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &progress);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
-    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, stop ? 0L : 1L);
+        Curl().easy_setopt(curl, CURLOPT_BUFFERSIZE, 256L * 1024);
+    Curl().easy_setopt(curl, CURLOPT_WRITEFUNCTION, &writeBody);
+    Curl().easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
+    Curl().easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &progress);
+    Curl().easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
+    Curl().easy_setopt(curl, CURLOPT_NOPROGRESS, stop ? 0L : 1L);
 
-    if (curl_easy_perform(curl) == CURLE_OK) {
+    if (Curl().easy_perform(curl) == CURLE_OK) {
         result.completed = true;
-        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &result.status);
+        Curl().easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &result.status);
         char* type = nullptr;
-        if (curl_easy_getinfo(curl, CURLINFO_CONTENT_TYPE, &type) == CURLE_OK && type)
+        if (Curl().easy_getinfo(curl, CURLINFO_CONTENT_TYPE, &type) == CURLE_OK && type)
             result.contentType = type;
         result.body = std::move(transfer.body);
     }
-    curl_easy_cleanup(curl);
+    Curl().easy_cleanup(curl);
     return result;
 }

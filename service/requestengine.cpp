@@ -1,8 +1,7 @@
 #include "requestengine.h"
 
+#include "curllibrary.h"
 #include "global.h"
-
-#include <curl/curl.h>
 
 #include <QHash>
 
@@ -48,10 +47,9 @@ size_t writeBody(char* data, size_t size, size_t count, void* user) {
 class TRequestEngine::Worker {
 public:
     Worker() {
-        curl_global_init(CURL_GLOBAL_DEFAULT);
-        multi = curl_multi_init();
-        curl_multi_setopt(multi, CURLMOPT_MAX_HOST_CONNECTIONS, kHostConnections);
-        curl_multi_setopt(multi, CURLMOPT_MAXCONNECTS, 4 * kHostConnections);
+        multi = Curl().multi_init();
+        Curl().multi_setopt(multi, CURLMOPT_MAX_HOST_CONNECTIONS, kHostConnections);
+        Curl().multi_setopt(multi, CURLMOPT_MAXCONNECTS, 4 * kHostConnections);
         std::thread([this] { Run(); }).detach(); // lives to the process end, like the connections it keeps
     }
 
@@ -69,7 +67,7 @@ public:
             incoming.push_back(t);
         }
         if (wake)
-            curl_multi_wakeup(multi);
+            Curl().multi_wakeup(multi);
         return t->id;
     }
 
@@ -81,7 +79,7 @@ public:
             cancels.push_back(id);
         }
         if (wake)
-            curl_multi_wakeup(multi);
+            Curl().multi_wakeup(multi);
     }
 
 private:
@@ -95,9 +93,9 @@ private:
             TakeIncoming(ended);
             StartDue();
             int running = 0;
-            curl_multi_perform(multi, &running);
+            Curl().multi_perform(multi, &running);
             int left = 0;
-            while (CURLMsg* msg = curl_multi_info_read(multi, &left)) {
+            while (CURLMsg* msg = Curl().multi_info_read(multi, &left)) {
                 if (msg->msg != CURLMSG_DONE)
                     continue;
                 Transfer* t = active.take(msg->easy_handle);
@@ -111,7 +109,7 @@ private:
             for (Transfer* t : ended)
                 Deliver(t);
             ended.clear();
-            curl_multi_poll(multi, nullptr, 0, WaitMs(), nullptr);
+            Curl().multi_poll(multi, nullptr, 0, WaitMs(), nullptr);
         }
     }
 
@@ -151,14 +149,14 @@ private:
             Transfer* t = *it;
             it = waiting.erase(it);
             t->curl = TakeHandle();
-            curl_easy_setopt(t->curl, CURLOPT_URL, t->url.constData());
-            curl_easy_setopt(t->curl, CURLOPT_PROTOCOLS_STR, "http");
-            curl_easy_setopt(t->curl, CURLOPT_NOSIGNAL, 1L);
-            curl_easy_setopt(t->curl, CURLOPT_CONNECTTIMEOUT_MS, t->connectMs);
-            curl_easy_setopt(t->curl, CURLOPT_WRITEFUNCTION, &writeBody);
-            curl_easy_setopt(t->curl, CURLOPT_WRITEDATA, t);
+            Curl().easy_setopt(t->curl, CURLOPT_URL, t->url.constData());
+            Curl().easy_setopt(t->curl, CURLOPT_PROTOCOLS_STR, "http");
+            Curl().easy_setopt(t->curl, CURLOPT_NOSIGNAL, 1L);
+            Curl().easy_setopt(t->curl, CURLOPT_CONNECTTIMEOUT_MS, t->connectMs);
+            Curl().easy_setopt(t->curl, CURLOPT_WRITEFUNCTION, &writeBody);
+            Curl().easy_setopt(t->curl, CURLOPT_WRITEDATA, t);
             active.insert(t->curl, t);
-            curl_multi_add_handle(multi, t->curl);
+            Curl().multi_add_handle(multi, t->curl);
         }
     }
 
@@ -167,13 +165,13 @@ private:
         THttpResult& result = t->result;
         if (ok) {
             result.completed = true;
-            curl_easy_getinfo(t->curl, CURLINFO_RESPONSE_CODE, &result.status);
+            Curl().easy_getinfo(t->curl, CURLINFO_RESPONSE_CODE, &result.status);
             char* type = nullptr;
-            if (curl_easy_getinfo(t->curl, CURLINFO_CONTENT_TYPE, &type) == CURLE_OK && type)
+            if (Curl().easy_getinfo(t->curl, CURLINFO_CONTENT_TYPE, &type) == CURLE_OK && type)
                 result.contentType = type;
             result.body = std::move(t->body);
         }
-        curl_multi_remove_handle(multi, t->curl);
+        Curl().multi_remove_handle(multi, t->curl);
         GiveHandle(t->curl);
         t->curl = nullptr;
         t->body = QByteArray();
@@ -191,7 +189,7 @@ private:
 
     CURL* TakeHandle() {
         if (spare.empty())
-            return curl_easy_init();
+            return Curl().easy_init();
         CURL* curl = spare.back();
         spare.pop_back();
         return curl;
@@ -199,16 +197,16 @@ private:
 
     void GiveHandle(CURL* curl) {
         if (static_cast<int>(spare.size()) >= kMaxSpareHandles) {
-            curl_easy_cleanup(curl);
+            Curl().easy_cleanup(curl);
             return;
         }
-        curl_easy_reset(curl);
+        Curl().easy_reset(curl);
         spare.push_back(curl);
     }
 
     int WaitMs() const {
         long curlMs = -1;
-        curl_multi_timeout(multi, &curlMs);
+        Curl().multi_timeout(multi, &curlMs);
         // libcurl's own deadline, but a look at least every 100 ms while requests are out: a request queued for a
         // connection of its host may otherwise wait for the next deadline of another.
         const long most = active.isEmpty() ? 60000 : 100;

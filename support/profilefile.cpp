@@ -1,10 +1,10 @@
 #include "profilefile.h"
 
 #include "textcodec.h"
+#include "textsplit.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QSaveFile>
 
 namespace {
@@ -48,9 +48,7 @@ ProfileFile::ProfileFile(QString path) : m_path(std::move(path)) {
     }
     if (bytes.contains("\r\n"))
         m_lineBreak = QStringLiteral("\r\n");
-    m_lines = FromAnsi(bytes).split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
-    if (!m_lines.isEmpty() && m_lines.back().isEmpty())
-        m_lines.removeLast(); // the break at the end of the last line
+    m_lines = LineSplit(FromAnsi(bytes));
 }
 
 ProfileFile::Location ProfileFile::find(const QString& section, const QString& key) const {

@@ -55,9 +55,16 @@ QString fromUtf16Le(const QByteArray& bytes) {
     return QString(reinterpret_cast<const QChar*>(bytes.constData()), bytes.size() / 2);
 }
 
+// GB18030 keeps ASCII as it is; text that is all ASCII needs no converter (opening one loads a module).
+bool isAscii(const QByteArray& bytes) {
+    return std::all_of(bytes.cbegin(), bytes.cend(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
 } // namespace
 
 QByteArray ToAnsi(const QString& text) {
+    if (std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; }))
+        return text.toLatin1();
     const QByteArray utf16(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
     QByteArray out;
     convert(utf16, "UTF-16LE", kAnsi, QByteArrayLiteral("?"), 2, out);
@@ -65,6 +72,8 @@ QByteArray ToAnsi(const QString& text) {
 }
 
 QString FromAnsi(const QByteArray& bytes) {
+    if (isAscii(bytes))
+        return QString::fromLatin1(bytes);
     return DecodeText(bytes, kAnsi);
 }
 

@@ -322,7 +322,12 @@ bool runTour(TourPlatform& platform) {
         if (item->checkState(0) == Qt::Unchecked) {
             item->setCheckState(0, Qt::Checked);
             child<QPushButton>(catalogue, "btnfav")->click();
-            waitFor([&] { return item->text(6) == QStringLiteral("已收藏"); });
+            // By its id: a list answer still on its way may fill the list anew meanwhile.
+            const QString id = item->text(0);
+            waitFor([&] {
+                const auto rows = list->findItems(id, Qt::MatchExactly, 0);
+                return !rows.isEmpty() && rows.first()->text(6) == QStringLiteral("已收藏");
+            });
             break;
         }
     }

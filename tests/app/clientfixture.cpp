@@ -56,6 +56,8 @@ void ClientFixture::writeConfig(const QStringList& lines) {
 void ClientFixture::start() {
     CreateClientWindows();
     started = true;
+    // The rest of the main window follows the login window's first paint.
+    QVERIFY2(QTest::qWaitFor([] { return fmkelomain->IsBuilt(); }, 30000), "the main window was not built");
 }
 
 bool ClientFixture::waitForHost() {

@@ -9,7 +9,8 @@
 #include <QWidget>
 
 // A client with its own folder (AppDir, client.cfg), the platform recorder and a scripted service whose
-// check.txt answers "OK". start() creates the windows as the program entry does; the destructor frees them.
+// check.txt answers "OK". start() creates the windows as the program entry does and waits until the main window
+// has been built; the destructor frees them.
 class ClientFixture {
 public:
     ClientFixture();

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <curl/curl.h>
+
+// The libcurl functions the client calls, opened on first use. Linked, libcurl and the thirty-odd libraries it
+// needs would all load before the login window could paint; opened here, they load on the thread of the first
+// request (the host probe) while the window is being built. libcurl keeps its ABI under this soname.
+struct CurlLibrary {
+    decltype(&curl_global_init) global_init;
+    decltype(&curl_easy_init) easy_init;
+    decltype(&curl_easy_setopt) easy_setopt;
+    decltype(&curl_easy_getinfo) easy_getinfo;
+    decltype(&curl_easy_perform) easy_perform;
+    decltype(&curl_easy_reset) easy_reset;
+    decltype(&curl_easy_cleanup) easy_cleanup;
+    decltype(&curl_multi_init) multi_init;
+    decltype(&curl_multi_setopt) multi_setopt;
+    decltype(&curl_multi_add_handle) multi_add_handle;
+    decltype(&curl_multi_remove_handle) multi_remove_handle;
+    decltype(&curl_multi_perform) multi_perform;
+    decltype(&curl_multi_info_read) multi_info_read;
+    decltype(&curl_multi_poll) multi_poll;
+    decltype(&curl_multi_wakeup) multi_wakeup;
+    decltype(&curl_multi_timeout) multi_timeout;
+};
+
+// Opened and initialised (curl_global_init) once, from any thread. Without libcurl the client cannot speak to
+// the service at all: it ends with the loader's reason, as it did when the library was linked.
+const CurlLibrary& Curl();
