@@ -53,9 +53,11 @@ void ClientFixture::writeConfig(const QStringList& lines) {
         file.write(ToAnsi(all.join(u'\n') + u'\n'));
 }
 
-void ClientFixture::start() {
+void ClientFixture::start(bool built) {
     CreateClientWindows();
     started = true;
+    if (!built)
+        return;
     // The rest of the main window follows the login window's first paint.
     QVERIFY2(QTest::qWaitFor([] { return fmkelomain->IsBuilt(); }, 30000), "the main window was not built");
 }

@@ -21,7 +21,8 @@ public:
     QString configPath() const;
     QString configText() const;
 
-    void start();
+    // built false: returns as soon as the login window has been shown.
+    void start(bool built = true);
     // Waits until the host probe has reported.
     bool waitForHost();
     // Scripts a login answer and account figures, types user and password and presses "马上登录"; waits until

@@ -1,6 +1,7 @@
 #include "clientfixture.h"
 #include "desktopplatform.h"
 #include "framecode.h"
+#include "frmgetone.h"
 #include "frmlogin.h"
 #include "frmmain.h"
 #include "frmwait.h"
@@ -28,6 +29,8 @@ private Q_SLOTS:
     void cleanup();
     void appName_data();
     void appName();
+    void loginWindowFirst();
+    void closingTheLoginWindowAtOnceEnds();
     void startingThenSignedOut();
     void layout();
     void signedInCloseHidesToTray();
@@ -70,6 +73,30 @@ void TestMainWindow::appName() {
     QFETCH(QString, exe);
     QFETCH(QString, name);
     QCOMPARE(AppNameOf(exe), name);
+}
+
+void TestMainWindow::loginWindowFirst() {
+    // The login window shows with nothing else built, not even the host probe started.
+    client->start(false);
+    QVERIFY(fmlogin && fmlogin->isVisible());
+    QVERIFY(client->loginChild<QFrame>("pnlwait")->isVisible());
+    QVERIFY(!fmkelomain->IsBuilt());
+    QVERIFY(!fmwait && !FrmGetOne && !fmkelomain->objfmcode && !fmkelomain->TrayIcon1);
+    QVERIFY(client->server.requests().isEmpty());
+
+    // Once it has been on the screen, the rest follows, and the probe reports.
+    QTRY_VERIFY(fmkelomain->IsBuilt());
+    QVERIFY(fmwait && FrmGetOne && fmkelomain->objfmcode && fmkelomain->objfmpro && fmkelomain->TrayIcon1);
+    QVERIFY(client->waitForHost());
+    QVERIFY(!client->loginChild<QFrame>("pnlwait")->isVisible());
+}
+
+void TestMainWindow::closingTheLoginWindowAtOnceEnds() {
+    client->start(false);
+    QSignalSpy ended(fmkelomain, &Tfmkelomain::Ended);
+    fmlogin->close();
+    QCOMPARE(ended.size(), 1);
+    QVERIFY(!fmkelomain->IsBuilt());
 }
 
 void TestMainWindow::startingThenSignedOut() {
