@@ -38,6 +38,13 @@ Tfrmcode::Tfrmcode(THttpPipeline* pipeline, QWidget* parent)
     ui->imglink->hide();
     ui->linklbl->hide();
     ui->cbopro->setStyleSheet(QStringLiteral("QComboBox QAbstractItemView::item { min-height: 20px; }"));
+    // White behind the frames (each frame draws as on a window again). Not a style sheet: one on the scroll area
+    // would put every widget of every frame through the style-sheet style, which keeps its rules for each of
+    // them (most of a frame's memory) and matches them at every paint.
+    for (QWidget* w : {ui->sbbox->viewport(), ui->sbboxContents}) {
+        w->setBackgroundRole(QPalette::Base);
+        w->setAutoFillBackground(true);
+    }
 
     connect(ui->cbopro, &QComboBox::currentIndexChanged, this, &Tfrmcode::cboproChange);
     connect(ui->btnsearch, &QPushButton::clicked, this, &Tfrmcode::btnsearchClick);

@@ -42,10 +42,10 @@ void copyCode(const QString& code) {
 
 // Colours by palette, not by style sheet: a style sheet gives each widget a style object of its own, and
 // hundreds of frames may be open.
-void setTextColour(QWidget* w, const QColor& colour) {
+void setTextColour(QWidget* w, const QColor& colour, QPalette::ColorRole role = QPalette::WindowText) {
     QPalette palette = w->palette();
-    palette.setColor(QPalette::Active, QPalette::WindowText, colour);
-    palette.setColor(QPalette::Inactive, QPalette::WindowText, colour);
+    palette.setColor(QPalette::Active, role, colour);
+    palette.setColor(QPalette::Inactive, role, colour);
     w->setPalette(palette);
 }
 
@@ -66,6 +66,7 @@ void disableLink(QWidget* w) {
 
 Tframemob::Tframemob(QWidget* parent) : QWidget(parent), ui(new Ui::Tframemob) {
     ui->setupUi(this);
+    setBackgroundRole(QPalette::Window); // not the white of the list it sits in: its labels keep their colours
     setFixedHeight(135);
     for (QWidget* w : {ui->Label3, ui->Label5, ui->lblget})
         styleLink(w);
@@ -358,7 +359,7 @@ void Tframemob::edtmobClick() {
     if (bshowtip)
         Guide(ui->Memo1, QStringLiteral("点击此处可复制“短信内容”"));
     copyText(Mobile());
-    ui->edtmob->setStyleSheet(QStringLiteral("color: red;"));
+    setTextColour(ui->edtmob, Qt::red, QPalette::Text); // copied
     ShowNotice(Mobile() + QStringLiteral(" 号码已复制"), true, 10);
 }
 
@@ -387,7 +388,7 @@ void Tframemob::CodeLabelClick(QLabel* label) {
         bshowtip = false;
         Guide(nullptr, QString());
     }
-    label->setStyleSheet(QStringLiteral("color: red;"));
+    setTextColour(label, Qt::red); // copied
     copyCode(label->text().trimmed());
 }
 

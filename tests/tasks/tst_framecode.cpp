@@ -12,6 +12,7 @@
 #include "sessionscope.h"
 #include "structutil.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -56,6 +57,7 @@ private Q_SLOTS:
     void answerNotices_data();
     void answerNotices();
     void framesStack();
+    void framesOnWhite();
     void chargesRefreshFigures();
     void numberListLimits_data();
     void numberListLimits();
@@ -397,6 +399,25 @@ void TestFramecode::framesStack() {
     QVERIFY(frames[1]->y() < frames[2]->y());
     const QStringList calls = recorder->take();
     QCOMPARE(calls.count(QStringLiteral("HideWebUrl\t0")), 3);
+}
+
+void TestFramecode::framesOnWhite() {
+    loadFavourites();
+    choose(1);
+    getNumbers("13800000000|0");
+    Tframemob* frame = page->Frames().first();
+    // No style sheet reaches the frames: the style-sheet style would keep its rules for each of their widgets.
+    QCOMPARE(frame->style(), QApplication::style());
+    QCOMPARE(child<QWidget>("sbboxContents")->grab().toImage().pixelColor(1, 1), QColor(Qt::white));
+    // The frame's labels keep their own colours on the white list: a blue link.
+    const QImage link = frame->findChild<QLabel*>(QStringLiteral("Label3"))->grab().toImage();
+    bool blue = false;
+    for (int y = 0; y < link.height() && !blue; ++y)
+        for (int x = 0; x < link.width() && !blue; ++x) {
+            const QColor c = link.pixelColor(x, y);
+            blue = c.blue() > 150 && c.red() < 100 && c.green() < 100;
+        }
+    QVERIFY(blue);
 }
 
 void TestFramecode::chargesRefreshFigures() {

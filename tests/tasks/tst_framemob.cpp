@@ -371,8 +371,10 @@ void TestFramemob::copying() {
     QCOMPARE(call.value(1), notice);
     QCOMPARE(call.value(2), QStringLiteral("1"));
     QCOMPARE(call.value(4).toInt(), itime);
-    if (target == QLatin1String("code1") || target == QLatin1String("edtmob"))
-        QVERIFY(widget->styleSheet().contains(QStringLiteral("red")));
+    if (target == QLatin1String("code1") || target == QLatin1String("edtmob")) { // marked as copied
+        const QPalette::ColorRole role = qobject_cast<QLineEdit*>(widget) ? QPalette::Text : QPalette::WindowText;
+        QCOMPARE(widget->palette().color(role), QColor(Qt::red));
+    }
 }
 
 void TestFramemob::guideChain() {
