@@ -1,18 +1,15 @@
 #include "clientwindows.h"
 #include "desktopplatform.h"
-#include "fontwarmup.h"
 #include "frmmain.h"
 
 #include <QApplication>
 
 int main(int argc, char* argv[]) {
-    TFontWarmUp fonts; // side by side with the application object
     QApplication app(argc, argv);
     DesktopPlatform desktop;
     Platform::install(&desktop);
     // The hidden main window outlives the login window; the program ends when the main window closes.
     QApplication::setQuitOnLastWindowClosed(false);
-    fonts.Wait();
     CreateClientWindows();
     QObject::connect(fmkelomain, &Tfmkelomain::Ended, &app, &QCoreApplication::quit, Qt::QueuedConnection);
     const int code = app.exec();

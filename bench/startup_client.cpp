@@ -2,7 +2,6 @@
 // is first painted.
 #include "clientwindows.h"
 #include "desktopplatform.h"
-#include "fontwarmup.h"
 #include "frmlogin.h"
 #include "global.h"
 
@@ -33,13 +32,11 @@ int main(int argc, char* argv[]) {
     // The settings folder is the first argument: a client.cfg there names a host that refuses at once.
     if (argc > 1)
         SetAppDir(QString::fromLocal8Bit(argv[1]));
-    TFontWarmUp fonts;
     QApplication app(argc, argv);
     DesktopPlatform desktop;
     Platform::install(&desktop);
     QApplication::setQuitOnLastWindowClosed(false);
     FirstPaint filter;
-    fonts.Wait();
     CreateClientWindows();
     // The first widget painted: the wait panel covers the rest of the window until the host is known.
     fmlogin->installEventFilter(&filter);
