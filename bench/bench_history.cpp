@@ -128,7 +128,7 @@ double restoreMs(const QString& path, qint64 now) {
     page->RestoreTasks(store.OpenTasks(QStringLiteral("demo"), now - Tframemob::kTaskBudgetMs));
     const QList<Tframemob*> frames = page->Frames();
     const bool polling = frames.size() == 50 && std::all_of(frames.begin(), frames.end(), [](Tframemob* f) {
-                             return f->findChild<QTimer*>(QStringLiteral("trmget"))->isActive();
+                             return f->findChild<TPollTimer*>(QStringLiteral("trmget"))->isActive();
                          });
     const double ms = clock.nsecsElapsed() / 1e6;
     if (!polling)

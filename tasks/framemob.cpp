@@ -89,7 +89,7 @@ Tframemob::Tframemob(QWidget* parent) : QWidget(parent), ui(new Ui::Tframemob) {
                                 : QStringLiteral("没有打开自动提取验证码，可在“参数设置”中进行设置"));
     trmget.setObjectName(QStringLiteral("trmget"));
     tmrwatch.setObjectName(QStringLiteral("tmrwatch"));
-    connect(&trmget, &QTimer::timeout, this, &Tframemob::trmgetTimer);
+    connect(&trmget, &TPollTimer::timeout, this, &Tframemob::trmgetTimer);
     tmrwatch.setInterval(Timing().watchdogMs);
     connect(&tmrwatch, &QTimer::timeout, this, &Tframemob::tmrwatchTimer);
     tmrsend.setObjectName(QStringLiteral("tmrsend"));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "historyrecords.h"
+#include "polltimer.h"
 #include "protocol.h"
 
 #include <QPointer>
@@ -112,7 +113,7 @@ private:
     QPointer<TGetHttp> objhttp;
     TAnswerHandler objhandler = nullptr; // of the outstanding request
     qint64 iRequestTick = 0;
-    QTimer trmget{this};
+    TPollTimer trmget{this};
     QTimer tmrwatch{this}; // looks after the outstanding request's time limit on the program's clock
     QTimer tmrsend{this};
     QMetaObject::Connection countdown;

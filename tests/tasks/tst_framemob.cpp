@@ -76,7 +76,7 @@ private:
     QLabel* lblget() const { return frame->findChild<QLabel*>(QStringLiteral("lblget")); }
     QLabel* lblleft() const { return frame->findChild<QLabel*>(QStringLiteral("lblleft")); }
     QPlainTextEdit* memo() const { return frame->findChild<QPlainTextEdit*>(QStringLiteral("Memo1")); }
-    QTimer* trmget() const { return frame->findChild<QTimer*>(QStringLiteral("trmget")); }
+    TPollTimer* trmget() const { return frame->findChild<TPollTimer*>(QStringLiteral("trmget")); }
     QStringList codes() const;
     int polls() const { return server->requestsOf(kPoll).size(); }
 
