@@ -41,7 +41,7 @@ private:
         if (due.empty())
             return;
         const qint64 at = std::max(due.begin()->first, lastWakeMs + TPollTimer::kSliceMs);
-        if (wake.isActive() && wakeAtMs <= at)
+        if (wake.isActive() && wakeAtMs == at)
             return;
         wakeAtMs = at;
         wake.start(static_cast<int>(std::max<qint64>(0, at - Now())));
@@ -55,6 +55,7 @@ private:
             due.erase(due.begin());
             timer->dueMs = lastWakeMs + std::max(1, timer->intervalMs); // repeats unless its receiver says otherwise
             due.emplace(timer->dueMs, timer);
+            Schedule(); // a timeout may run a nested event loop (a message box): the other timers go on meanwhile
             Q_EMIT timer->timeout();
         }
         Schedule();

@@ -1,8 +1,10 @@
 #include "polltimer.h"
 
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 #include <vector>
@@ -14,6 +16,7 @@ private Q_SLOTS:
     void restartPostpones();
     void firesInDueOrder();
     void timeoutMayDeleteTimers();
+    void othersGoOnDuringANestedLoop();
 };
 
 void TestPollTimer::repeatsUntilStopped() {
@@ -79,6 +82,29 @@ void TestPollTimer::timeoutMayDeleteTimers() {
     QTRY_COMPARE_WITH_TIMEOUT(fired, 1, 10000);
     QTest::qWait(100);
     QCOMPARE(fired, 1);
+}
+
+void TestPollTimer::othersGoOnDuringANestedLoop() {
+    // One frame's timeout opens a message box; the other frames keep polling under it.
+    TPollTimer boxed;
+    TPollTimer other;
+    boxed.setInterval(10);
+    other.setInterval(50);
+    int otherFired = 0;
+    int firedUnderTheBox = -1;
+    connect(&other, &TPollTimer::timeout, this, [&] { ++otherFired; });
+    connect(&boxed, &TPollTimer::timeout, this, [&] {
+        boxed.stop();
+        QEventLoop box;
+        QTimer::singleShot(600, &box, &QEventLoop::quit);
+        const int before = otherFired;
+        box.exec();
+        firedUnderTheBox = otherFired - before;
+    });
+    other.start();
+    boxed.start();
+    QTRY_VERIFY_WITH_TIMEOUT(firedUnderTheBox >= 0, 10000);
+    QVERIFY2(firedUnderTheBox >= 2, qPrintable(QString::number(firedUnderTheBox)));
 }
 
 QTEST_MAIN(TestPollTimer)
