@@ -4,7 +4,7 @@
 
 // The libcurl functions the client calls, opened on first use. Linked, libcurl and the thirty-odd libraries it
 // needs would all load before the login window could paint; opened here, they load on the thread of the first
-// request (the host probe) while the window is being built. libcurl keeps its ABI under this soname.
+// request (the host probe) while the window is being built.
 struct CurlLibrary {
     decltype(&curl_global_init) global_init;
     decltype(&curl_easy_init) easy_init;
@@ -24,6 +24,5 @@ struct CurlLibrary {
     decltype(&curl_multi_timeout) multi_timeout;
 };
 
-// Opened and initialised (curl_global_init) once, from any thread. Without libcurl the client cannot speak to
-// the service at all: it ends with the loader's reason, as it did when the library was linked.
+// Opened (RuntimeLibrary) and initialised (curl_global_init) once, from any thread.
 const CurlLibrary& Curl();

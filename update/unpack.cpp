@@ -1,7 +1,6 @@
 #include "unpack.h"
 
-#include <archive.h>
-#include <archive_entry.h>
+#include "archivelibrary.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,10 +15,10 @@
 namespace {
 
 struct ReaderDeleter {
-    void operator()(archive* a) const { archive_read_free(a); }
+    void operator()(archive* a) const { Archive().read_free(a); }
 };
 struct WriterDeleter {
-    void operator()(archive* a) const { archive_write_free(a); }
+    void operator()(archive* a) const { Archive().write_free(a); }
 };
 
 // Normalises an entry name without touching the disk; false when it leaves the root or is absolute.
@@ -58,66 +57,67 @@ bool linkStaysInside(const QByteArray& entryName, const QByteArray& target) {
 }
 
 QString lastError(archive* a) {
-    const char* text = archive_error_string(a);
+    const char* text = Archive().error_string(a);
     return text ? QString::fromLocal8Bit(text) : QStringLiteral("unknown error");
 }
 
 QString extractAll(const QString& archivePath, const QByteArray& staging) {
-    std::unique_ptr<archive, ReaderDeleter> reader(archive_read_new());
-    std::unique_ptr<archive, WriterDeleter> writer(archive_write_disk_new());
+    std::unique_ptr<archive, ReaderDeleter> reader(Archive().read_new());
+    std::unique_ptr<archive, WriterDeleter> writer(Archive().write_disk_new());
     // A package is a file: its central directory must be whole, or the archive is damaged.
-    archive_read_support_format_zip_seekable(reader.get());
-    archive_write_disk_set_options(writer.get(), ARCHIVE_EXTRACT_PERM | ARCHIVE_EXTRACT_TIME |
-                                                     ARCHIVE_EXTRACT_SECURE_NODOTDOT | ARCHIVE_EXTRACT_SECURE_SYMLINKS);
-    if (archive_read_open_filename(reader.get(), QFile::encodeName(archivePath).constData(), 1 << 20) != ARCHIVE_OK)
+    Archive().read_support_format_zip_seekable(reader.get());
+    Archive().write_disk_set_options(writer.get(), ARCHIVE_EXTRACT_PERM | ARCHIVE_EXTRACT_TIME |
+                                                       ARCHIVE_EXTRACT_SECURE_NODOTDOT |
+                                                       ARCHIVE_EXTRACT_SECURE_SYMLINKS);
+    if (Archive().read_open_filename(reader.get(), QFile::encodeName(archivePath).constData(), 1 << 20) != ARCHIVE_OK)
         return QStringLiteral("cannot open the archive: ") + lastError(reader.get());
     archive_entry* entry = nullptr;
     for (;;) {
-        const int next = archive_read_next_header(reader.get(), &entry);
+        const int next = Archive().read_next_header(reader.get(), &entry);
         if (next == ARCHIVE_EOF)
             break;
         if (next < ARCHIVE_WARN)
             return QStringLiteral("cannot read the archive: ") + lastError(reader.get());
-        const QByteArray name = archive_entry_pathname(entry);
+        const QByteArray name = Archive().entry_pathname(entry);
         QByteArray normal;
         if (!staysInside(name, &normal))
             return QStringLiteral("an entry would land outside the folder: ") + QString::fromLocal8Bit(name);
-        const mode_t type = archive_entry_filetype(entry);
+        const mode_t type = Archive().entry_filetype(entry);
         if (type != AE_IFREG && type != AE_IFDIR && type != AE_IFLNK)
             return QStringLiteral("an entry is not a file, folder or link: ") + QString::fromLocal8Bit(name);
-        if (const char* target = archive_entry_symlink(entry); target && !linkStaysInside(normal, target))
+        if (const char* target = Archive().entry_symlink(entry); target && !linkStaysInside(normal, target))
             return QStringLiteral("a link would lead outside the folder: ") + QString::fromLocal8Bit(name);
-        if (const char* target = archive_entry_hardlink(entry)) {
+        if (const char* target = Archive().entry_hardlink(entry)) {
             QByteArray linked;
             if (!staysInside(target, &linked))
                 return QStringLiteral("a link would lead outside the folder: ") + QString::fromLocal8Bit(name);
-            archive_entry_copy_hardlink(entry, (staging + '/' + linked).constData());
+            Archive().entry_copy_hardlink(entry, (staging + '/' + linked).constData());
         }
         if (normal.isEmpty())
             continue; // the root itself
-        archive_entry_copy_pathname(entry, (staging + '/' + normal).constData());
-        if (archive_write_header(writer.get(), entry) < ARCHIVE_WARN)
+        Archive().entry_copy_pathname(entry, (staging + '/' + normal).constData());
+        if (Archive().write_header(writer.get(), entry) < ARCHIVE_WARN)
             return QStringLiteral("cannot write ") + QString::fromLocal8Bit(normal) + QStringLiteral(": ") +
                    lastError(writer.get());
         const void* block = nullptr;
         size_t size = 0;
         la_int64_t offset = 0;
         for (;;) {
-            const int r = archive_read_data_block(reader.get(), &block, &size, &offset);
+            const int r = Archive().read_data_block(reader.get(), &block, &size, &offset);
             if (r == ARCHIVE_EOF)
                 break;
             if (r < ARCHIVE_WARN)
                 return QStringLiteral("cannot read ") + QString::fromLocal8Bit(normal) + QStringLiteral(": ") +
                        lastError(reader.get());
-            if (archive_write_data_block(writer.get(), block, size, offset) < ARCHIVE_WARN)
+            if (Archive().write_data_block(writer.get(), block, size, offset) < ARCHIVE_WARN)
                 return QStringLiteral("cannot write ") + QString::fromLocal8Bit(normal) + QStringLiteral(": ") +
                        lastError(writer.get());
         }
-        if (archive_write_finish_entry(writer.get()) < ARCHIVE_WARN)
+        if (Archive().write_finish_entry(writer.get()) < ARCHIVE_WARN)
             return QStringLiteral("cannot finish ") + QString::fromLocal8Bit(normal) + QStringLiteral(": ") +
                    lastError(writer.get());
     }
-    if (archive_write_close(writer.get()) < ARCHIVE_WARN)
+    if (Archive().write_close(writer.get()) < ARCHIVE_WARN)
         return QStringLiteral("cannot finish the unpack: ") + lastError(writer.get());
     return QString();
 }
