@@ -10,7 +10,7 @@
 class TPollTimer final : public QObject {
     Q_OBJECT
 public:
-    static constexpr int kSliceMs = 25;
+    static constexpr int kSliceMs = 50;
 
     explicit TPollTimer(QObject* parent = nullptr);
     ~TPollTimer() override;
