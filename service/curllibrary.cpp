@@ -33,3 +33,21 @@ const CurlLibrary& Curl() {
     static const CurlLibrary curl = open(); // the library stays open to the process end
     return curl;
 }
+
+void SetGetOptions(CURL* curl, const char* url, long connectMs, curl_write_callback write, void* writeData) {
+    Curl().easy_setopt(curl, CURLOPT_URL, url);
+    Curl().easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http");
+    Curl().easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    Curl().easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, connectMs);
+    Curl().easy_setopt(curl, CURLOPT_WRITEFUNCTION, write);
+    Curl().easy_setopt(curl, CURLOPT_WRITEDATA, writeData);
+}
+
+void ReadCompleted(CURL* curl, QByteArray body, THttpResult& result) {
+    result.completed = true;
+    Curl().easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &result.status);
+    char* type = nullptr;
+    if (Curl().easy_getinfo(curl, CURLINFO_CONTENT_TYPE, &type) == CURLE_OK && type)
+        result.contentType = type;
+    result.body = std::move(body);
+}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "httpget.h"
+
 #include <curl/curl.h>
 
 // The libcurl functions the client calls, opened on first use. Linked, libcurl and the thirty-odd libraries it
@@ -26,3 +28,9 @@ struct CurlLibrary {
 
 // Opened (RuntimeLibrary) and initialised (curl_global_init) once, from any thread.
 const CurlLibrary& Curl();
+
+// The options every GET of the client sets: the address, plain http only, no signals, the connect limit, and
+// where the body goes.
+void SetGetOptions(CURL* curl, const char* url, long connectMs, curl_write_callback write, void* writeData);
+// A transfer that ended well: its status and declared content type, with the body received, into result.
+void ReadCompleted(CURL* curl, QByteArray body, THttpResult& result);

@@ -3,11 +3,11 @@
 #include <QObject>
 #include <QString>
 
-struct THttpResult;
-
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+
+struct THttpResult;
 
 // One service request, a one-shot worker: a GET of the complete address, connect time-out
 // Timing().requestConnectMs (as at its creation), no read time-out of its own (its owner gives up on a silent server

@@ -47,10 +47,7 @@ THttpResult HttpGet(const QString& url, const THttpOptions& options, const std::
     transfer.options = &options;
     transfer.stop = &stop;
     const QByteArray address = url.toUtf8();
-    Curl().easy_setopt(curl, CURLOPT_URL, address.constData());
-    Curl().easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http");
-    Curl().easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    Curl().easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, options.connectTimeoutMs);
+    SetGetOptions(curl, address.constData(), options.connectTimeoutMs, &writeBody, &transfer);
     if (options.totalTimeoutMs > 0)
         Curl().easy_setopt(curl, CURLOPT_TIMEOUT_MS, options.totalTimeoutMs);
     if (options.http10)
@@ -68,20 +65,12 @@ THttpResult HttpGet(const QString& url, const THttpOptions& options, const std::
     }
     if (options.sink)
         Curl().easy_setopt(curl, CURLOPT_BUFFERSIZE, 256L * 1024);
-    Curl().easy_setopt(curl, CURLOPT_WRITEFUNCTION, &writeBody);
-    Curl().easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
     Curl().easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &progress);
     Curl().easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
     Curl().easy_setopt(curl, CURLOPT_NOPROGRESS, stop ? 0L : 1L);
 
-    if (Curl().easy_perform(curl) == CURLE_OK) {
-        result.completed = true;
-        Curl().easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &result.status);
-        char* type = nullptr;
-        if (Curl().easy_getinfo(curl, CURLINFO_CONTENT_TYPE, &type) == CURLE_OK && type)
-            result.contentType = type;
-        result.body = std::move(transfer.body);
-    }
+    if (Curl().easy_perform(curl) == CURLE_OK)
+        ReadCompleted(curl, std::move(transfer.body), result);
     Curl().easy_cleanup(curl);
     return result;
 }

@@ -149,12 +149,7 @@ private:
             Transfer* t = *it;
             it = waiting.erase(it);
             t->curl = TakeHandle();
-            Curl().easy_setopt(t->curl, CURLOPT_URL, t->url.constData());
-            Curl().easy_setopt(t->curl, CURLOPT_PROTOCOLS_STR, "http");
-            Curl().easy_setopt(t->curl, CURLOPT_NOSIGNAL, 1L);
-            Curl().easy_setopt(t->curl, CURLOPT_CONNECTTIMEOUT_MS, t->connectMs);
-            Curl().easy_setopt(t->curl, CURLOPT_WRITEFUNCTION, &writeBody);
-            Curl().easy_setopt(t->curl, CURLOPT_WRITEDATA, t);
+            SetGetOptions(t->curl, t->url.constData(), t->connectMs, &writeBody, t);
             active.insert(t->curl, t);
             Curl().multi_add_handle(multi, t->curl);
         }
@@ -162,15 +157,8 @@ private:
 
     // A finished transfer gives its handle back for the next request: no allocation of its buffers again.
     void Finish(Transfer* t, bool ok) {
-        THttpResult& result = t->result;
-        if (ok) {
-            result.completed = true;
-            Curl().easy_getinfo(t->curl, CURLINFO_RESPONSE_CODE, &result.status);
-            char* type = nullptr;
-            if (Curl().easy_getinfo(t->curl, CURLINFO_CONTENT_TYPE, &type) == CURLE_OK && type)
-                result.contentType = type;
-            result.body = std::move(t->body);
-        }
+        if (ok)
+            ReadCompleted(t->curl, std::move(t->body), t->result);
         Curl().multi_remove_handle(multi, t->curl);
         GiveHandle(t->curl);
         t->curl = nullptr;
