@@ -65,10 +65,10 @@ Tfmlogin::Tfmlogin()
     ui->Image1->setPixmap(waitPicture(palette().color(QPalette::Highlight)));
     ui->pnlwait->raise();
     connect(ui->btnlogin, &QPushButton::clicked, this, &Tfmlogin::btnloginClick);
-    // The default button: Enter in either field signs in (a plain window has no default button of its own).
+    // The default button: Enter signs in (keyPressEvent). Until a host is known there is nobody to sign in with.
     ui->btnlogin->setDefault(true);
-    for (QLineEdit* edit : {ui->edtusers, ui->edtpwd})
-        connect(edit, &QLineEdit::returnPressed, ui->btnlogin, &QPushButton::click);
+    ui->btnlogin->setEnabled(false);
+    ui->btnreg->setAutoDefault(true); // Enter on it opens the page, as on a dialog's button
     connect(ui->btnreg, &QPushButton::clicked, this, &Tfmlogin::btnregClick);
     connect(ui->chkpwd, &QCheckBox::toggled, this, &Tfmlogin::chkpwdClick);
     connect(ui->chkauto, &QCheckBox::toggled, this, &Tfmlogin::chkautoClick);
@@ -84,6 +84,8 @@ void Tfmlogin::Fill(const QString& user, const QString& pwd, bool repwd, bool au
     ui->edtpwd->setText(repwd ? pwd : QString());
     ui->chkpwd->setChecked(repwd);
     ui->chkauto->setChecked(autologin);
+    // A known name leaves only the password to type.
+    (user.isEmpty() ? ui->edtusers : ui->edtpwd)->setFocus();
 }
 
 void Tfmlogin::SetBtn(bool b) {
@@ -98,6 +100,7 @@ void Tfmlogin::ShowMe() {
 
 void Tfmlogin::HideWait() {
     ui->pnlwait->hide();
+    ui->btnlogin->setEnabled(true);
 }
 
 void Tfmlogin::ClickLogin() {
@@ -132,6 +135,16 @@ void Tfmlogin::chkautoClick() {
     // Automatic login always comes with a remembered password.
     if (ui->chkauto->isChecked())
         ui->chkpwd->setChecked(true);
+}
+
+void Tfmlogin::keyPressEvent(QKeyEvent* event) {
+    // A plain window has no default button of its own: Enter that no control took (in the edits, on the check
+    // boxes) presses it.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        ui->btnlogin->click();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void Tfmlogin::closeEvent(QCloseEvent* event) {

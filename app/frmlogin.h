@@ -39,6 +39,7 @@ Q_SIGNALS:
     void Closed();
 
 protected:
+    void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override; // FormClose
 
 private:

@@ -387,6 +387,9 @@ void Tfmkelomain::LoginClosed() {
 
 void Tfmkelomain::N12Click() {
     UserInfo->autologin = false;
+    objpipe->EndSession();
+    if (fmhistory)
+        fmhistory->close(); // it shows this account's numbers
     HideMain();
     // Nothing of this account may go on or be shown under the next one: its tasks end as at the end of the
     // program, and both pages start again as after the start of the program.
@@ -545,8 +548,10 @@ void Tfmkelomain::N16Click() {
 
 void Tfmkelomain::N17Click() {
     if (!fmhistory) {
-        fmhistory = new Tfmhistory(history.get(), this);
+        fmhistory = new Tfmhistory(history.get(), UserInfo->user, this);
         fmhistory->setAttribute(Qt::WA_DeleteOnClose);
+        // Cascaded from the main window, not over its task list.
+        fmhistory->move(frameGeometry().topLeft() + QPoint(40, 40));
     } else {
         fmhistory->Search();
     }

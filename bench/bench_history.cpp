@@ -83,7 +83,7 @@ ORDER BY t.started DESC, s.at DESC LIMIT 200)",
 double windowMs(THistoryStore& store) {
     QElapsedTimer clock;
     clock.start();
-    Tfmhistory window(&store, nullptr);
+    Tfmhistory window(&store, QString(), nullptr);
     window.show();
     window.findChild<QLineEdit*>(QStringLiteral("edtsearch"))->setText(kTerm);
     QCoreApplication::processEvents();

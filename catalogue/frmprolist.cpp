@@ -10,8 +10,10 @@
 #include "ui_frmprolist.h"
 
 #include <QHeaderView>
+#include <QLabel>
 #include <QSignalBlocker>
 #include <QTreeWidgetItem>
+#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -46,6 +48,13 @@ Tframepro::Tframepro(THttpPipeline* pipeline, QWidget* parent)
             ui->listpro->setColumnWidth(c, widths[c]);
     }
 
+    lblempty = new QLabel(QStringLiteral("还没有收藏项目，点击“搜索”查看全部项目"), ui->listpro->viewport());
+    lblempty->setObjectName(QStringLiteral("lblempty"));
+    lblempty->setAlignment(Qt::AlignCenter);
+    lblempty->setWordWrap(true);
+    lblempty->hide();
+    (new QVBoxLayout(ui->listpro->viewport()))->addWidget(lblempty);
+
     connect(ui->btnsearch, &QPushButton::clicked, this, &Tframepro::btnsearchClick);
     connect(ui->edtkey, &QLineEdit::returnPressed, ui->btnsearch, &QPushButton::click); // edtkeyKeyPress
     connect(ui->cbofav, &QComboBox::currentIndexChanged, this, &Tframepro::cbofavChange);
@@ -76,6 +85,7 @@ void Tframepro::showlist() {
 
 void Tframepro::ResetPage() {
     ui->listpro->clear();
+    lblempty->hide();
     FavList.clear();
     iCurPage = 0;
     iSumPage = 0;
@@ -112,6 +122,7 @@ void Tframepro::ShowPager(bool b) {
 void Tframepro::getfavlist(const QString& sRtn) {
     if (sRtn == QLatin1String("null")) {
         FavList.clear();
+        lblempty->setVisible(ui->listpro->topLevelItemCount() == 0);
         return;
     }
     if (const auto fav = FavListOf(sRtn))
@@ -121,6 +132,7 @@ void Tframepro::getfavlist(const QString& sRtn) {
 
 void Tframepro::getprolist(const QString& sRtn) {
     ui->listpro->clear();
+    lblempty->hide();
     const TProPage page = ReadProPage(sRtn);
     if (page.total > 0) {
         QList<QTreeWidgetItem*> rows;

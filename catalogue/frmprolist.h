@@ -7,6 +7,7 @@
 namespace Ui {
 class Tframepro;
 }
+class QLabel;
 class THttpPipeline;
 class QTreeWidgetItem;
 
@@ -62,6 +63,7 @@ private:
     void listproAdvancedCustomDrawItem(QTreeWidgetItem* item);
 
     std::unique_ptr<Ui::Tframepro> ui;
+    QLabel* lblempty = nullptr; // what to do, over a list left empty by an account without favourites
     THttpPipeline* pipeline;
 
     QString FavList;

@@ -7,12 +7,22 @@
 #include "ui_frmhistory.h"
 
 #include <QClipboard>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QSaveFile>
+#include <QStandardPaths>
 
-Tfmhistory::Tfmhistory(THistoryStore* store, QWidget* parent) : QDialog(parent), ui(new Ui::Tfmhistory), store(store) {
+namespace {
+
+QString lastExportFolder; // of this run
+
+} // namespace
+
+Tfmhistory::Tfmhistory(THistoryStore* store, const QString& account, QWidget* parent)
+    : QDialog(parent), ui(new Ui::Tfmhistory), store(store) {
     ui->setupUi(this);
     ui->tbhistory->setColumnCount(7);
     ui->tbhistory->setHorizontalHeaderLabels({QStringLiteral("时间"), QStringLiteral("账号"), QStringLiteral("项目"),
@@ -28,7 +38,11 @@ Tfmhistory::Tfmhistory(THistoryStore* store, QWidget* parent) : QDialog(parent),
     ui->dtfrom->setDate(today.addDays(-7));
     ui->dtto->setDate(today);
     ui->cboaccount->addItem(QStringLiteral("全部账号"));
-    ui->cboaccount->addItems(store ? store->Accounts() : QStringList());
+    QStringList accounts = store ? store->Accounts() : QStringList();
+    if (!account.isEmpty() && !accounts.contains(account))
+        accounts.append(account); // nothing of its own yet: still nobody else's rows
+    ui->cboaccount->addItems(accounts);
+    ui->cboaccount->setCurrentIndex(account.isEmpty() ? 0 : ui->cboaccount->findText(account));
 
     connect(ui->edtsearch, &QLineEdit::textChanged, this, &Tfmhistory::Search);
     connect(ui->chkdate, &QCheckBox::toggled, this, [this](bool on) {
@@ -67,16 +81,17 @@ void Tfmhistory::Search() {
     table->setRowCount(static_cast<int>(rows.size()));
     for (int n = 0; n < rows.size(); ++n) {
         const THistoryRow& row = rows[n];
+        const QString text = row.sent ? QStringLiteral("发往 %1：%2").arg(row.recipient, row.text) : row.text;
         const QString cells[] = {HistoryTime(row.startedMs),
                                  row.account,
                                  row.project,
                                  row.mobile,
                                  row.code,
-                                 QString(row.text).replace(u'\n', u' ').replace(u'\r', u' '),
-                                 OutcomeText(row.outcome)};
+                                 QString(text).replace(u'\n', u' ').replace(u'\r', u' '),
+                                 row.sent ? SendStateText(row.sendState) : OutcomeText(row.outcome)};
         for (int c = 0; c < 7; ++c)
             table->setItem(n, c, new QTableWidgetItem(cells[c]));
-        table->item(n, kColSms)->setToolTip(row.text);
+        table->item(n, kColSms)->setToolTip(text);
         table->item(n, kColMobile)->setForeground(Qt::blue);
         table->item(n, kColCode)->setForeground(Qt::blue);
     }
@@ -108,12 +123,22 @@ qsizetype Tfmhistory::ExportCsv(const QString& path) {
     if (!file.open(QIODevice::WriteOnly))
         return -1;
     file.write(HistoryCsv(matching));
-    return file.commit() ? matching.size() : -1;
+    if (!file.commit())
+        return -1;
+    lastExportFolder = QFileInfo(path).absolutePath();
+    return matching.size();
+}
+
+QString Tfmhistory::ExportPath() const {
+    const QString folder = !lastExportFolder.isEmpty()
+                               ? lastExportFolder
+                               : QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return QDir(folder).filePath(QStringLiteral("历史记录.csv"));
 }
 
 void Tfmhistory::btnexportClick() {
-    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("导出CSV"), QStringLiteral("历史记录.csv"),
-                                                      QStringLiteral("CSV (*.csv)"));
+    const QString path =
+        QFileDialog::getSaveFileName(this, QStringLiteral("导出CSV"), ExportPath(), QStringLiteral("CSV (*.csv)"));
     if (path.isEmpty())
         return;
     if (const qsizetype written = ExportCsv(path); written >= 0)

@@ -16,7 +16,9 @@ class THistoryStore;
 class Tfmhistory final : public QDialog {
     Q_OBJECT
 public:
-    Tfmhistory(THistoryStore* store, QWidget* parent);
+    // account: the one signed in, whose rows the window shows first (another account's codes are not for
+    // whoever sits at a shared computer); empty shows all.
+    Tfmhistory(THistoryStore* store, const QString& account, QWidget* parent);
     ~Tfmhistory() override;
 
     // The window shows the newest rows of a search; the export has them all.
@@ -30,6 +32,8 @@ public:
     // Writes every row of the search shown (not only the newest kShownRows) to path: how many, or -1 when it
     // could not be written.
     qsizetype ExportCsv(const QString& path);
+    // Where 导出CSV proposes to write: the folder of the last export of this run, else the documents folder.
+    QString ExportPath() const;
 
 private:
     THistoryFilter Filter() const;

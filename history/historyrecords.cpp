@@ -14,6 +14,12 @@ QString OutcomeText(TTaskOutcome outcome) {
         return QStringLiteral("已超时");
     case TTaskOutcome::Removed:
         return QStringLiteral("已移除");
+    case TTaskOutcome::SmsSent:
+        return QStringLiteral("已发送");
     }
     return QString();
+}
+
+QString SendStateText(const QString& state) {
+    return state.isEmpty() ? QStringLiteral("发送中") : state;
 }

@@ -12,8 +12,11 @@ enum class TTaskOutcome {
     Blacklisted,  // "加入黑名单"
     BudgetOver,   // five minutes passed
     Removed,      // its frame went without either (sign-out, release of all)
+    SmsSent,      // a send-only task whose SMS was delivered
 };
 QString OutcomeText(TTaskOutcome outcome);
+// The state of an SMS sent as the frame last showed it; "发送中" while none has come.
+QString SendStateText(const QString& state);
 
 // One number obtained for one project. key is made by the client and names the task in later records.
 struct THistoryTask {
@@ -41,7 +44,7 @@ struct TOpenTask {
     QList<THistorySms> sms;
 };
 
-// One line of the history window: a task with one of its SMS (or none yet).
+// One line of the history window: a task with one of its SMS received (or none yet), or one SMS sent from it.
 struct THistoryRow {
     QString account;
     QString project;
@@ -51,9 +54,12 @@ struct THistoryRow {
     QString text;
     QString code;
     TTaskOutcome outcome = TTaskOutcome::Open;
+    bool sent = false; // the SMS was sent from the number, to recipient; sendState is its latest state
+    QString recipient; // (empty while no answer has come)
+    QString sendState;
 };
 
-// What the history window shows: rows whose project, number, code or SMS contain text, of tasks started in
+// What the history window shows: rows whose project, number, code, SMS or recipient contain text, of tasks started in
 // [fromMs, toMs), of account (all when empty); newest first, at most limit (-1: all).
 struct THistoryFilter {
     QString text;

@@ -295,13 +295,21 @@ QList<THistoryRow> THistoryStore::Search(const THistoryFilter& filter) {
     sqlite3* db = Reader();
     if (!db)
         return rows;
+    // Received SMS and sent ones of the same tasks, in one order; a task without either shows once, bare.
     SqliteStatement query(db, R"(
-SELECT t.account, t.project, t.mobile, t.started, s.at, s.text, s.code, t.outcome
+SELECT t.account, t.project, t.mobile, t.started, s.at AS at, s.text, s.code, t.outcome, 0, '', ''
 FROM tasks t LEFT JOIN sms s ON s.task = t.key
 WHERE t.started >= ?1 AND (?2 = 0 OR t.started < ?2) AND (?3 = '' OR t.account = ?3)
   AND (?4 = '' OR t.project LIKE ?4 ESCAPE '\' OR t.mobile LIKE ?4 ESCAPE '\' OR s.code LIKE ?4 ESCAPE '\'
        OR s.text LIKE ?4 ESCAPE '\')
-ORDER BY t.started DESC, s.at DESC LIMIT ?5)");
+  AND (s.id IS NOT NULL OR NOT EXISTS (SELECT 1 FROM sends d WHERE d.task = t.key))
+UNION ALL
+SELECT t.account, t.project, t.mobile, t.started, d.at, d.text, '', t.outcome, 1, d.recipient, d.state
+FROM tasks t JOIN sends d ON d.task = t.key
+WHERE t.started >= ?1 AND (?2 = 0 OR t.started < ?2) AND (?3 = '' OR t.account = ?3)
+  AND (?4 = '' OR t.project LIKE ?4 ESCAPE '\' OR t.mobile LIKE ?4 ESCAPE '\' OR d.recipient LIKE ?4 ESCAPE '\'
+       OR d.text LIKE ?4 ESCAPE '\')
+ORDER BY 4 DESC, at DESC LIMIT ?5)");
     query.Bind(1, filter.fromMs);
     query.Bind(2, filter.toMs);
     query.Bind(3, filter.account);
@@ -317,6 +325,9 @@ ORDER BY t.started DESC, s.at DESC LIMIT ?5)");
         row.text = query.Text(5);
         row.code = query.Text(6);
         row.outcome = static_cast<TTaskOutcome>(query.Integer(7));
+        row.sent = query.Integer(8) != 0;
+        row.recipient = query.Text(9);
+        row.sendState = query.Text(10);
         rows.append(row);
     }
     return rows;

@@ -31,9 +31,10 @@ int ShowMessageBox(const QString& text, const QString& caption, int kind) {
 }
 
 void OpenUrl(const QString& url) {
-    if (!Platform::current().openUrl(url))
+    Platform::current().openUrl(url, [url] {
         ShowMessageBox(QStringLiteral("无法打开浏览器，请复制下面的网址，在浏览器中打开：\n") + url,
                        QStringLiteral("提示"), 2);
+    });
 }
 
 QString FileVersionText(const QString& path) {

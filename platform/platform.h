@@ -22,8 +22,9 @@ public:
     /// A message box with no owner, always on top. Kinds 1-3: information, warning, error with OK;
     /// 4: question with OK and Cancel. Returns kIdOk or kIdCancel for kind 4, 0 otherwise.
     virtual int messageBox(const QString& text, const QString& caption, int kind) = 0;
-    /// Opens an address in the user's browser.
-    virtual bool openUrl(const QString& url) = 0;
+    /// Opens an address in the user's browser; failed runs, at once or once the opener has given up, when
+    /// nothing could open it.
+    virtual void openUrl(const QString& url, std::function<void()> failed) = 0;
     /// Starts a program and does not wait for it; showWindow false asks for no window.
     virtual bool startProgram(const QString& path, const QStringList& args, bool showWindow) = 0;
     /// The running processes that can be seen.

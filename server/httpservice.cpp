@@ -52,12 +52,30 @@ void KeloService::Configure(HttpServer& server) {
 
 void KeloService::logRequest(const HttpRequest& req, const HttpResponse& res) {
     const bool action = req.path == "/http.aspx";
-    const QString what = QString::fromStdString(action ? req.get_param_value("action") : req.method + ' ' + req.path);
+    // Every client asks for check.txt once as it starts: the line says so.
+    const QString what = QString::fromStdString(action                     ? req.get_param_value("action")
+                                                : req.path == "/check.txt" ? std::string("client-start")
+                                                                           : req.method + ' ' + req.path);
     const QString user = QString::fromStdString(req.get_param_value(action ? "uid" : "user"));
     const bool text =
         res.headers.count("Content-Type") && res.headers.find("Content-Type")->second.compare(0, 10, "text/plain") == 0;
     const QString answer = text && res.status == 200 ? QString::fromStdString(res.body) : QString::number(res.status);
-    log_.Write(config_.clock(), QString::fromStdString(req.remote_addr), what, user, answer);
+    log_.Write(config_.clock(), QString::fromStdString(req.remote_addr), what, user, NumbersOf(req, what, answer),
+               answer);
+}
+
+QString KeloService::NumbersOf(const HttpRequest& req, const QString& action, const QString& answer) {
+    const QString first = answer.section(u'|', 0, 0);
+    if (action == QLatin1String("getinfo") && answer.contains(u'|') && first != QLatin1String("message"))
+        return first.split(u';', Qt::SkipEmptyParts).join(u','); // the numbers handed out
+    for (const char* name : {"mobile", "mobiles"}) {
+        if (req.has_param(name)) {
+            const QString numbers = QString::fromStdString(req.get_param_value(name));
+            // No number in a release means every number of the account.
+            return numbers.isEmpty() && action == QLatin1String("ReleaseMobile") ? QStringLiteral("all") : numbers;
+        }
+    }
+    return QString();
 }
 
 HttpServer::Limits KeloService::Limits() const {

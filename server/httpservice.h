@@ -22,6 +22,8 @@ public:
 
 private:
     void logRequest(const HttpRequest& req, const HttpResponse& res);
+    // The numbers a request was about, for its log line: those named in it, or those a "getinfo" handed out.
+    static QString NumbersOf(const HttpRequest& req, const QString& action, const QString& answer);
 
     Database& db_;
     const ServiceConfig& config_;

@@ -34,11 +34,12 @@ void RequestLog::open() {
 }
 
 void RequestLog::Write(qint64 nowMs, const QString& address, const QString& action, const QString& user,
-                       const QString& answer) {
+                       const QString& numbers, const QString& answer) {
     const QString firstWord = answer.section(u'|', 0, 0).section(u';', 0, 0).section(u'\n', 0, 0);
-    const QString line = QStringLiteral("%1 %2 %3 %4 %5\n")
-                             .arg(QDateTime::fromMSecsSinceEpoch(nowMs, Qt::UTC).toString(Qt::ISODateWithMs),
-                                  field(address, 64), field(action, 64), field(user, 64), field(firstWord, 32));
+    const QString line =
+        QStringLiteral("%1 %2 %3 %4 %5 %6\n")
+            .arg(QDateTime::fromMSecsSinceEpoch(nowMs, Qt::UTC).toString(Qt::ISODateWithMs), field(address, 64),
+                 field(action, 64), field(user, 64), field(numbers, 256), field(firstWord, 32));
     const QByteArray bytes = line.toUtf8();
     std::lock_guard lock(mutex_);
     if (!file_)

@@ -17,9 +17,11 @@ public:
     RequestLog(const RequestLog&) = delete;
     RequestLog& operator=(const RequestLog&) = delete;
 
-    // Time, client address, action (or path), user and the first word of the answer. Never a password, token
-    // or ticket: the caller passes only these fields.
-    void Write(qint64 nowMs, const QString& address, const QString& action, const QString& user, const QString& answer);
+    // Time, client address, action (or path), user, the numbers the request was about (joined by ","; "-" for
+    // none) and the first word of the answer. Never a password, token or ticket: the caller passes only these
+    // fields.
+    void Write(qint64 nowMs, const QString& address, const QString& action, const QString& user, const QString& numbers,
+               const QString& answer);
 
 private:
     void open();

@@ -68,6 +68,16 @@ bool THttpPipeline::CancelHttp() {
     return true;
 }
 
+void THttpPipeline::EndSession() {
+    if (workers.isEmpty())
+        return;
+    const QList<TGetHttp*> outstanding = workers.keys();
+    for (TGetHttp* worker : outstanding)
+        Abandon(worker);
+    tmrwatch.stop();
+    HttpDone(QString(), QString());
+}
+
 void THttpPipeline::Abandon(TGetHttp* worker) {
     workers.remove(worker);
     abandoned.removeIf([](const QPointer<TGetHttp>& p) { return p.isNull(); });

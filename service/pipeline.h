@@ -42,6 +42,9 @@ public:
     void ExecCMD(const QString& cmd, const TParams& params, int isleep = 0);
     // Abandons the newest request; true when it was still outstanding. Its answer never reaches a handler.
     bool CancelHttp();
+    // Abandons every request still out and releases the window: nothing sent for the account that signed out
+    // may act once another one has signed in.
+    void EndSession();
 
     // The action-specific text of the wait window; empty for the default text.
     QString WaitText;

@@ -203,7 +203,7 @@ void Tfrmcode::cboproChange() {
         return;
     }
     const TFavPro* pro = SLCbo[i].second;
-    const QString end = QStringLiteral("\n\r");
+    const QString end = QStringLiteral("\n");
     ui->lblinfo->setText(QStringLiteral("项目ID：") + QString::number(pro->PID) + end + QStringLiteral("项目名称 :") +
                          pro->PName + end + QStringLiteral("项目单价 :") +
                          QLocale::system().toString(pro->Cost, 'g', QLocale::FloatingPointShortest) + end +
@@ -399,6 +399,9 @@ Tframemob* Tfrmcode::MakeFrame(const TFavPro& pro, const QString& mob, bool bloc
     connect(frame, &Tframemob::SendFinished, this, [this, frame](const QString& state) {
         if (history)
             history->SendState(frame->historyKey, state);
+        // A number taken only to send from has done its work once the SMS is delivered.
+        if (frame->protype == 1 && state == QStringLiteral("发送成功"))
+            RecordEnd(frame, TTaskOutcome::SmsSent);
     });
     return frame;
 }

@@ -26,6 +26,7 @@ const QString kPollCmd = QStringLiteral("getVcodeAndHoldMobilenum");
 const QString kSendCmd = QStringLiteral("sendSms");
 const QString kStatusCmd = QStringLiteral("getSmsStatus");
 const QString kRule = QStringLiteral("--------------------------");
+const QString kLettersHint = QStringLiteral("此短信的验证码含有字母（“参数设置”中验证码类型可选“数字或字母”）");
 
 int pollIntervalMs() {
     return (SysInfo ? SysInfo->GetCodeTime() : 3) * Timing().secondMs;
@@ -179,6 +180,7 @@ void Tframemob::Resume(qint64 elapsedMs, const QList<THistorySms>& sms) {
 
 void Tframemob::CloseTask() {
     trmget.stop();
+    tmrsend.stop();
     StopCountdown();
     bclosing = true;
 }
@@ -220,8 +222,10 @@ void Tframemob::TaskCmdDone(TAnswerHandler handler, const QString& sRtn) {
     objhttp = nullptr;
     objhandler = nullptr;
     tmrwatch.stop();
+    if (bclosing)
+        return; // the task has ended (released, signed out): its last answer acts on nothing
     (this->*handler)(sRtn);
-    if (bsendwaiting && !objhttp && !bclosing)
+    if (bsendwaiting && !objhttp)
         SendSms();
 }
 
@@ -277,9 +281,10 @@ void Tframemob::ShowVcode(const QString& sRtn) {
         Q_EMIT Charged();
     QString code;
     if (SysInfo && SysInfo->AutoGetCode) {
-        code = SysInfo->GetCodeBySms(sms);
+        bool hasLetters = false;
+        code = SysInfo->ShownCode(sms, &hasLetters);
         if (!code.isEmpty())
-            AddCode(code);
+            AddCode(code, hasLetters);
     }
     if (!code.isEmpty() && SysInfo && SysInfo->AutoCopyCode)
         copyCode(code);
@@ -302,13 +307,13 @@ bool Tframemob::ShowSms(const QString& text) {
     return true;
 }
 
-void Tframemob::AddCode(const QString& code) {
+void Tframemob::AddCode(const QString& code, bool hasLetters) {
     if (!ui->lbltip->isHidden())
         ui->lbltip->hide();
     auto* label = new QLabel(code + QStringLiteral("  "), ui->pnlcode);
     label->setObjectName(QStringLiteral("code%1").arg(codeLabels.size() + 1));
     label->setCursor(Qt::PointingHandCursor);
-    label->setToolTip(QStringLiteral("点击复制"));
+    label->setToolTip(hasLetters ? kLettersHint + QStringLiteral("\n点击复制") : QStringLiteral("点击复制"));
     setTextColour(label, Qt::blue);
     label->installEventFilter(this);
     auto* layout = static_cast<QHBoxLayout*>(ui->pnlcode->layout());

@@ -58,7 +58,8 @@ public:
     void ShowVcode(const QString& sRtn);
     // An SMS into the memo: the first takes the memo's place, later ones follow it. True for the first.
     bool ShowSms(const QString& text);
-    void AddCode(const QString& code);
+    // hasLetters: the code was found under digits only but has letters (its tool tip says so).
+    void AddCode(const QString& code, bool hasLetters = false);
     void ClearCodes();
 
     // Sends the SMS typed, or once it has been sent, checks its delivery at once.

@@ -35,8 +35,9 @@ void Tfmsmstest::btnokClick() {
     KeyStr.replace(QChar(0xFF0C), u',');
     SysInfo->SetGetKey(KeyStr);
     SysInfo->CodeType = static_cast<qint8>(KeyType);
-    const QString code = SysInfo->GetCodeBySms(ui->Memo1->toPlainText().trimmed());
-    ui->Label2->setText(QStringLiteral("提取结果：") + code);
+    bool hasLetters = false;
+    const QString code = SysInfo->ShownCode(ui->Memo1->toPlainText().trimmed(), &hasLetters);
+    ui->Label2->setText(QStringLiteral("提取结果：") + code + (hasLetters ? QStringLiteral("（含字母）") : QString()));
 }
 
 void Tfmsmstest::done(int r) {

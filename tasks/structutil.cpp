@@ -52,15 +52,22 @@ void TSysInfo::ScanBefore(const QString& text, int& count, QString& code) const 
 }
 
 QString TSysInfo::GetCodeBySms(const QString& str) const {
+    qsizetype at = 0;
+    return FindCode(str, at);
+}
+
+QString TSysInfo::FindCode(const QString& str, qsizetype& pos) const {
+    pos = -1;
     if (str.isEmpty())
         return QString();
-    QString sms = str;
-    if (sms.contains(QStringLiteral("[发送号码"))) {
+    qsizetype offset = 0;
+    if (str.contains(QStringLiteral("[发送号码"))) {
         // The sender's number in front would otherwise be taken for a code.
-        const qsizetype close = sms.indexOf(u']');
+        const qsizetype close = str.indexOf(u']');
         if (close >= 0)
-            sms = sms.mid(close + 1);
+            offset = close + 1;
     }
+    const QString sms = str.mid(offset);
     for (const QString& key : SLKey) {
         if (key.isEmpty())
             continue;
@@ -75,14 +82,40 @@ QString TSysInfo::GetCodeBySms(const QString& str) const {
         ScanBefore(sms.left(at), before, b);
         if (a.isEmpty() && b.isEmpty())
             continue;
-        QString result;
-        if (wellSized(a))
-            result = a;
-        if (wellSized(b) && (result.isEmpty() || before < after))
-            result = b;
-        if (result.isEmpty())
-            result = a.isEmpty() ? b : a;
-        return result;
+        const qsizetype atA = offset + at + key.size() + after;
+        const qsizetype atB = offset + at - before - b.size();
+        // A well-sized run wins, the nearer one when both are; else whichever there is, after first.
+        bool takeA = !a.isEmpty();
+        if (wellSized(b) && (!wellSized(a) || before < after))
+            takeA = false;
+        else if (wellSized(a))
+            takeA = true;
+        pos = takeA ? atA : atB;
+        return takeA ? a : b;
     }
     return QString();
+}
+
+QString TSysInfo::ShownCode(const QString& sms, bool* widened) const {
+    if (widened)
+        *widened = false;
+    qsizetype begin = 0;
+    const QString code = FindCode(sms, begin);
+    if (code.isEmpty() || CodeType != 0)
+        return code;
+    // Digits only finds "2" in "AZ2R82": a piece of a code is no code, the whole run is.
+    const auto latinOrDigit = [](QChar c) {
+        const char16_t u = c.unicode();
+        return (u >= u'0' && u <= u'9') || (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z');
+    };
+    qsizetype end = begin + code.size();
+    while (begin > 0 && latinOrDigit(sms[begin - 1]))
+        --begin;
+    while (end < sms.size() && latinOrDigit(sms[end]))
+        ++end;
+    if (end - begin == code.size())
+        return code;
+    if (widened)
+        *widened = true;
+    return sms.mid(begin, end - begin);
 }

@@ -26,6 +26,9 @@ public:
     // The verification code in an SMS text, found by the first keyword of SLKey that has a candidate near it;
     // empty when there is none.
     QString GetCodeBySms(const QString& str) const;
+    // The code a frame shows, copies and records: GetCodeBySms's, except that under digits only a result cut
+    // out of a longer run of Latin letters and digits is that whole run (widened then says so).
+    QString ShownCode(const QString& sms, bool* widened = nullptr) const;
 
     // The run of code characters nearest after the keyword (text is what follows it); count is the number of
     // characters skipped before the run.
@@ -35,6 +38,8 @@ public:
 
 private:
     bool IsCodeChar(QChar c) const;
+    // GetCodeBySms, with the code's position in str (-1 without a code).
+    QString FindCode(const QString& str, qsizetype& pos) const;
 
     QString FGetKey;
     int FGetCodeTime = 3;

@@ -13,9 +13,8 @@ int TourPlatform::messageBox(const QString& text, const QString& caption, int ki
     return kind == 4 ? kIdOk : 0;
 }
 
-bool TourPlatform::openUrl(const QString& url) {
+void TourPlatform::openUrl(const QString& url, std::function<void()>) {
     record.append(QStringLiteral("browser opens: ") + url);
-    return true;
 }
 
 bool TourPlatform::startProgram(const QString& path, const QStringList& args, bool) {

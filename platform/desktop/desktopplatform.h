@@ -8,7 +8,7 @@
 class DesktopPlatform final : public LinuxPlatform {
 public:
     int messageBox(const QString& text, const QString& caption, int kind) override;
-    bool openUrl(const QString& url) override;
+    void openUrl(const QString& url, std::function<void()> failed) override;
     bool trayAvailable() override;
     bool desktopNotice(const QString& title, const QString& text, std::function<void()> clicked) override;
 };

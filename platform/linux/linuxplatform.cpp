@@ -20,8 +20,8 @@ int LinuxPlatform::messageBox(const QString& text, const QString& caption, int k
     return kind == 4 ? kIdCancel : 0;
 }
 
-bool LinuxPlatform::openUrl(const QString&) {
-    return false;
+void LinuxPlatform::openUrl(const QString&, std::function<void()> failed) {
+    failed();
 }
 
 bool LinuxPlatform::startProgram(const QString& path, const QStringList& args, bool showWindow) {

@@ -10,8 +10,10 @@
 
 #include <QAction>
 #include <QClipboard>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -248,11 +250,14 @@ void TestClientHistory::noticeClickBringsUpTheFrame() {
 
 void TestClientHistory::historyWindow() {
     writePast({{QStringLiteral("demo"), QStringLiteral("13800000001"), 400'000, int(TTaskOutcome::Released)},
-               {QStringLiteral("demo"), QStringLiteral("13900000002"), 500'000, int(TTaskOutcome::BudgetOver)}});
+               {QStringLiteral("demo"), QStringLiteral("13900000002"), 500'000, int(TTaskOutcome::BudgetOver)},
+               {QStringLiteral("other"), QStringLiteral("13700000003"), 450'000, int(TTaskOutcome::Released)}});
     {
         THistoryStore store(client->dir.filePath(QStringLiteral("history.db")));
         store.SmsReceived(QStringLiteral("past1"),
                           {client->platform.wall - 399'000, QStringLiteral("验证码 482913"), QStringLiteral("482913")});
+        store.SendSubmitted(QStringLiteral("past2"), QStringLiteral("10690000"), QStringLiteral("TD"),
+                            client->platform.wall - 499'000);
     }
     startAndSignIn();
     auto* menu = fmkelomain->findChild<QMenu*>(QStringLiteral("N1"));
@@ -263,6 +268,10 @@ void TestClientHistory::historyWindow() {
     QTRY_VERIFY(fmkelomain->fmhistory && fmkelomain->fmhistory->isVisible());
     Tfmhistory* window = fmkelomain->fmhistory;
     QCOMPARE(window->objectName(), QStringLiteral("fmhistory"));
+    // Cascaded from the main window, not over it.
+    QVERIFY(window->x() > fmkelomain->x() && window->y() > fmkelomain->y());
+    // The signed-in account's rows only: another account's codes do not show by default.
+    QCOMPARE(window->findChild<QComboBox*>(QStringLiteral("cboaccount"))->currentText(), QStringLiteral("demo"));
     auto* table = window->findChild<QTableWidget*>(QStringLiteral("tbhistory"));
     QCOMPARE(table->rowCount(), 2);
     QCOMPARE(table->item(0, Tfmhistory::kColMobile)->text(), QStringLiteral("13800000001"));
@@ -270,6 +279,9 @@ void TestClientHistory::historyWindow() {
     QTest::keyClicks(window->findChild<QLineEdit*>(QStringLiteral("edtsearch")), QStringLiteral("390000"));
     QCOMPARE(table->rowCount(), 1);
     QCOMPARE(table->item(0, Tfmhistory::kColMobile)->text(), QStringLiteral("13900000002"));
+    // An SMS sent from the number: recipient, text and state.
+    QCOMPARE(table->item(0, Tfmhistory::kColSms)->text(), QStringLiteral("发往 10690000：TD"));
+    QCOMPARE(table->item(0, Tfmhistory::kColOutcome)->text(), QStringLiteral("发送中"));
     window->findChild<QLineEdit*>(QStringLiteral("edtsearch"))->clear();
     // One click on a code copies it, with the usual notice.
     client->platform.messageBoxes.clear();
@@ -279,14 +291,19 @@ void TestClientHistory::historyWindow() {
     QCOMPARE(client->platform.messageBoxes.size(), 1);
     QCOMPARE(client->platform.messageBoxes.first().text, QStringLiteral("482913 验证码已复制"));
     // The rows shown go to the CSV file.
+    QVERIFY(window->ExportPath().startsWith(QDir::homePath() + u'/')); // the documents folder
     const QString csv = client->dir.filePath(QStringLiteral("export.csv"));
     QCOMPARE(window->ExportCsv(csv), qsizetype(2));
+    QCOMPARE(QFileInfo(window->ExportPath()).dir(), QDir(client->dir.path())); // then the last one used
     QFile file(csv);
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();
     QVERIFY(bytes.startsWith("\xEF\xBB\xBF"));
     QCOMPARE(bytes.count("\r\n"), 3);
     QVERIFY(QString::fromUtf8(bytes).contains(QStringLiteral(",淘宝,13800000001,482913,验证码 482913,")));
+    // A sign-out takes the account's rows off the screen.
+    fmkelomain->findChild<QAction*>(QStringLiteral("N12"))->trigger();
+    QTRY_VERIFY(!fmkelomain->fmhistory);
 }
 
 void TestClientHistory::exportHasEveryMatchingRow() {

@@ -9,16 +9,19 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QFile>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QSystemTrayIcon>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -42,6 +45,8 @@ private Q_SLOTS:
     void waitWindowOverPages();
     void keepOnTop();
     void messageBoxLooksLikeTheProgram();
+    void browserThatOpensNothingIsSeen_data();
+    void browserThatOpensNothingIsSeen();
 
 private:
     std::unique_ptr<ClientFixture> client;
@@ -359,10 +364,14 @@ void TestMainWindow::messageBoxLooksLikeTheProgram() {
     QStringList buttons;
     bool sameIcon = false;
     bool selectable = false;
+    QPoint centre;
+    Qt::WindowFlags flags;
     QTimer::singleShot(0, [&] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         if (!box)
             return;
+        centre = box->frameGeometry().center();
+        flags = box->windowFlags();
         for (QAbstractButton* b : box->buttons())
             buttons.append(b->text());
         sameIcon = box->windowIcon().cacheKey() == QApplication::windowIcon().cacheKey();
@@ -378,6 +387,43 @@ void TestMainWindow::messageBoxLooksLikeTheProgram() {
     QCOMPARE(buttons, chinese);
     QVERIFY(sameIcon);
     QVERIFY(selectable);
+    // Over the window in use, with a close button only.
+    QVERIFY2((centre - fmlogin->frameGeometry().center()).manhattanLength() <= 8,
+             qPrintable(QStringLiteral("%1,%2").arg(centre.x()).arg(centre.y())));
+    QVERIFY(!(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+}
+
+void TestMainWindow::browserThatOpensNothingIsSeen_data() {
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<bool>("failed");
+    QTest::newRow("no browser") << 3 << true;
+    QTest::newRow("opened") << 0 << false;
+}
+
+void TestMainWindow::browserThatOpensNothingIsSeen() {
+    // xdg-open starts whether or not anything can open the address: its exit status tells.
+    QFETCH(int, exitCode);
+    QFETCH(bool, failed);
+    QTemporaryDir bin;
+    QFile opener(bin.filePath(QStringLiteral("xdg-open")));
+    QVERIFY(opener.open(QIODevice::WriteOnly));
+    opener.write(QStringLiteral("#!/bin/sh\necho \"$1\" >\"%1\"\nexit %2\n")
+                     .arg(bin.filePath(QStringLiteral("asked")))
+                     .arg(exitCode)
+                     .toUtf8());
+    opener.close();
+    opener.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(bin.path()) + ':' + path);
+    bool reported = false;
+    DesktopPlatform system;
+    system.openUrl(QStringLiteral("http://127.0.0.1:1/register.aspx"), [&] { reported = true; });
+    qputenv("PATH", path);
+    QTRY_VERIFY(QCoreApplication::instance()->findChildren<QProcess*>().isEmpty());
+    QCOMPARE(reported, failed);
+    QFile asked(bin.filePath(QStringLiteral("asked")));
+    QVERIFY(asked.open(QIODevice::ReadOnly));
+    QCOMPARE(asked.readAll().trimmed(), QByteArray("http://127.0.0.1:1/register.aspx"));
 }
 
 QTEST_MAIN(TestMainWindow)

@@ -200,8 +200,15 @@ void TestFrmProList::favouritesAnswer() {
     const auto lists = server->requestsOf(QStringLiteral("getprolist"));
     QCOMPARE(lists.size(), listAsked ? 1 : 0);
     QCOMPARE(view->waitTexts.first(), QStringLiteral("正在获取已收藏项目"));
-    if (!listAsked)
+    // Without favourites the empty list says what to do, until a list comes.
+    const auto* hint = frame->findChild<QLabel*>(QStringLiteral("lblempty"));
+    QCOMPARE(hint->isHidden(), listAsked);
+    if (!listAsked) {
+        QCOMPARE(hint->text(), QStringLiteral("还没有收藏项目，点击“搜索”查看全部项目"));
+        load(1, "0");
+        QVERIFY(hint->isHidden());
         return;
+    }
     QCOMPARE(view->waitTexts.last(), QStringLiteral("正在获取项目列表"));
     QCOMPARE(lists[0].target,
              QByteArray("/http.aspx?action=getprolist&uid=demo&token=tok42&pagesize=15&ipageno=1&protype=0&keystr=&"

@@ -17,9 +17,10 @@ int RecordingPlatform::messageBox(const QString& text, const QString& caption, i
     return answers.isEmpty() ? kIdOk : answers.takeFirst();
 }
 
-bool RecordingPlatform::openUrl(const QString& url) {
+void RecordingPlatform::openUrl(const QString& url, std::function<void()> failed) {
     openedUrls.append(url);
-    return urlOpens;
+    if (!urlOpens)
+        failed();
 }
 
 bool RecordingPlatform::startProgram(const QString& path, const QStringList& args, bool showWindow) {

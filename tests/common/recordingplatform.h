@@ -25,7 +25,7 @@ public:
     ~RecordingPlatform() override;
 
     int messageBox(const QString& text, const QString& caption, int kind) override;
-    bool openUrl(const QString& url) override;
+    void openUrl(const QString& url, std::function<void()> failed) override;
     bool startProgram(const QString& path, const QStringList& args, bool showWindow) override;
     QList<ProcessEntry> processes() override;
     bool terminateProcess(qint64 pid) override;

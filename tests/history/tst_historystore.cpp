@@ -149,11 +149,16 @@ void TestHistoryStore::keepsTaskSmsEndAndSend() {
     } // the destructor writes what is queued
     THistoryStore store(path);
     const QList<THistoryRow> rows = store.Search({});
-    QCOMPARE(rows.size(), 2);
-    QCOMPARE(rows[0].code, QStringLiteral("2222")); // newest SMS first
-    QCOMPARE(rows[1].text, QStringLiteral("验证码1111"));
-    QCOMPARE(rows[0].outcome, TTaskOutcome::Released);
-    QCOMPARE(rows[0].project, QStringLiteral("淘宝"));
+    QCOMPARE(rows.size(), 3); // the SMS sent among those received, newest first
+    QVERIFY(rows[0].sent);
+    QCOMPARE(rows[0].recipient, QStringLiteral("10690000"));
+    QCOMPARE(rows[0].text, QStringLiteral("TD"));
+    QCOMPARE(rows[0].sendState, QStringLiteral("发送成功"));
+    QCOMPARE(rows[1].code, QStringLiteral("2222"));
+    QVERIFY(!rows[1].sent);
+    QCOMPARE(rows[2].text, QStringLiteral("验证码1111"));
+    QCOMPARE(rows[1].outcome, TTaskOutcome::Released);
+    QCOMPARE(rows[1].project, QStringLiteral("淘宝"));
     sqlite3* db = nullptr;
     QCOMPARE(sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
     sqlite3_stmt* stmt = nullptr;
@@ -192,6 +197,7 @@ void TestHistoryStore::fill(THistoryStore& store) {
     store.TaskStarted(task(QStringLiteral("c"), QStringLiteral("other"), QStringLiteral("淘宝"),
                            QStringLiteral("13700000003"), 12 * day));
     store.TaskEnded(QStringLiteral("c"), TTaskOutcome::BudgetOver, 12 * day + 300000);
+    store.SendSubmitted(QStringLiteral("c"), QStringLiteral("10690123"), QStringLiteral("退订 TD"), 12 * day + 9);
 }
 
 void TestHistoryStore::search_data() {
@@ -207,6 +213,8 @@ void TestHistoryStore::search_data() {
     QTest::newRow("number part") << "390000" << 0LL << 0LL << QString() << QStringList{"13900000002"};
     QTest::newRow("code") << "482913" << 0LL << 0LL << QString() << QStringList{"13800000001"};
     QTest::newRow("sms text") << "JD code" << 0LL << 0LL << QString() << QStringList{"13900000002"};
+    QTest::newRow("text sent") << "退订" << 0LL << 0LL << QString() << QStringList{"13700000003"};
+    QTest::newRow("recipient") << "10690123" << 0LL << 0LL << QString() << QStringList{"13700000003"};
     QTest::newRow("percent is no wildcard") << "0%_o" << 0LL << 0LL << QString() << QStringList{"13900000002"};
     QTest::newRow("underscore is no wildcard") << "1_0" << 0LL << 0LL << QString() << QStringList{};
     QTest::newRow("quote is text") << "'; DROP TABLE tasks; --" << 0LL << 0LL << QString() << QStringList{};
@@ -258,17 +266,24 @@ void TestHistoryStore::csvReadBack() {
                            QStringLiteral("13800000001"), 1'700'000'000'000));
     const QString sms = QStringLiteral("【淘宝】验证码 \"4829\"，\n请勿泄露,谢谢\r\n再见");
     store.SmsReceived(QStringLiteral("a"), {1'700'000'001'000, sms, QStringLiteral("4829")});
+    store.SendSubmitted(QStringLiteral("a"), QStringLiteral("10690000"), QStringLiteral("TD"), 1'700'000'002'000);
     const QByteArray csv = HistoryCsv(store.Search({}));
     QVERIFY(csv.startsWith("\xEF\xBB\xBF"));
     const QList<QStringList> rows = parseCsv(QString::fromUtf8(csv.mid(3)));
-    QCOMPARE(rows.size(), 2);
+    QCOMPARE(rows.size(), 3);
     QCOMPARE(rows[0].first(), QStringLiteral("时间"));
+    QCOMPARE(rows[0].mid(8), (QStringList{QStringLiteral("发往"), QStringLiteral("发送状态")}));
     QCOMPARE(rows[1].size(), rows[0].size());
-    QCOMPARE(rows[1][1], QStringLiteral("张三"));
-    QCOMPARE(rows[1][2], QStringLiteral("淘宝,天猫"));
-    QCOMPARE(rows[1][4], QStringLiteral("4829"));
-    QCOMPARE(rows[1][5], sms);
-    QCOMPARE(rows[1][7], QStringLiteral("未完成"));
+    QCOMPARE(rows[1][5], QStringLiteral("TD")); // the SMS sent, still on its way
+    QCOMPARE(rows[1][8], QStringLiteral("10690000"));
+    QCOMPARE(rows[1][9], QStringLiteral("发送中"));
+    QCOMPARE(rows[2].size(), rows[0].size());
+    QCOMPARE(rows[2][1], QStringLiteral("张三"));
+    QCOMPARE(rows[2][2], QStringLiteral("淘宝,天猫"));
+    QCOMPARE(rows[2][4], QStringLiteral("4829"));
+    QCOMPARE(rows[2][5], sms);
+    QCOMPARE(rows[2][7], QStringLiteral("未完成"));
+    QCOMPARE(rows[2][8], QString());
 }
 
 void TestHistoryStore::csvFormulasStayText() {

@@ -3,6 +3,7 @@
 #include "recordingplatform.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QLabel>
 #include <QLibrary>
 #include <QLineEdit>
@@ -47,6 +48,9 @@ private Q_SLOTS:
     void cleanupTestCase();
     void noticeGoesAwayWithoutTakingFocus();
     void laterNoticeReplacesEarlier();
+    void shortNoticeOnOneLine_data();
+    void shortNoticeOnOneLine();
+    void noticeKeepsClearOfADialog();
     void bubblePointsAtControlAndFollowsIt();
     void webPanelShowsHidesAndFails();
     void goneWindowsAreHarmless();
@@ -112,6 +116,55 @@ void TestMsgDlg::laterNoticeReplacesEarlier() {
     QCOMPARE(countWidgets("msgdlgToast"), 1);
     QCOMPARE(visibleWidget("msgdlgToast")->findChild<QLabel*>()->text(), "第二条通知");
     QTRY_VERIFY_WITH_TIMEOUT(!visibleWidget("msgdlgToast"), 15000);
+}
+
+void TestMsgDlg::shortNoticeOnOneLine_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("oneLine");
+    QTest::newRow("code copied") << "275105 验证码已复制" << true;
+    QTest::newRow("blacklisted") << "加黑1个号码成功" << true;
+    QTest::newRow("no such number") << "指定的号码不存在于系统中！" << true;
+    QTest::newRow("longest notice") << "已达到最大号码获取数，可点击“释放号码”按钮或等待任务结束后再获取" << false;
+    QTest::newRow("long, with spaces")
+        << "The number you asked for is busy right now, please try another number or wait a minute" << false;
+}
+
+void TestMsgDlg::shortNoticeOnOneLine() {
+    QFETCH(QString, text);
+    QFETCH(bool, oneLine);
+    ShowNotice("x", true, 10);
+    const int lineHeight = visibleWidget("msgdlgToast")->height();
+    ShowNotice(text, true, 10);
+    QWidget* toast = visibleWidget("msgdlgToast");
+    auto* label = toast->findChild<QLabel*>();
+    QCOMPARE(label->text(), text);
+    if (oneLine) {
+        QCOMPARE(toast->height(), lineHeight);
+        return;
+    }
+    // Wrapped at the widest a notice may be.
+    QVERIFY(toast->height() > lineHeight);
+    QCOMPARE(toast->width(), 420);
+}
+
+void TestMsgDlg::noticeKeepsClearOfADialog() {
+    // A notice over the window never covers a dialog open over it (nor the dialog's buttons).
+    QDialog dialog(m_main.get());
+    dialog.resize(320, 180);
+    dialog.show();
+    dialog.move(m_main->geometry().center() - dialog.rect().center());
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    ShowNotice("已存在相同项目号码,请更换号码或项目！", true, 1000);
+    QWidget* toast = visibleWidget("msgdlgToast");
+    QVERIFY(toast);
+    QVERIFY2(!toast->frameGeometry().intersects(dialog.frameGeometry()), qPrintable(QStringLiteral("notice %1,%2 %3x%4")
+                                                                                        .arg(toast->x())
+                                                                                        .arg(toast->y())
+                                                                                        .arg(toast->width())
+                                                                                        .arg(toast->height())));
+    dialog.close();
+    m_main->activateWindow(); // as it was for the tests after this one
+    QTRY_VERIFY(m_main->isActiveWindow());
 }
 
 void TestMsgDlg::bubblePointsAtControlAndFollowsIt() {

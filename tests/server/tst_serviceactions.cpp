@@ -594,13 +594,26 @@ void TestServiceActions::requestLog() {
     const QString wire = logged.login(QStringLiteral("demo"), QStringLiteral("demo123"));
     QCOMPARE(logged.action(wire, QStringLiteral("getUserInfos")), QStringLiteral("demo;0;100.00;10"));
     QCOMPARE(logged.get("/check.txt").status, 200);
+    // The numbers a request was about: all that a "getinfo" handed out, the one polled or released, all of them.
+    const QStringList numbers =
+        numbersOf(logged.action(wire, QStringLiteral("getinfo"), "pid=2&lock=0&size=2&mobile=&cr=0"));
+    QCOMPARE(numbers.size(), 2);
+    logged.action(wire, QStringLiteral("getVcodeAndHoldMobilenum"), "pid=2&mobile=" + numbers[1]);
+    logged.action(wire, QStringLiteral("ReleaseMobile"), "mobile=" + numbers[0]);
+    logged.action(wire, QStringLiteral("ReleaseMobile"), "mobile=");
     QFile file(log);
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
-    QCOMPARE(lines.size(), 3);
-    QVERIFY2(lines[0].endsWith(QStringLiteral(" 127.0.0.1 loginIn demo OK")), qPrintable(lines[0]));
-    QVERIFY2(lines[1].endsWith(QStringLiteral(" 127.0.0.1 getUserInfos demo demo")), qPrintable(lines[1]));
-    QVERIFY2(lines[2].endsWith(QStringLiteral(" 127.0.0.1 GET_/check.txt - OK")), qPrintable(lines[2]));
+    QCOMPARE(lines.size(), 7);
+    const QStringList ends{QStringLiteral(" 127.0.0.1 loginIn demo - OK"),
+                           QStringLiteral(" 127.0.0.1 getUserInfos demo - demo"),
+                           QStringLiteral(" 127.0.0.1 client-start - - OK"),
+                           QStringLiteral(" 127.0.0.1 getinfo demo ") + numbers.join(u',') + u' ' + numbers[0],
+                           QStringLiteral(" 127.0.0.1 getVcodeAndHoldMobilenum demo ") + numbers[1] + u' ',
+                           QStringLiteral(" 127.0.0.1 ReleaseMobile demo ") + numbers[0] + QStringLiteral(" OK"),
+                           QStringLiteral(" 127.0.0.1 ReleaseMobile demo all OK")};
+    for (int n = 0; n < ends.size(); ++n)
+        QVERIFY2(n == 4 ? lines[n].contains(ends[n]) : lines[n].endsWith(ends[n]), qPrintable(lines[n]));
     for (const QString& line : lines) {
         QVERIFY(!line.contains(QStringLiteral("demo123")));
         QVERIFY(!line.contains(wire));

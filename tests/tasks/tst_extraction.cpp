@@ -9,6 +9,8 @@ class TestExtraction : public QObject {
 private Q_SLOTS:
     void code_data();
     void code();
+    void shownCode_data();
+    void shownCode();
     void keywordList_data();
     void keywordList();
     void codeTime();
@@ -84,6 +86,40 @@ void TestExtraction::code() {
     sys.SetGetKey(keys);
     sys.CodeType = static_cast<qint8>(codeType);
     QCOMPARE(sys.GetCodeBySms(sms), code);
+}
+
+void TestExtraction::shownCode_data() {
+    QTest::addColumn<int>("codeType");
+    QTest::addColumn<QString>("sms");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<bool>("widened");
+    QTest::newRow("letters around the digits found") << 0 << "【海豚音乐】您的验证码是AZ2R82，5分钟内有效"
+                                                     << "AZ2R82" << true;
+    QTest::newRow("a run before the keyword") << 0 << "AB12cd是验证码"
+                                              << "AB12cd" << true;
+    QTest::newRow("digits alone stay") << 0 << "验证码是1234。"
+                                       << "1234" << false;
+    QTest::newRow("Chinese beside the digits") << 0 << "验证码123456请勿泄露"
+                                               << "123456" << false;
+    QTest::newRow("the sender's number is not joined") << 0 << "[发送号码10690]验证码：请输入886655"
+                                                       << "886655" << false;
+    QTest::newRow("letters allowed: as found") << 1 << "验证码：Ab12cd，"
+                                               << "Ab12cd" << false;
+    QTest::newRow("no code") << 0 << "验证码已发送"
+                             << "" << false;
+}
+
+void TestExtraction::shownCode() {
+    QFETCH(int, codeType);
+    QFETCH(QString, sms);
+    QFETCH(QString, code);
+    QFETCH(bool, widened);
+    TSysInfo sys;
+    sys.SetGetKey(QStringLiteral("验证码"));
+    sys.CodeType = static_cast<qint8>(codeType);
+    bool found = !widened;
+    QCOMPARE(sys.ShownCode(sms, &found), code);
+    QCOMPARE(found, widened);
 }
 
 void TestExtraction::keywordList_data() {

@@ -70,6 +70,7 @@ private Q_SLOTS:
     void wheel();
     void historyOfEachEnd_data();
     void historyOfEachEnd();
+    void sendOnlyTaskDoneWhenDelivered();
     void restoredTasks();
 
 private:
@@ -228,14 +229,14 @@ void TestFramecode::notes() {
     auto* info = child<QLabel>("lblinfo");
     auto* link = child<QLabel>("linklbl");
     choose(1);
-    QCOMPARE(info->text(),
-             QStringLiteral("项目ID：1001\n\r项目名称 :淘宝\n\r项目单价 :0.5\n\r项目说明 :注意 事项\n\r"));
+    // Plain line breaks: a CR after each would draw as a blank at the start of the next line.
+    QCOMPARE(info->text(), QStringLiteral("项目ID：1001\n项目名称 :淘宝\n项目单价 :0.5\n项目说明 :注意 事项\n"));
     QVERIFY(!link->isHidden());
     QVERIFY(!child<QLabel>("imglink")->isHidden());
     QTest::mouseClick(link, Qt::LeftButton);
     QCOMPARE(platform->openedUrls, QStringList{"http://www.taobao.com/reg"});
     choose(2);
-    QVERIFY(info->text().contains(QStringLiteral("项目单价 :1\n\r")));
+    QVERIFY(info->text().contains(QStringLiteral("项目单价 :1\n项目说明")));
     QTest::mouseClick(child<QLabel>("imglink"), Qt::LeftButton);
     QCOMPARE(platform->openedUrls.last(), QStringLiteral("HTTPS://jd.com"));
     choose(1);
@@ -728,6 +729,31 @@ void TestFramecode::historyOfEachEnd() {
         QCOMPARE(open[0].task.carrier, 2);
         QCOMPARE(open[0].task.recvMobiles, QStringLiteral("10690000"));
     }
+}
+
+void TestFramecode::sendOnlyTaskDoneWhenDelivered() {
+    // A number taken only to send from: the SMS sent shows in the history, and the task is done once delivered.
+    historyDir = std::make_unique<QTemporaryDir>();
+    history = std::make_unique<THistoryStore>(historyDir->filePath(QStringLiteral("history.db")));
+    page->SetHistory(history.get());
+    server->script(QStringLiteral("sendSms"), "OK");
+    server->script(QStringLiteral("getSmsStatus"), "succ");
+    loadFavourites("1\r\n1004`短信平台`u`1`1`x`发短信`10690009\r\n");
+    choose(1);
+    getNumbers("13800000001|0");
+    Tframemob* frame = page->Frames().first();
+    frame->findChild<QLineEdit*>(QStringLiteral("edtsms"))->setText(QStringLiteral("注册 abc"));
+    QTest::mouseClick(frame->findChild<QPushButton*>(QStringLiteral("btnsend")), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(frame->findChild<QPushButton*>(QStringLiteral("btnsend"))->text(),
+                              QStringLiteral("发送成功"), 20000);
+    const QList<THistoryRow> rows = history->Search({});
+    QCOMPARE(rows.size(), 1);
+    QVERIFY(rows[0].sent);
+    QCOMPARE(rows[0].recipient, QStringLiteral("10690009"));
+    QCOMPARE(rows[0].text, QStringLiteral("注册 abc"));
+    QCOMPARE(rows[0].sendState, QStringLiteral("发送成功"));
+    QCOMPARE(rows[0].outcome, TTaskOutcome::SmsSent);
+    QVERIFY(history->OpenTasks(QStringLiteral("demo"), 0).isEmpty()); // nothing to offer after a restart
 }
 
 void TestFramecode::restoredTasks() {

@@ -61,6 +61,7 @@ private Q_SLOTS:
     void countdown();
     void autoCopy_data();
     void autoCopy();
+    void codeWithLettersUnderDigitsOnly();
 
 private:
     Tframemob* makeSendFrame(int type);
@@ -664,4 +665,18 @@ void TestFramemob::autoCopy() {
     QCOMPARE(arrived.first(), (QVariantList{QStringLiteral("您的验证码是 4321"), QStringLiteral("4321")}));
     QCOMPARE(QGuiApplication::clipboard()->text(), on ? QStringLiteral("4321") : QStringLiteral("before"));
     QCOMPARE(notices().contains(QStringLiteral("4321 验证码已复制/10")), on);
+}
+
+void TestFramemob::codeWithLettersUnderDigitsOnly() {
+    // Digits only finds "2" in AZ2R82: the frame shows, copies and reports the whole code, and says it has letters.
+    sys.AutoCopyCode = true;
+    const QString sms = QStringLiteral("【海豚音乐】您的验证码是AZ2R82，5分钟内有效");
+    makeFrame();
+    QSignalSpy arrived(frame.data(), &Tframemob::SmsArrived);
+    frame->ShowVcode(QStringLiteral("OK|") + sms);
+    QCOMPARE(codes(), QStringList{QStringLiteral("AZ2R82  ")});
+    QCOMPARE(arrived.size(), 1);
+    QCOMPARE(arrived.first(), (QVariantList{sms, QStringLiteral("AZ2R82")}));
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("AZ2R82"));
+    QVERIFY(frame->findChild<QLabel*>(QStringLiteral("code1"))->toolTip().contains(QStringLiteral("含有字母")));
 }

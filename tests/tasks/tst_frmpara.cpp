@@ -290,8 +290,8 @@ void TestFrmpara::testDialog_data() {
     QTest::newRow("full-width comma") << "校检码，验证码" << true << unchanged << "提取结果：336054";
     QTest::newRow("letters") << "验证码" << true << "  验证码：Ab12cd，请勿泄露 \n"
                              << "提取结果：Ab12cd";
-    QTest::newRow("digits only") << "验证码" << false << "验证码：Ab12cd，请勿泄露"
-                                 << "提取结果：12";
+    QTest::newRow("digits only, a code with letters") << "验证码" << false << "验证码：Ab12cd，请勿泄露"
+                                                      << "提取结果：Ab12cd（含字母）";
 }
 
 void TestFrmpara::testDialog() {
