@@ -50,17 +50,35 @@ fi
 key=$(sed -n 2p "$demo/kelo.pub")
 
 if [[ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]]; then
-  scripts/set-config "$bin/client.cfg" hosts "$host" updatekey "$key"
+  # The client runs from an installed copy of its own, refreshed from the build when the build is newer: an
+  # update replaces the copy, never build/bin. Settings and history of a client that ran from build/bin come
+  # along the first time.
+  installed=$demo/client
+  mkdir -p "$installed"
+  for file in kelo-client update libMsgDlg.so; do
+    if [[ ! -e $installed/$file || $bin/$file -nt $installed/$file ]]; then
+      cp -p "$bin/$file" "$installed/$file.new"
+      mv -f "$installed/$file.new" "$installed/$file"
+    fi
+  done
+  for file in client.cfg history.db history.db-wal; do
+    [[ -e $installed/$file || ! -e $bin/$file ]] || cp -p "$bin/$file" "$installed/$file"
+  done
+  scripts/set-config "$installed/client.cfg" hosts "$host" updatekey "$key"
   echo "run.sh: kelo-service listens on $host; sign in as demo / demo123"
   status=0
-  "$bin/kelo-client" || status=$?
-  if [[ $status -eq 137 ]]; then
-    echo "run.sh: the client ended itself to update; build/bin/update installs the release and starts it again"
+  "$installed/kelo-client" || status=$?
+  if [[ -f $installed/uplog.txt ]]; then
+    echo "run.sh: the client handed over to $installed/update, which installs the release and starts it again"
+  elif [[ $status -eq 137 ]]; then
+    echo "run.sh: the client was killed"
+  elif [[ $status -ne 0 ]]; then
+    echo "run.sh: the client ended with status $status"
   fi
-  # The service stays while a client or the updater runs from build/bin, and while a hand-over is under way:
-  # uplog.txt is there until the updater is done, and update.log was written moments ago.
-  programs_dir=$(cd "$bin" && pwd -P)
-  running_from_bin() {
+  # The service stays while the client or its updater runs from the installed copy, and while a hand-over is
+  # under way: uplog.txt is there until the updater is done, and update.log was written moments ago.
+  programs_dir=$(cd "$installed" && pwd -P)
+  running_installed() {
     local p exe
     for p in /proc/[0-9]*; do
       exe=$(readlink "$p/exe" 2>/dev/null) || continue
@@ -69,10 +87,10 @@ if [[ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]]; then
     return 1
   }
   handing_over() {
-    [[ -f $bin/uplog.txt ]] && return 0
-    [[ -f $bin/update.log ]] && (($(date +%s) - $(stat -c %Y "$bin/update.log") < 15))
+    [[ -f $installed/uplog.txt ]] && return 0
+    [[ -f $installed/update.log ]] && (($(date +%s) - $(stat -c %Y "$installed/update.log") < 15))
   }
-  while running_from_bin || handing_over; do
+  while running_installed || handing_over; do
     sleep 1
   done
 else

@@ -38,8 +38,10 @@ db=\$(sed -n 's/.*--db \([^ ]*\).*/\1/p' <<<"\$*")
 echo "listening on 127.0.0.1:1"
 exec sleep 300
 SERVICE
-printf '#!/usr/bin/env bash\necho "client \$*" >>"$log"\n' >build/bin/kelo-client
+printf '#!/usr/bin/env bash\necho "client \$0 \$*" >>"$log"\nexit \${STUB_CLIENT_EXIT:-0}\n' >build/bin/kelo-client
 cp build/bin/kelo-client build/tour-bin/kelo-client
+: >build/bin/update
+: >build/bin/libMsgDlg.so
 chmod +x build/bin/kelo-service build/bin/kelo-client build/tour-bin/kelo-client
 STUB
 printf '#!/usr/bin/env bash\necho "ctest $*" >>"%s"\n' "$log" >"$work/stubs/ctest"
@@ -74,6 +76,19 @@ grep -q '^client' "$log" || fail "the interactive run started no client"
 [[ -n $tour_db && -n $client_db && $tour_db != "$client_db" ]] ||
   fail "the tour and the client share a database: '$tour_db' and '$client_db'"
 grep -q 'build/demo/service.log' "$source_dir/README.md" || fail "the README does not say where the service's log is"
+grep -q 'build/demo/kelo.db.log' "$source_dir/README.md" || fail "the README does not say where the request log is"
+# The client runs from its installed copy, so that an update never replaces the build.
+grep -q '^client .*build/demo/client/kelo-client' "$log" || fail "the client did not run from build/demo/client: $(grep '^client' "$log")"
+cmp -s "$repo/build/bin/kelo-client" "$repo/build/demo/client/kelo-client" || fail "the installed client is not the build's"
+echo "released" >>"$repo/build/demo/client/kelo-client"
+touch -d '1 hour ago' "$repo/build/demo/client/kelo-client"
+run refreshed DISPLAY=:98 "$repo/run.sh"
+cmp -s "$repo/build/bin/kelo-client" "$repo/build/demo/client/kelo-client" || fail "a newer build did not replace the installed client"
+
+# A client killed by hand is said to be killed, not to be updating.
+run killed DISPLAY=:98 STUB_CLIENT_EXIT=137 "$repo/run.sh"
+grep -q 'the client was killed' "$work/killed.out" || fail "a killed client is not reported as such: $(cat "$work/killed.out")"
+grep -q 'update' "$work/killed.out" && fail "a killed client is reported as an update: $(cat "$work/killed.out")"
 
 run tests "$repo/test.sh"
 jobs_run=$(grep -o -- ' -j[0-9]*' <<<"$client_build" || true)
