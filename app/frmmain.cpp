@@ -4,6 +4,7 @@
 #include "autoupdate.h"
 #include "checkhost.h"
 #include "dllimport.h"
+#include "elidedlabel.h"
 #include "framecode.h"
 #include "framemob.h"
 #include "frmgetone.h"
@@ -15,6 +16,7 @@
 #include "frmwait.h"
 #include "global.h"
 #include "historystore.h"
+#include "httpget.h"
 #include "osutils.h"
 #include "platform.h"
 #include "session.h"
@@ -30,6 +32,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
@@ -50,6 +53,8 @@ namespace {
 const QString kCaption = QStringLiteral("提示");
 // The main window is built after the login window's first paint, or after this long without one.
 constexpr int kBuildAfterMs = 500;
+// A status-bar notice keeps at least this much of the bar.
+constexpr int kNoticeLeastWidth = 360;
 
 // A blue disc with a white "K", drawn with lines: no font has to be loaded for it at start-up.
 QIcon appIcon() {
@@ -79,6 +84,8 @@ Tfmkelomain::Tfmkelomain() {
     BaseUrl.clear();
     settings = std::make_unique<TSettingsFile>(AppDir() + QStringLiteral("client.cfg"));
     Config = settings->Config();
+    if (!Config.cafile.isEmpty())
+        SetCaFile(QDir(AppDir()).absoluteFilePath(Config.cafile));
     // The host probe starts with the rest, while the login window shows its wait panel; its hosts are a setting.
     objCheckHost = new TCheckHost(Config.hosts);
     connect(objCheckHost, &QThread::finished, this, &Tfmkelomain::CheckHostDone);
@@ -119,8 +126,9 @@ void Tfmkelomain::EnsureBuilt() {
     StatusPanel0 = new QLabel(this);
     StatusPanel0->setObjectName(QStringLiteral("StatusPanel0"));
     StatusPanel0->setFixedWidth(418);
-    StatusPanel1 =
-        new QLabel(QStringLiteral("本软件禁止用于任何违法犯罪活动，请勿侵害他人利益，否则与软件提供方无关。"), this);
+    // It yields its room to the notices after it.
+    StatusPanel1 = new TElidedLabel(
+        QStringLiteral("本软件禁止用于任何违法犯罪活动，请勿侵害他人利益，否则与软件提供方无关。"), this);
     StatusPanel1->setObjectName(QStringLiteral("StatusPanel1"));
     ui->StatusBar1->addWidget(StatusPanel0);
     ui->StatusBar1->addWidget(StatusPanel1, 1);
@@ -209,6 +217,7 @@ Tfmkelomain::~Tfmkelomain() {
         LogSwallowed("main window tear-down");
     }
     BaseUrl.clear();
+    SetCaFile(QString());
     fmkelomain = nullptr;
 }
 
@@ -258,10 +267,13 @@ void Tfmkelomain::HistoryNotice(const QString& text) {
 void Tfmkelomain::StatusNotice(const QString& name, const QString& text, const QString& toolTip) {
     if (ui->StatusBar1->findChild<QLabel*>(name))
         return;
-    auto* notice = new QLabel(text, this);
+    auto* notice = new TElidedLabel(text, this);
     notice->setObjectName(name);
     notice->setStyleSheet(QStringLiteral("color: #c00000;"));
-    notice->setToolTip(toolTip);
+    if (!toolTip.isEmpty())
+        notice->setToolTip(text + u'\n' + toolTip);
+    // Whole where the bar has room for it, shortened in the middle (never cut) where it has not.
+    notice->setMinimumWidth(std::min(notice->sizeHint().width(), kNoticeLeastWidth));
     ui->StatusBar1->addPermanentWidget(notice);
 }
 
@@ -443,7 +455,8 @@ void Tfmkelomain::SharedErrorArrived() {
 void Tfmkelomain::CheckHostDone() {
     TCheckHost* probe = objCheckHost;
     objCheckHost = nullptr;
-    BaseUrl = QStringLiteral("http://") + probe->UseHost + u'/';
+    BaseUrl = HostBaseUrl(probe->UseHost);
+    const bool certificateRejected = probe->CertificateRejected;
     probe->deleteLater();
     objupdate = new TUpdateThread(this, BaseUrl, ClientVersion(), QStringLiteral("0"));
     objupdate->start();
@@ -454,6 +467,11 @@ void Tfmkelomain::CheckHostDone() {
     }
     if (objfmcode)
         objfmcode->ShowWeb();
+    // No host answered, and the last one's certificate was no good: a sign-in would only fail without a reason.
+    if (certificateRejected)
+        ShowMessageBox(QStringLiteral("服务器证书无效：") + BaseUrl +
+                           QStringLiteral("\n请检查服务器地址，或在 client.cfg 中用 cafile 指定证书颁发机构"),
+                       kCaption, 3);
 }
 
 void Tfmkelomain::CreatePages() {

@@ -30,6 +30,7 @@ const ConfigKey kConfigKeys[] = {
     {"contacturl", u"http://www.kelo.example/contact.html", &TClientConfig::contacturl},
     {"levelurl", u"http://www.kelo.example/level.html", &TClientConfig::levelurl},
     {"updatekey", u"", &TClientConfig::updatekey},
+    {"cafile", u"", &TClientConfig::cafile},
 };
 
 // The Exec value of a .desktop file: the path in double quotes, with the characters the format reserves escaped.

@@ -15,6 +15,7 @@ struct TClientConfig {
     QString ticketkey; // key of the sign-in ticket of the account pages
     QString homeurl, helpurl, apiurl, contacturl, levelurl;
     QString updatekey; // minisign public key of update packages; empty refuses every package
+    QString cafile;    // an extra certificate authority (PEM) for https hosts; relative to the client's folder
 };
 
 // client.cfg beside the executable, section "config". Writes return false when the file could not be written;

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
 #include <chrono>
 
 #include <fcntl.h>
@@ -67,9 +68,18 @@ THistoryStore::~THistoryStore() {
 }
 
 void THistoryStore::OpenFile() {
-    // Made by us with owner-only rights before SQLite sees it; the -wal and -shm files take the same mode.
+    // Made by us with owner-only rights before SQLite sees it; the -wal and -shm files take the same mode. Links
+    // are never followed: through one, the client would change a file outside its folder.
     const QByteArray native = QFile::encodeName(path);
-    const int fd = ::open(native.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    for (const char* suffix : {"-wal", "-shm"}) {
+        if (QFileInfo(path + QLatin1String(suffix)).isSymLink())
+            QFile::remove(path + QLatin1String(suffix)); // the link only: nothing of ours is in it
+    }
+    int fd = ::open(native.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0 && errno == ELOOP) {
+        MoveAside(QStringLiteral("历史记录文件是一个链接，已移到 %1，重新开始记录"));
+        fd = ::open(native.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    }
     if (fd < 0) {
         failed = true;
         openingNotice = QStringLiteral("历史记录已关闭：无法打开 %1").arg(path);
@@ -79,7 +89,7 @@ void THistoryStore::OpenFile() {
     ::close(fd);
     int rc = SetUp();
     if (isCorrupt(rc)) {
-        MoveAside();
+        MoveAside(QStringLiteral("历史记录文件已损坏，已移到 %1，重新开始记录"));
         rc = SetUp();
     }
     if (rc != SQLITE_OK) {
@@ -93,8 +103,8 @@ void THistoryStore::OpenFile() {
 int THistoryStore::SetUp() {
     sqlite3_close(db);
     db = nullptr;
-    int rc =
-        sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW, nullptr);
     if (rc != SQLITE_OK)
         return rc;
     sqlite3_busy_timeout(db, 10000); // another client on the same file holds it only for a batch
@@ -127,7 +137,7 @@ int THistoryStore::SetUp() {
     return rc;
 }
 
-void THistoryStore::MoveAside() {
+void THistoryStore::MoveAside(const QString& notice) {
     sqlite3_close(db);
     db = nullptr;
     // Kept for whoever wants to look into it; the client starts a new file.
@@ -136,7 +146,7 @@ void THistoryStore::MoveAside() {
     QFile::rename(path, aside);
     QFile::rename(path + QStringLiteral("-wal"), aside + QStringLiteral("-wal"));
     QFile::remove(path + QStringLiteral("-shm")); // only an index of the -wal file
-    openingNotice = QStringLiteral("历史记录文件已损坏，已移到 %1，重新开始记录").arg(aside);
+    openingNotice = notice.arg(aside);
     const QByteArray native = QFile::encodeName(path);
     const int fd = ::open(native.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd >= 0)
@@ -279,8 +289,8 @@ void THistoryStore::SendState(const QString& key, const QString& state) {
 sqlite3* THistoryStore::Reader() {
     if (failed)
         return nullptr;
-    if (!reader &&
-        sqlite3_open_v2(QFile::encodeName(path).constData(), &reader, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    if (!reader && sqlite3_open_v2(QFile::encodeName(path).constData(), &reader,
+                                   SQLITE_OPEN_READONLY | SQLITE_OPEN_NOFOLLOW, nullptr) != SQLITE_OK) {
         sqlite3_close(reader);
         reader = nullptr;
     }

@@ -61,7 +61,8 @@ private:
     void OpenFile();
     int SetUp();       // an SQLite result code
     sqlite3* Reader(); // the connection of the reads, once what is queued is written
-    void MoveAside();
+    // Moves the file (and its -wal) aside and starts an empty one; notice says so, with %1 for where it went.
+    void MoveAside(const QString& notice);
     void WriterLoop();
     void Fail();
 

@@ -2,12 +2,14 @@
 
 #include "global.h"
 #include "httpget.h"
+#include "protocol.h"
 #include "textcodec.h"
 #include "textsplit.h"
 
 namespace {
 
-bool getLines(const QString& url, QStringList& lines, const TTiming& timing, const std::function<bool()>& stop) {
+bool getLines(const QString& url, QStringList& lines, const TTiming& timing, const std::function<bool()>& stop,
+              bool* certificateRejected = nullptr) {
     THttpOptions options;
     options.connectTimeoutMs = timing.probeConnectMs;
     options.totalTimeoutMs = timing.probeTotalMs;
@@ -16,6 +18,8 @@ bool getLines(const QString& url, QStringList& lines, const TTiming& timing, con
     options.userAgent = "Mozilla/5.0 (Windows NT 6.1; rv:2.0) Gecko/20100101 Firefox/4.0";
     options.maxBody = 64 * 1024;
     const THttpResult r = HttpGet(url, options, stop);
+    if (certificateRejected)
+        *certificateRejected = r.certificateRejected;
     if (!r.completed)
         return false;
     lines = LineSplit(DecodeText(r.body, CharsetOf(r.contentType)));
@@ -47,7 +51,8 @@ void TCheckHost::run() {
         SLData.clear();
         UseHost = host;
         try {
-            if (getLines(QStringLiteral("http://") + UseHost + QStringLiteral("/check.txt"), SLData, timing, stop) &&
+            if (getLines(HostBaseUrl(UseHost) + QStringLiteral("check.txt"), SLData, timing, stop,
+                         &CertificateRejected) &&
                 !SLData.isEmpty() && SLData.first() == QLatin1String("OK"))
                 return;
         } catch (...) {

@@ -20,11 +20,12 @@ bool HttpGetLines(const QString& url, QStringList& lines, const std::function<bo
 class TCheckHost final : public QThread {
     Q_OBJECT
 public:
-    // sUrl: the host names separated by "|" (a host may carry a port).
+    // sUrl: the host names separated by "|" (a host may carry a port, and "https://" in front).
     explicit TCheckHost(const QString& sUrl, QObject* parent = nullptr);
     ~TCheckHost() override;
 
-    QString UseHost; // read it only after finished
+    QString UseHost;                  // read it only after finished
+    bool CertificateRejected = false; // UseHost's certificate could not be verified
 
 protected:
     void run() override;

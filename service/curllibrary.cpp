@@ -2,7 +2,11 @@
 
 #include "runtimelibrary.h"
 
+#include <QFile>
+
 namespace {
+
+QByteArray caFile; // written before the first request, read by all
 
 CurlLibrary open() {
     const RuntimeLibrary library("libcurl.so.4");
@@ -34,9 +38,16 @@ const CurlLibrary& Curl() {
     return curl;
 }
 
+void SetCaFile(const QString& path) {
+    caFile = QFile::encodeName(path);
+}
+
 void SetGetOptions(CURL* curl, const char* url, long connectMs, curl_write_callback write, void* writeData) {
     Curl().easy_setopt(curl, CURLOPT_URL, url);
-    Curl().easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http");
+    Curl().easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    // With an authority file of its own the system's stay trusted too: their folder (CAPATH) is still searched.
+    if (!caFile.isEmpty())
+        Curl().easy_setopt(curl, CURLOPT_CAINFO, caFile.constData());
     Curl().easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     Curl().easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, connectMs);
     Curl().easy_setopt(curl, CURLOPT_WRITEFUNCTION, write);

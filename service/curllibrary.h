@@ -29,8 +29,8 @@ struct CurlLibrary {
 // Opened (RuntimeLibrary) and initialised (curl_global_init) once, from any thread.
 const CurlLibrary& Curl();
 
-// The options every GET of the client sets: the address, plain http only, no signals, the connect limit, and
-// where the body goes.
+// The options every GET of the client sets: the address, http or https (certificates checked against the system's
+// authorities and the one of SetCaFile), no signals, the connect limit, and where the body goes.
 void SetGetOptions(CURL* curl, const char* url, long connectMs, curl_write_callback write, void* writeData);
 // A transfer that ended well: its status and declared content type, with the body received, into result.
 void ReadCompleted(CURL* curl, QByteArray body, THttpResult& result);

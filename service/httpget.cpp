@@ -61,7 +61,9 @@ THttpResult HttpGet(const QString& url, const THttpOptions& options, const std::
     if (options.followRedirects) {
         Curl().easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
         Curl().easy_setopt(curl, CURLOPT_MAXREDIRS, 15L);
-        Curl().easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http");
+        // A secure address never leads on to a plain one.
+        const bool secure = url.startsWith(QLatin1String("https://"), Qt::CaseInsensitive);
+        Curl().easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https");
     }
     if (options.sink)
         Curl().easy_setopt(curl, CURLOPT_BUFFERSIZE, 256L * 1024);
@@ -69,8 +71,10 @@ THttpResult HttpGet(const QString& url, const THttpOptions& options, const std::
     Curl().easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
     Curl().easy_setopt(curl, CURLOPT_NOPROGRESS, stop ? 0L : 1L);
 
-    if (Curl().easy_perform(curl) == CURLE_OK)
+    const CURLcode code = Curl().easy_perform(curl);
+    if (code == CURLE_OK)
         ReadCompleted(curl, std::move(transfer.body), result);
+    result.certificateRejected = code == CURLE_PEER_FAILED_VERIFICATION;
     Curl().easy_cleanup(curl);
     return result;
 }

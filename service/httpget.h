@@ -5,7 +5,7 @@
 
 #include <functional>
 
-// One HTTP GET with libcurl, on the calling thread. The service's requests are plain http only.
+// One HTTP or HTTPS GET with libcurl, on the calling thread.
 struct THttpOptions {
     long connectTimeoutMs = 5000;
     long totalTimeoutMs = 0; // 0: no limit
@@ -13,7 +13,7 @@ struct THttpOptions {
     QByteArray userAgent;
     qint64 maxBody = 16 * 1024 * 1024;
     long stallTimeoutSec = 0;     // 0: none; a transfer that receives nothing for this long fails
-    bool followRedirects = false; // to http addresses only
+    bool followRedirects = false; // never from https to http
     // Takes the body as it arrives instead of THttpResult::body (maxBody does not apply); false aborts.
     std::function<bool(const char* data, qsizetype size)> sink;
     // The bytes received so far and the expected total (0 when unknown), after each block received.
@@ -25,10 +25,15 @@ struct THttpResult {
     long status = 0;
     QByteArray body;
     QByteArray contentType;
+    bool certificateRejected = false; // the host's certificate could not be verified
 
     // The exchange finished with a 2xx status: anything else is a failed request.
     bool Succeeded() const { return completed && status >= 200 && status < 300; }
 };
+
+// An extra certificate authority file (PEM) for a self-hosted service, beside the system's; empty for none. Set
+// it before the first request: requests of every thread read it.
+void SetCaFile(const QString& path);
 
 // stop, when given, is polled while the request runs; returning true aborts it (completed stays false).
 THttpResult HttpGet(const QString& url, const THttpOptions& options, const std::function<bool()>& stop = {});

@@ -40,6 +40,15 @@ bool IsServiceAnswer(long status, const QByteArray& contentType, const QString& 
     return true;
 }
 
+QString HostBaseUrl(const QString& host) {
+    const bool scheme = host.startsWith(QLatin1String("https://"), Qt::CaseInsensitive) ||
+                        host.startsWith(QLatin1String("http://"), Qt::CaseInsensitive);
+    QString url = scheme ? host : QStringLiteral("http://") + host;
+    if (!url.endsWith(u'/'))
+        url += u'/';
+    return url;
+}
+
 QString SharedErrorText(const QString& answer) {
     if (answer == QLatin1String("account_is_locked"))
         return QStringLiteral("用户已被锁定！");

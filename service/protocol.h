@@ -7,6 +7,10 @@
 
 // The wire form of the service's actions: addresses under BaseUrl + "http.aspx".
 
+// The base address of a host of the host list: "https://host:port" entries keep their scheme (and are never asked
+// over http), a bare "host:port" means http, as it always has; always ending in "/".
+QString HostBaseUrl(const QString& host);
+
 // The parameters of one action, in their order on the wire: name and value in the clear.
 using TParams = QList<QPair<QString, QString>>;
 

@@ -281,11 +281,16 @@ bool runTour(TourPlatform& platform) {
           QStringLiteral("the window brought up by a click on the notice \"") +
               platform.record.last().section(QStringLiteral(": "), 1) + u'"');
 
-    // 11b. 历史记录: every number and code so far, searched for the project.
+    // 11b. 历史记录: every number, code and SMS sent so far, then searched for the project.
     child<QAction>(fmkelomain, "N17")->trigger();
     Tfmhistory* history = fmkelomain->fmhistory;
     if (!history)
         return fail("the history window did not open");
+    const QList<THistoryRow>& rows = history->Rows();
+    save(QStringLiteral("history-all"), composite(fmkelomain, {history}),
+         QStringLiteral("历史记录 of the account: %1 rows, %2 of them SMS sent")
+             .arg(rows.size())
+             .arg(std::count_if(rows.begin(), rows.end(), [](const THistoryRow& row) { return row.sent; })));
     child<QLineEdit>(history, "edtsearch")->setText(QStringLiteral("某某网"));
     save(QStringLiteral("history-search"), composite(fmkelomain, {history}),
          QStringLiteral("历史记录 searched for 某某网: %1 rows").arg(history->Rows().size()));

@@ -20,7 +20,7 @@ QWidget* MainWindow() {
     return fmkelomain;
 }
 
-ClientFixture::ClientFixture() {
+ClientFixture::ClientFixture(const ScriptedServer::Tls& tls) : server(tls) {
     SetAppDir(dir.path());
     server.script(QStringLiteral("/check.txt"), "OK");
 }

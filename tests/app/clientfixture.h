@@ -13,7 +13,7 @@
 // has been built; the destructor frees them.
 class ClientFixture {
 public:
-    ClientFixture();
+    explicit ClientFixture(const ScriptedServer::Tls& tls = {});
     ~ClientFixture();
 
     // client.cfg: "[config]", hosts pointing at the scripted service (unless lines set hosts), then lines.

@@ -352,6 +352,11 @@ void TestClientHistory::unusableHistoryFile() {
     QList<QLabel*> labels = fmkelomain->statusBar()->findChildren<QLabel*>(QStringLiteral("HistoryNotice"));
     QCOMPARE(labels.size(), 1);
     QVERIFY2(labels.first()->text().startsWith(notice), qPrintable(labels.first()->text()));
+    // Never cut to a few characters at the window's size: most of it shows, and all of it in its tool tip.
+    QLabel* shown = labels.first();
+    QTRY_VERIFY2(shown->width() >= std::min(shown->sizeHint().width(), 300),
+                 qPrintable(QString::number(shown->width())));
+    QVERIFY(shown->toolTip().contains(shown->text()));
     // The client works as before: the history window opens, a sign-out and a new sign-in ask nothing.
     fmkelomain->N17Click();
     QTRY_VERIFY(fmkelomain->fmhistory && fmkelomain->fmhistory->isVisible());

@@ -98,6 +98,7 @@ private Q_SLOTS:
     void unusableFolder();
     void fullDiskTurnsHistoryOff();
     void corruptFileMovedAside();
+    void linksAreNeverFollowed();
     void newerSchemaLeftAlone();
     void twoWritersLoseNothing();
 
@@ -352,6 +353,39 @@ void TestHistoryStore::corruptFileMovedAside() {
     QCOMPARE(moved.readAll(), garbage); // kept as it was
     store.TaskStarted(task(QStringLiteral("a"), QStringLiteral("demo"), QStringLiteral("p"), QStringLiteral("1"), 1));
     QCOMPARE(store.Search({}).size(), 1); // and a new file works
+}
+
+void TestHistoryStore::linksAreNeverFollowed() {
+    // history.db and its -wal as links to files elsewhere: those files keep their content and mode, the links
+    // go aside and the history starts anew in the folder.
+    QTemporaryDir elsewhere;
+    const QFile::Permissions readable = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther;
+    const QStringList targets{elsewhere.filePath(QStringLiteral("notes.txt")),
+                              elsewhere.filePath(QStringLiteral("wal"))};
+    for (const QString& target : targets) {
+        QFile file(target);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("mine");
+        file.close();
+        QVERIFY(file.setPermissions(readable));
+    }
+    QVERIFY(QFile::link(targets[0], path));
+    QVERIFY(QFile::link(targets[1], path + QStringLiteral("-wal")));
+    {
+        THistoryStore store(path);
+        QVERIFY(store.Available());
+        QVERIFY2(store.OpeningNotice().contains(QStringLiteral("链接")), qPrintable(store.OpeningNotice()));
+        store.TaskStarted(
+            task(QStringLiteral("a"), QStringLiteral("demo"), QStringLiteral("p"), QStringLiteral("1"), 1));
+        QCOMPARE(store.Search({}).size(), 1);
+    }
+    QVERIFY(QFileInfo(path).isFile() && !QFileInfo(path).isSymLink());
+    for (const QString& target : targets) {
+        QFile file(target);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("mine"));
+        QCOMPARE(file.permissions() & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser), readable);
+    }
 }
 
 void TestHistoryStore::newerSchemaLeftAlone() {

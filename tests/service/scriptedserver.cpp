@@ -2,6 +2,8 @@
 
 #include <httplib.h>
 
+#include <QFile>
+#include <QProcess>
 #include <QThread>
 
 #include <arpa/inet.h>
@@ -66,7 +68,33 @@ void serve(httplib::Response& res, const ScriptedServer::Reply& reply) {
 
 } // namespace
 
-ScriptedServer::ScriptedServer() : m_server(std::make_unique<httplib::Server>()) {
+TestCa::TestCa() {
+    const auto run = [this](const QStringList& args) {
+        QProcess openssl;
+        openssl.setWorkingDirectory(dir.path());
+        openssl.start(QStringLiteral("openssl"), args);
+        return openssl.waitForFinished(60000) && openssl.exitStatus() == QProcess::NormalExit &&
+               openssl.exitCode() == 0;
+    };
+    QFile names(dir.filePath(QStringLiteral("names.cnf")));
+    if (!names.open(QIODevice::WriteOnly) || names.write("subjectAltName=IP:127.0.0.1,DNS:localhost\n") < 0)
+        return;
+    names.close();
+    const QStringList newKey{"-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes"};
+    const QStringList authority{"req", "-x509", "-days", "2", "-addext", "subjectAltName=IP:127.0.0.1,DNS:localhost"};
+    ok = run(authority + newKey + QStringList{"-keyout", "ca.key", "-out", "ca.pem", "-subj", "/CN=Kelo test CA"}) &&
+         run(QStringList{"req"} + newKey +
+             QStringList{"-keyout", "server.key", "-out", "server.csr", "-subj", "/CN=127.0.0.1"}) &&
+         run({"x509", "-req", "-in", "server.csr", "-CA", "ca.pem", "-CAkey", "ca.key", "-CAcreateserial", "-out",
+              "server.pem", "-days", "2", "-extfile", "names.cnf"}) &&
+         run(authority + newKey + QStringList{"-keyout", "self.key", "-out", "self.pem", "-subj", "/CN=127.0.0.1"});
+}
+
+ScriptedServer::ScriptedServer(const Tls& tls)
+    : m_server(tls.certFile.isEmpty() ? std::make_unique<httplib::Server>()
+                                      : std::make_unique<httplib::SSLServer>(tls.certFile.toLocal8Bit().constData(),
+                                                                             tls.keyFile.toLocal8Bit().constData())),
+      m_tls(!tls.certFile.isEmpty()) {
     m_server->set_tcp_nodelay(true);
     // One request per connection: no idle keep-alive connection holds up the server's end.
     m_server->set_keep_alive_max_count(1);

@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QTemporaryDir>
 
 #include <condition_variable>
 #include <memory>
@@ -14,11 +15,32 @@ namespace httplib {
 class Server;
 }
 
+// A certificate authority made for one test (openssl), with a server certificate for 127.0.0.1 and localhost
+// that it signed, and a self-signed one that nobody trusts.
+class TestCa {
+public:
+    TestCa();
+    bool valid() const { return ok; }
+    QString caFile() const { return dir.filePath(QStringLiteral("ca.pem")); }
+    QString certFile() const { return dir.filePath(QStringLiteral("server.pem")); }
+    QString keyFile() const { return dir.filePath(QStringLiteral("server.key")); }
+    QString selfSignedCertFile() const { return dir.filePath(QStringLiteral("self.pem")); }
+    QString selfSignedKeyFile() const { return dir.filePath(QStringLiteral("self.key")); }
+
+private:
+    QTemporaryDir dir;
+    bool ok = false;
+};
+
 // An HTTP server on 127.0.0.1 (a free port) that answers the client's requests with scripted texts, keyed by
 // the "action" parameter ("http.aspx") or by the path (anything else). It records every request and can hold
-// the answers of an action back until the test releases them.
+// the answers of an action back until the test releases them. Given a certificate and key it speaks HTTPS.
 class ScriptedServer {
 public:
+    struct Tls {
+        QString certFile;
+        QString keyFile;
+    };
     struct Reply {
         QByteArray body;
         QByteArray contentType = "text/plain; charset=utf-8";
@@ -35,12 +57,15 @@ public:
         QByteArray userAgent;
     };
 
-    ScriptedServer();
+    explicit ScriptedServer(const Tls& tls = {});
     ~ScriptedServer();
 
     int port() const { return m_port; }
-    QString host() const { return QStringLiteral("127.0.0.1:%1").arg(m_port); }
-    QString baseUrl() const { return QStringLiteral("http://") + host() + u'/'; }
+    // The entry of the host list: "127.0.0.1:port", with "https://" in front for HTTPS.
+    QString host() const {
+        return (m_tls ? QStringLiteral("https://") : QString()) + QStringLiteral("127.0.0.1:%1").arg(m_port);
+    }
+    QString baseUrl() const { return (m_tls ? QString() : QStringLiteral("http://")) + host() + u'/'; }
 
     // key: an action name, or a path such as "/check.txt". Unscripted requests get 404 and an empty body.
     void script(const QString& key, const QByteArray& body, const QByteArray& contentType = "text/plain; charset=utf-8",
@@ -60,6 +85,7 @@ private:
     std::unique_ptr<httplib::Server> m_server;
     std::thread m_thread;
     int m_port = 0;
+    bool m_tls = false;
     mutable std::mutex m_mutex;
     std::condition_variable m_released;
     QHash<QString, Reply> m_replies;

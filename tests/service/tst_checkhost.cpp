@@ -1,4 +1,5 @@
 #include "checkhost.h"
+#include "httpget.h"
 #include "scriptedserver.h"
 #include "sessionscope.h"
 
@@ -12,12 +13,15 @@ private Q_SLOTS:
     void choice();
     void browserLikeRequest();
     void redirectIsNotFollowed();
+    void secureHosts_data();
+    void secureHosts();
+    void secureHostNeverAskedInPlain();
 
 private:
-    QString probe(const QString& hosts);
+    QString probe(const QString& hosts, bool* certificateRejected = nullptr);
 };
 
-QString TestCheckHost::probe(const QString& hosts) {
+QString TestCheckHost::probe(const QString& hosts, bool* certificateRejected) {
     const TTimingScope timing(FastTiming());
     TCheckHost checker(hosts);
     QSignalSpy ended(&checker, &QThread::finished);
@@ -25,6 +29,8 @@ QString TestCheckHost::probe(const QString& hosts) {
     // Two dead hosts at most, each given up after its connect or total limit.
     if (!ended.wait(40000))
         return QStringLiteral("<still probing>");
+    if (certificateRejected)
+        *certificateRejected = checker.CertificateRejected;
     return checker.UseHost;
 }
 
@@ -110,6 +116,53 @@ void TestCheckHost::redirectIsNotFollowed() {
     QCOMPARE(lines, QStringList{QStringLiteral("moved")});
     QCOMPARE(probe(redirecting.host() + u'|' + RefusingHost()), RefusingHost());
     QCOMPARE(target.requests().size(), 0);
+}
+
+void TestCheckHost::secureHosts_data() {
+    QTest::addColumn<bool>("selfSigned"); // else signed by the test's authority
+    QTest::addColumn<bool>("withCaFile");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("our authority, named in cafile") << false << true << true;
+    QTest::newRow("our authority, not named") << false << false << false;
+    QTest::newRow("self-signed, with cafile of another") << true << true << false;
+}
+
+void TestCheckHost::secureHosts() {
+    // An https host is checked against the system's authorities and the one of cafile; one that fails the check
+    // fails as a host, saying why.
+    QFETCH(bool, selfSigned);
+    QFETCH(bool, withCaFile);
+    QFETCH(bool, accepted);
+    const TestCa ca;
+    QVERIFY(ca.valid());
+    ScriptedServer server(selfSigned ? ScriptedServer::Tls{ca.selfSignedCertFile(), ca.selfSignedKeyFile()}
+                                     : ScriptedServer::Tls{ca.certFile(), ca.keyFile()});
+    server.script(QStringLiteral("/check.txt"), "OK");
+    ScriptedServer plain;
+    plain.script(QStringLiteral("/check.txt"), "OK");
+    SetCaFile(withCaFile ? ca.caFile() : QString());
+    bool rejected = false;
+    const QString chosen = probe(server.host() + u'|' + plain.host(), &rejected);
+    SetCaFile(QString());
+    QVERIFY(server.host().startsWith(QLatin1String("https://")));
+    QCOMPARE(chosen, accepted ? server.host() : plain.host());
+    QCOMPARE(server.requestsOf(QStringLiteral("/check.txt")).size(), accepted ? 1 : 0);
+    // The last host alone: the probe says its certificate was the trouble.
+    if (!accepted) {
+        QCOMPARE(probe(server.host(), &rejected), server.host());
+        QVERIFY(rejected);
+    } else {
+        QVERIFY(!rejected);
+    }
+}
+
+void TestCheckHost::secureHostNeverAskedInPlain() {
+    // "https://" at a host that speaks plain http: no request goes out in the clear.
+    ScriptedServer plain;
+    plain.script(QStringLiteral("/check.txt"), "OK");
+    const QString secure = QStringLiteral("https://127.0.0.1:%1").arg(plain.port());
+    QCOMPARE(probe(secure), secure);
+    QVERIFY(plain.requestsOf(QStringLiteral("/check.txt")).isEmpty());
 }
 
 QTEST_MAIN(TestCheckHost)
