@@ -132,8 +132,8 @@ void Tfmkelomain::EnsureBuilt() {
     StatusPanel1->setObjectName(QStringLiteral("StatusPanel1"));
     ui->StatusBar1->addWidget(StatusPanel0);
     ui->StatusBar1->addWidget(StatusPanel1, 1);
-    if (!earlySettingsNotice.isEmpty())
-        SettingsNotice(std::exchange(earlySettingsNotice, QString()));
+    for (const TStatusNotice& notice : std::exchange(earlyNotices, {}))
+        StatusNotice(notice.name, notice.text, notice.toolTip);
 
     history = std::make_unique<THistoryStore>(AppDir() + QStringLiteral("history.db"));
     if (!history->OpeningNotice().isEmpty())
@@ -225,6 +225,7 @@ void Tfmkelomain::LoadPara() {
     bfirsttip = settings->Load(*UserInfo, *SysInfo);
     if (!settings->WasRead())
         SettingsNotice(QStringLiteral("设置文件无法读取，本次使用默认设置，设置不会保存"));
+    LoadPassword();
     if (!settings->FirstDone()) {
         CreateDesktopLink(MyExeAppName, AppDir() + ExeName());
         SettingsWritten(settings->SetFirstDone());
@@ -232,8 +233,45 @@ void Tfmkelomain::LoadPara() {
     setWindowFlag(Qt::WindowStaysOnTopHint, SysInfo->WinTop);
 }
 
+void Tfmkelomain::LoadPassword() {
+    if (!UserInfo->repwd)
+        return;
+    if (!UserInfo->pwd.isEmpty()) { // remembered the old way, in the file: into the secret store, once
+        if (Platform::current().writeSecret(PasswordSecretKey(), UserInfo->pwd)) {
+            storedSecret = UserInfo->pwd;
+            SavePara();
+        } else {
+            WeakPasswordNotice();
+        }
+        return;
+    }
+    QString pwd;
+    if (Platform::current().readSecret(PasswordSecretKey(), pwd)) {
+        UserInfo->pwd = pwd;
+        storedSecret = pwd;
+    }
+}
+
 void Tfmkelomain::SavePara() {
-    SettingsWritten(settings->Save(*UserInfo, *SysInfo));
+    const QString secret = UserInfo->repwd ? UserInfo->pwd : QString();
+    const bool kept = storedSecret == secret || Platform::current().writeSecret(PasswordSecretKey(), secret);
+    if (kept)
+        storedSecret = secret;
+    const bool passwordInFile = UserInfo->repwd && !kept;
+    if (passwordInFile)
+        WeakPasswordNotice();
+    SettingsWritten(settings->Save(*UserInfo, *SysInfo, passwordInFile));
+}
+
+void Tfmkelomain::WeakPasswordNotice() {
+    StatusNotice(QStringLiteral("PasswordNotice"),
+                 QStringLiteral("没有可用的系统密钥环，记住的密码以较弱的加密保存在 client.cfg 中"),
+                 AppDir() + QStringLiteral("client.cfg"));
+}
+
+QString Tfmkelomain::PasswordSecretKey() {
+    // One per installation, as the file has one "pwd".
+    return AppDir() + QStringLiteral("client.cfg");
 }
 
 void Tfmkelomain::ShowPara() {
@@ -251,11 +289,6 @@ void Tfmkelomain::SettingsWritten(bool ok) {
 }
 
 void Tfmkelomain::SettingsNotice(const QString& text) {
-    if (!ui) { // met before the status bar exists
-        if (earlySettingsNotice.isEmpty())
-            earlySettingsNotice = text;
-        return;
-    }
     // Start-up and login go on; the user learns once that nothing will be kept.
     StatusNotice(QStringLiteral("StatusNotice"), text, AppDir() + QStringLiteral("client.cfg"));
 }
@@ -265,6 +298,12 @@ void Tfmkelomain::HistoryNotice(const QString& text) {
 }
 
 void Tfmkelomain::StatusNotice(const QString& name, const QString& text, const QString& toolTip) {
+    if (!ui) { // met before the status bar exists: shown once it is built
+        if (std::none_of(earlyNotices.cbegin(), earlyNotices.cend(),
+                         [&name](const TStatusNotice& n) { return n.name == name; }))
+            earlyNotices.append({name, text, toolTip});
+        return;
+    }
     if (ui->StatusBar1->findChild<QLabel*>(name))
         return;
     auto* notice = new TElidedLabel(text, this);

@@ -7,6 +7,7 @@
 #include <QPointer>
 
 #include <memory>
+#include <optional>
 
 namespace Ui {
 class Tfmkelomain;
@@ -41,6 +42,10 @@ public:
 
     // Settings file
     void LoadPara();
+    // The remembered password, from the desktop's secret store (or moved there from the file, once).
+    void LoadPassword();
+    // Writes the settings file; a remembered password goes to the desktop's secret store, or, without one, into
+    // the file as before, with a notice.
     void SavePara();
     void SetFirstTip();
     // The parameters dialog; saves what it applied.
@@ -132,8 +137,17 @@ private:
     void CodeNotice(Tframemob* frame, const QString& code);
     void BringUpFrame(Tframemob* frame);
 
+    // The key of the remembered password in the desktop's secret store.
+    static QString PasswordSecretKey();
+    // Once in the status bar: without a secret store the password is kept in the file, weakly enciphered.
+    void WeakPasswordNotice();
+
+    struct TStatusNotice {
+        QString name, text, toolTip;
+    };
     std::unique_ptr<Ui::Tfmkelomain> ui; // null until built
-    QString earlySettingsNotice;         // the first settings trouble met before the status bar was built
+    QList<TStatusNotice> earlyNotices;   // met before the status bar was built
+    std::optional<QString> storedSecret; // what the secret store holds, as far as this run knows
     std::unique_ptr<TSettingsFile> settings;
     std::unique_ptr<THistoryStore> history;
     QPointer<Tframemob> noticeFrame; // the frame of the tray's latest notice

@@ -83,14 +83,14 @@ bool TSettingsFile::Load(TUserInfo& user, TSysInfo& sys) const {
     return file.readBool(kSection, QStringLiteral("firsttip"), false);
 }
 
-bool TSettingsFile::Save(const TUserInfo& user, const TSysInfo& sys) {
+bool TSettingsFile::Save(const TUserInfo& user, const TSysInfo& sys, bool passwordInFile) {
     const auto flag = [](bool b) {
         return b ? QStringLiteral("1") : QStringLiteral("0");
     };
     file.setString(kSection, QStringLiteral("user"), user.user);
     file.setString(kSection, QStringLiteral("repwd"), flag(user.repwd));
     file.setString(kSection, QStringLiteral("pwd"),
-                   user.repwd ? EncipherPassword(user.pwd, Config().pwdkey) : QString());
+                   user.repwd && passwordInFile ? EncipherPassword(user.pwd, Config().pwdkey) : QString());
     file.setString(kSection, QStringLiteral("autologin"), flag(user.autologin));
     file.setString(kSection, QStringLiteral("wintop"), flag(sys.WinTop));
     file.setString(kSection, QStringLiteral("autogetcode"), flag(sys.AutoGetCode));

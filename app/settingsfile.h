@@ -31,8 +31,9 @@ public:
     // Reads the account and extraction keys; returns "firsttip". A remembered password that is not valid hex or
     // does not decipher to text counts as none.
     bool Load(TUserInfo& user, TSysInfo& sys) const;
-    // Writes the eleven account, extraction and code-notice keys.
-    bool Save(const TUserInfo& user, const TSysInfo& sys);
+    // Writes the eleven account, extraction and code-notice keys; the remembered password goes into "pwd" only
+    // with passwordInFile (else the desktop's secret store keeps it and "pwd" is empty).
+    bool Save(const TUserInfo& user, const TSysInfo& sys, bool passwordInFile);
     bool SetFirstTip();
 
     // The first-start work (desktop shortcut) has been done.

@@ -46,6 +46,12 @@ public:
     /// A notice of the desktop's notification service; clicked runs when the user clicks it. False, showing
     /// nothing, when the desktop plainly has no such service (a desktop may still turn it down later).
     virtual bool desktopNotice(const QString& title, const QString& text, std::function<void()> clicked) = 0;
+    /// The desktop's secret store (the Secret Service keyring): the secret kept under key into secret, empty when
+    /// none is kept. False when there is no store to ask.
+    virtual bool readSecret(const QString& key, QString& secret) = 0;
+    /// Keeps secret under key in the desktop's secret store; an empty secret removes the key. False when there is
+    /// no store to keep it in.
+    virtual bool writeSecret(const QString& key, const QString& secret) = 0;
 
     /// The services in use: the Linux ones unless a test installed its own.
     static Platform& current();

@@ -2,6 +2,7 @@
 
 #include "desktopplatform.h"
 
+#include <QHash>
 #include <QStringList>
 
 // The tour's operating system: the real one, except that nothing opens or pops up. Addresses and message
@@ -23,10 +24,20 @@ public:
     bool trayAvailable() override { return system.trayAvailable(); }
     qint64 wallClockMs() override { return system.wallClockMs(); }
     bool desktopNotice(const QString& title, const QString& text, std::function<void()> clicked) override;
+    // A secret store of its own: the tour never writes into the developer's keyring.
+    bool readSecret(const QString& key, QString& secret) override {
+        secret = secrets.value(key);
+        return true;
+    }
+    bool writeSecret(const QString& key, const QString& secret) override {
+        secrets.insert(key, secret);
+        return true;
+    }
 
     QStringList record;                  // one line per box, address, program or notice, in order
     std::function<void()> noticeClicked; // what a click on the latest desktop notice would do
 
 private:
+    QHash<QString, QString> secrets;
     DesktopPlatform system;
 };

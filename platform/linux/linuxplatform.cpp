@@ -77,3 +77,11 @@ qint64 LinuxPlatform::wallClockMs() {
 bool LinuxPlatform::desktopNotice(const QString&, const QString&, std::function<void()>) {
     return false;
 }
+
+bool LinuxPlatform::readSecret(const QString&, QString&) {
+    return false;
+}
+
+bool LinuxPlatform::writeSecret(const QString&, const QString&) {
+    return false;
+}

@@ -1,4 +1,5 @@
 #include "clientfixture.h"
+#include "clientwindows.h"
 #include "framecode.h"
 #include "frmlogin.h"
 #include "frmmain.h"
@@ -36,6 +37,9 @@ private Q_SLOTS:
     void rememberedPassword_data();
     void rememberedPassword();
     void forgottenPassword();
+    void passwordInTheKeyring();
+    void storedPasswordMovesToTheKeyring();
+    void withoutKeyringTheFileKeepsIt();
     void configKeys();
     void keepOnTopStoredOn();
     void unwritableFile();
@@ -234,6 +238,54 @@ void TestSettings::forgottenPassword() {
     client->server.script(QStringLiteral("loginIn"), "login_error");
     fmlogin->btnloginClick();
     QVERIFY(client->configText().contains(QLatin1String("\nrepwd=0\npwd=\n")));
+}
+
+void TestSettings::passwordInTheKeyring() {
+    // 记住密码 with a secret store: the password goes there, never into the file, and comes back from it at the
+    // next start; unchecked, it goes from there too.
+    client = std::make_unique<ClientFixture>();
+    client->platform.keyring = true;
+    client->writeConfig({QStringLiteral("first=1")});
+    client->start();
+    QVERIFY(client->waitForHost());
+    client->loginChild<QCheckBox>("chkpwd")->click();
+    QVERIFY(client->signIn(QStringLiteral("demo"), QStringLiteral("s3cret-pw")));
+    QCOMPARE(client->platform.secrets.values(), QStringList{QStringLiteral("s3cret-pw")});
+    QVERIFY(client->configText().contains(QLatin1String("\nrepwd=1\npwd=\n")));
+    QVERIFY(!fmkelomain->findChild<QLabel*>(QStringLiteral("PasswordNotice")));
+
+    FreeClientWindows();
+    CreateClientWindows();
+    QCOMPARE(client->loginChild<QLineEdit>("edtpwd")->text(), QStringLiteral("s3cret-pw"));
+    client->loginChild<QCheckBox>("chkpwd")->click();
+    QVERIFY(client->signIn(QStringLiteral("demo"), QStringLiteral("s3cret-pw")));
+    QVERIFY(client->platform.secrets.isEmpty());
+}
+
+void TestSettings::storedPasswordMovesToTheKeyring() {
+    // A password remembered by an earlier client, in the file: into the secret store at the start, and out of
+    // the file.
+    client = std::make_unique<ClientFixture>();
+    client->platform.keyring = true;
+    client->writeConfig({QStringLiteral("first=1"), QStringLiteral("user=demo"), QStringLiteral("repwd=1"),
+                         QStringLiteral("pwd=") + EncipherPassword("demo123", "mwtk7163")});
+    client->start();
+    QCOMPARE(client->loginChild<QLineEdit>("edtpwd")->text(), QStringLiteral("demo123"));
+    QCOMPARE(client->platform.secrets.values(), QStringList{QStringLiteral("demo123")});
+    QVERIFY(client->configText().contains(QLatin1String("\npwd=\n")));
+}
+
+void TestSettings::withoutKeyringTheFileKeepsIt() {
+    // No secret store (a bare X session): the file keeps the password as before, and the user is told once.
+    client = std::make_unique<ClientFixture>();
+    client->writeConfig({QStringLiteral("first=1")});
+    client->start();
+    QVERIFY(client->waitForHost());
+    client->loginChild<QCheckBox>("chkpwd")->click();
+    QVERIFY(client->signIn(QStringLiteral("demo"), QStringLiteral("demo123")));
+    fmkelomain->SavePara();
+    QVERIFY(client->configText().contains(QStringLiteral("\npwd=") + EncipherPassword("demo123", "mwtk7163")));
+    QCOMPARE(fmkelomain->findChildren<QLabel*>(QStringLiteral("PasswordNotice")).size(), 1);
 }
 
 void TestSettings::configKeys() {

@@ -59,3 +59,18 @@ bool RecordingPlatform::desktopNotice(const QString& title, const QString& text,
     notices.append({title, text, std::move(clicked)});
     return true;
 }
+
+bool RecordingPlatform::readSecret(const QString& key, QString& secret) {
+    secret = secrets.value(key);
+    return keyring;
+}
+
+bool RecordingPlatform::writeSecret(const QString& key, const QString& secret) {
+    if (!keyring)
+        return false;
+    if (secret.isEmpty())
+        secrets.remove(key);
+    else
+        secrets.insert(key, secret);
+    return true;
+}

@@ -2,6 +2,7 @@
 
 #include "platform.h"
 
+#include <QHash>
 #include <QList>
 #include <QStringList>
 
@@ -36,6 +37,8 @@ public:
     bool trayAvailable() override { return tray; }
     qint64 wallClockMs() override { return wall; }
     bool desktopNotice(const QString& title, const QString& text, std::function<void()> clicked) override;
+    bool readSecret(const QString& key, QString& secret) override;
+    bool writeSecret(const QString& key, const QString& secret) override;
 
     QList<MessageBoxCall> messageBoxes;
     QList<int> answers; // for question boxes, taken in order; kIdOk when empty
@@ -57,6 +60,9 @@ public:
     };
     QList<Notice> notices;
     bool noticeService = true; // false: as on a desktop without a notification service
+
+    bool keyring = false; // true: a secret store, kept in secrets; false: as on a bare X session or CI
+    QHash<QString, QString> secrets;
 
     void advance(qint64 ms) {
         now += ms;

@@ -259,7 +259,7 @@ void TestFrmpara::savedKeys() {
     QVERIFY(ok);
     QCOMPARE(sys.SLKey, (QStringList{QStringLiteral("短信码"), QStringLiteral("动态码")}));
     TUserInfo user;
-    QVERIFY(settings.Save(user, sys));
+    QVERIFY(settings.Save(user, sys, false));
     const ProfileFile file(path);
     const QString section = QStringLiteral("config");
     QCOMPARE(file.readString(section, QStringLiteral("codetime"), {}), QStringLiteral("9"));
