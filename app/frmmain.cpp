@@ -18,6 +18,7 @@
 #include "historystore.h"
 #include "httpget.h"
 #include "osutils.h"
+#include "palettecolours.h"
 #include "platform.h"
 #include "session.h"
 #include "structutil.h"
@@ -308,7 +309,9 @@ void Tfmkelomain::StatusNotice(const QString& name, const QString& text, const Q
         return;
     auto* notice = new TElidedLabel(text, this);
     notice->setObjectName(name);
-    notice->setStyleSheet(QStringLiteral("color: #c00000;"));
+    QPalette red = notice->palette();
+    red.setColor(QPalette::WindowText, AlertColour(red));
+    notice->setPalette(red);
     if (!toolTip.isEmpty())
         notice->setToolTip(text + u'\n' + toolTip);
     // Whole where the bar has room for it, shortened in the middle (never cut) where it has not.

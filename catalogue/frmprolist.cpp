@@ -259,7 +259,7 @@ void Tframepro::listproAdvancedCustomDrawItem(QTreeWidgetItem* item) {
     const bool blue = item->text(ColFav) == kFav;
     for (int c = 0; c < ColCount; ++c) {
         if (blue)
-            item->setForeground(c, QBrush(Qt::blue));
+            item->setForeground(c, ui->listpro->palette().brush(QPalette::Link));
         else
             item->setData(c, Qt::ForegroundRole, QVariant()); // the list's own colour
     }

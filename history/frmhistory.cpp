@@ -92,8 +92,8 @@ void Tfmhistory::Search() {
         for (int c = 0; c < 7; ++c)
             table->setItem(n, c, new QTableWidgetItem(cells[c]));
         table->item(n, kColSms)->setToolTip(text);
-        table->item(n, kColMobile)->setForeground(Qt::blue);
-        table->item(n, kColCode)->setForeground(Qt::blue);
+        table->item(n, kColMobile)->setForeground(table->palette().brush(QPalette::Link));
+        table->item(n, kColCode)->setForeground(table->palette().brush(QPalette::Link));
     }
     table->setUpdatesEnabled(true);
     ui->lblcount->setText(

@@ -17,13 +17,11 @@ Tfmwait::Tfmwait(THttpPipeline* pipeline)
     // Nothing here needs the keyboard: the main window stays the active one, also where no window manager
     // would hand the focus back when this one goes.
     setAttribute(Qt::WA_ShowWithoutActivating);
-    // A blue underlined link; a plain label is cheaper to build than rich text.
+    // An underlined link in the palette's link colour; a plain label is cheaper to build than rich text.
     QFont font = ui->Label1->font();
     font.setUnderline(true);
     ui->Label1->setFont(font);
-    QPalette palette = ui->Label1->palette();
-    palette.setColor(QPalette::WindowText, Qt::blue);
-    ui->Label1->setPalette(palette);
+    ui->Label1->setForegroundRole(QPalette::Link);
     ui->Label1->installEventFilter(this);
 }
 

@@ -5,6 +5,7 @@
 #include "frmgetone.h"
 #include "historystore.h"
 #include "osutils.h"
+#include "palettecolours.h"
 #include "pipeline.h"
 #include "platform.h"
 #include "session.h"
@@ -37,6 +38,10 @@ Tfrmcode::Tfrmcode(THttpPipeline* pipeline, QWidget* parent)
     ui->imglink->setPixmap(style()->standardIcon(QStyle::SP_DirLinkIcon).pixmap(16, 16));
     ui->imglink->hide();
     ui->linklbl->hide();
+    StyleAsLink(ui->linklbl);
+    // The notes panel stands out like a list, in the palette's colours.
+    ui->Panel1->setBackgroundRole(QPalette::Base);
+    ui->lblinfo->setForegroundRole(QPalette::Text);
     ui->cbopro->setStyleSheet(QStringLiteral("QComboBox QAbstractItemView::item { min-height: 20px; }"));
     // White behind the frames (each frame draws as on a window again). Not a style sheet: one on the scroll area
     // would put every widget of every frame through the style-sheet style, which keeps its rules for each of

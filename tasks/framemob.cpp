@@ -2,6 +2,7 @@
 
 #include "dllimport.h"
 #include "gethttp.h"
+#include "palettecolours.h"
 #include "platform.h"
 #include "secondtick.h"
 #include "servicerequest.h"
@@ -50,17 +51,9 @@ void setTextColour(QWidget* w, const QColor& colour, QPalette::ColorRole role = 
     w->setPalette(palette);
 }
 
-// A clickable label: blue and underlined while it is enabled, the plain disabled look otherwise.
-void styleLink(QWidget* w) {
-    setTextColour(w, Qt::blue);
-    QFont font = w->font();
-    font.setUnderline(w->isEnabled());
-    w->setFont(font);
-}
-
 void disableLink(QWidget* w) {
     w->setEnabled(false);
-    styleLink(w);
+    StyleAsLink(w); // no underline now
 }
 
 } // namespace
@@ -70,12 +63,10 @@ Tframemob::Tframemob(QWidget* parent) : QWidget(parent), ui(new Ui::Tframemob) {
     setBackgroundRole(QPalette::Window); // not the white of the list it sits in: its labels keep their colours
     setFixedHeight(135);
     for (QWidget* w : {ui->Label3, ui->Label5, ui->lblget})
-        styleLink(w);
-    setTextColour(ui->lbltip, QColor(0x80, 0, 0));
-    setTextColour(ui->lblleft, Qt::gray);
-    QPalette strip = ui->pnlcode->palette();
-    strip.setColor(QPalette::Window, Qt::white);
-    ui->pnlcode->setPalette(strip);
+        StyleAsLink(w);
+    setTextColour(ui->lbltip, AlertColour(palette(), QPalette::Base));
+    // The code strip stands out as the place of the code, in the palette's own colours.
+    ui->pnlcode->setBackgroundRole(QPalette::Base);
     // Its text changes with every poll: at a fixed size that costs a repaint of the label, no layout pass.
     ui->lblget->setFixedHeight(ui->lblget->sizeHint().height());
     for (QWidget* w : {static_cast<QWidget*>(ui->edtmob), static_cast<QWidget*>(ui->Label3),
@@ -314,7 +305,7 @@ void Tframemob::AddCode(const QString& code, bool hasLetters) {
     label->setObjectName(QStringLiteral("code%1").arg(codeLabels.size() + 1));
     label->setCursor(Qt::PointingHandCursor);
     label->setToolTip(hasLetters ? kLettersHint + QStringLiteral("\n点击复制") : QStringLiteral("点击复制"));
-    setTextColour(label, Qt::blue);
+    label->setForegroundRole(QPalette::Link);
     label->installEventFilter(this);
     auto* layout = static_cast<QHBoxLayout*>(ui->pnlcode->layout());
     layout->insertWidget(layout->count() - 1, label); // before the spacer: oldest on the left
@@ -364,7 +355,7 @@ void Tframemob::edtmobClick() {
     if (bshowtip)
         Guide(ui->Memo1, QStringLiteral("点击此处可复制“短信内容”"));
     copyText(Mobile());
-    setTextColour(ui->edtmob, Qt::red, QPalette::Text); // copied
+    setTextColour(ui->edtmob, AlertColour(palette(), QPalette::Base), QPalette::Text); // copied
     ShowNotice(Mobile() + QStringLiteral(" 号码已复制"), true, 10);
 }
 
@@ -393,7 +384,8 @@ void Tframemob::CodeLabelClick(QLabel* label) {
         bshowtip = false;
         Guide(nullptr, QString());
     }
-    setTextColour(label, Qt::red); // copied
+    label->setForegroundRole(QPalette::WindowText);
+    setTextColour(label, AlertColour(palette(), QPalette::Base)); // copied
     copyCode(label->text().trimmed());
 }
 

@@ -11,6 +11,7 @@
 Tfmpara::Tfmpara(QWidget* owner) : QDialog(owner), ui(new Ui::Tfmpara) {
     ui->setupUi(this);
     setWindowFlag(Qt::Tool);
+    ui->Label3->setForegroundRole(QPalette::Link); // the hint stands out, in light and dark themes alike
     // edttimeKeyPress: digits only, typed or pasted.
     ui->edttime->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), this));
     connect(ui->UpDown1, &QScrollBar::valueChanged, this,

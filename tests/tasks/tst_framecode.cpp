@@ -5,6 +5,7 @@
 #include "historystore.h"
 #include "pipeline.h"
 #include "pluginrecorder.h"
+#include "readability.h"
 #include "recordingpipelineview.h"
 #include "recordingplatform.h"
 #include "scriptedserver.h"
@@ -58,6 +59,7 @@ private Q_SLOTS:
     void answerNotices();
     void framesStack();
     void framesOnWhite();
+    void readableInDark();
     void chargesRefreshFigures();
     void numberListLimits_data();
     void numberListLimits();
@@ -419,6 +421,17 @@ void TestFramecode::framesOnWhite() {
             blue = c.blue() > 150 && c.red() < 100 && c.green() < 100;
         }
     QVERIFY(blue);
+}
+
+void TestFramecode::readableInDark() {
+    // The notes panel, the link and the frames in a dark theme: every text at 4.5:1 or better.
+    const QPalette before = QApplication::palette();
+    QApplication::setPalette(DarkPalette());
+    loadFavourites();
+    choose(2);
+    getNumbers("13800000001|0");
+    QCOMPARE(HardToRead(page), QStringList());
+    QApplication::setPalette(before);
 }
 
 void TestFramecode::chargesRefreshFigures() {

@@ -1,6 +1,7 @@
 #include "dllimport.h"
 #include "framemob.h"
 #include "pluginrecorder.h"
+#include "readability.h"
 #include "recordingplatform.h"
 #include "scriptedserver.h"
 #include "secondtick.h"
@@ -9,6 +10,7 @@
 #include "structutil.h"
 #include "taskanswers.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
 #include <QGroupBox>
@@ -20,6 +22,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStyle>
 #include <QTest>
 #include <QTimer>
 
@@ -62,6 +65,8 @@ private Q_SLOTS:
     void autoCopy_data();
     void autoCopy();
     void codeWithLettersUnderDigitsOnly();
+    void readableInLightAndDark_data();
+    void readableInLightAndDark();
 
 private:
     Tframemob* makeSendFrame(int type);
@@ -374,7 +379,8 @@ void TestFramemob::copying() {
     QCOMPARE(call.value(4).toInt(), itime);
     if (target == QLatin1String("code1") || target == QLatin1String("edtmob")) { // marked as copied
         const QPalette::ColorRole role = qobject_cast<QLineEdit*>(widget) ? QPalette::Text : QPalette::WindowText;
-        QCOMPARE(widget->palette().color(role), QColor(Qt::red));
+        const QColor mark = widget->palette().color(role);
+        QVERIFY2(mark.red() > 2 * mark.green() && mark.red() > 2 * mark.blue(), qPrintable(mark.name())); // red
     }
 }
 
@@ -665,6 +671,30 @@ void TestFramemob::autoCopy() {
     QCOMPARE(arrived.first(), (QVariantList{QStringLiteral("您的验证码是 4321"), QStringLiteral("4321")}));
     QCOMPARE(QGuiApplication::clipboard()->text(), on ? QStringLiteral("4321") : QStringLiteral("before"));
     QCOMPARE(notices().contains(QStringLiteral("4321 验证码已复制/10")), on);
+}
+
+void TestFramemob::readableInLightAndDark_data() {
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("light") << false;
+    QTest::newRow("dark") << true;
+}
+
+void TestFramemob::readableInLightAndDark() {
+    // Every text of a frame, polling, with its code, marked as copied and sending, reads at 4.5:1 or better in the
+    // palette in use.
+    QFETCH(bool, dark);
+    const QPalette before = QApplication::palette();
+    QApplication::setPalette(dark ? DarkPalette() : QApplication::style()->standardPalette());
+    makeFrame();
+    QCOMPARE(HardToRead(frame), QStringList());
+    frame->ShowVcode(QStringLiteral("OK|验证码4321"));
+    QTest::mouseClick(frame->findChild<QWidget*>(QStringLiteral("code1")), Qt::LeftButton, {}, QPoint(2, 2));
+    QTest::mouseClick(frame->findChild<QWidget*>(QStringLiteral("edtmob")), Qt::LeftButton, {}, QPoint(2, 2));
+    QCOMPARE(HardToRead(frame), QStringList());
+    makeSendFrame(2);
+    frame->findChild<QLineEdit*>(QStringLiteral("edtsms"))->setText(QStringLiteral("注册"));
+    QCOMPARE(HardToRead(frame), QStringList());
+    QApplication::setPalette(before);
 }
 
 void TestFramemob::codeWithLettersUnderDigitsOnly() {

@@ -32,7 +32,7 @@ private Q_SLOTS:
     void interval();
     void blankKeywords_data();
     void blankKeywords();
-    void enterClosesWithoutSaving();
+    void enterSaves();
     void savedKeys();
     void testDialog_data();
     void testDialog();
@@ -226,7 +226,8 @@ void TestFrmpara::blankKeywords() {
     }
 }
 
-void TestFrmpara::enterClosesWithoutSaving() {
+void TestFrmpara::enterSaves() {
+    // Enter keeps what was typed (保存 is the default button); Escape is the way out without saving.
     const bool ok = execute([&](Tfmpara* para) {
         child<QRadioButton>(para, "rbnz")->setChecked(true);
         child<QCheckBox>(para, "chkcode")->setChecked(false);
@@ -235,10 +236,15 @@ void TestFrmpara::enterClosesWithoutSaving() {
         keys->setFocus();
         QTest::keyClick(keys, Qt::Key_Return);
     });
-    QVERIFY(!ok);
-    QCOMPARE(sys.GetKey(), QStringLiteral("验证码,校检码,激活码"));
-    QCOMPARE(sys.CodeType, qint8(0));
-    QVERIFY(sys.AutoGetCode);
+    QVERIFY(ok);
+    QCOMPARE(sys.GetKey(), QStringLiteral("短信码"));
+    QCOMPARE(sys.CodeType, qint8(1));
+    QVERIFY(!sys.AutoGetCode);
+    QVERIFY(!execute([&](Tfmpara* para) {
+        child<QLineEdit>(para, "edtselkey")->setText(QStringLiteral("别的"));
+        QTest::keyClick(para, Qt::Key_Escape);
+    }));
+    QCOMPARE(sys.GetKey(), QStringLiteral("短信码"));
 }
 
 void TestFrmpara::savedKeys() {

@@ -1,0 +1,14 @@
+#include "palettecolours.h"
+
+#include <QWidget>
+
+QColor AlertColour(const QPalette& palette, QPalette::ColorRole background) {
+    return palette.color(background).lightnessF() > 0.5 ? QColor(0xb0, 0x00, 0x00) : QColor(0xff, 0x8a, 0x80);
+}
+
+void StyleAsLink(QWidget* w) {
+    w->setForegroundRole(QPalette::Link);
+    QFont font = w->font();
+    font.setUnderline(w->isEnabled());
+    w->setFont(font);
+}
