@@ -120,6 +120,7 @@ void Tfmkelomain::EnsureBuilt() {
     Plugin = new TPlugin(this); // the frames' guides and notices
     ui->setupUi(this);
     setWindowTitle(MyExeAppName + QStringLiteral(" V") + ClientVersion());
+    RestorePlace();
     // In the tab row, after the tabs (which are wider here than the designed 145 pixels).
     if (const auto* tabs = ui->PageControl1->findChild<QTabBar*>())
         ui->chktop->move(std::max(ui->chktop->x(), tabs->sizeHint().width() + 8), ui->chktop->y());
@@ -748,7 +749,27 @@ void Tfmkelomain::showEvent(QShowEvent* event) {
         bclose = false;
 }
 
+void Tfmkelomain::RestorePlace() {
+    const TWindowPlace place = settings->Place();
+    if (place.normal.width() <= 0 || place.normal.height() <= 0)
+        return;
+    const QSize size = place.normal.size().expandedTo(minimumSize());
+    // Where it was only while that spot is on a screen still there: a second monitor may be gone.
+    if (QGuiApplication::screenAt(place.normal.center()))
+        setGeometry(QRect(place.normal.topLeft(), size)); // the inside of the frame, as it was saved
+    else
+        resize(size);
+    if (place.maximized)
+        setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+void Tfmkelomain::SavePlace() {
+    SettingsWritten(settings->SavePlace({isMaximized() ? normalGeometry() : geometry(), isMaximized()}));
+}
+
 void Tfmkelomain::hideEvent(QHideEvent* event) {
+    if (!event->spontaneous() && ui)
+        SavePlace(); // to the tray, signed out or ending: the next start opens it here again
     QMainWindow::hideEvent(event);
     if (!event->spontaneous())
         bclose = true;

@@ -121,6 +121,9 @@ protected:
     void hideEvent(QHideEvent* event) override;                 // FormHide
 
 private:
+    // The window's size, place and maximised state, kept in client.cfg between runs.
+    void RestorePlace();
+    void SavePlace();
     void CreatePages();
     void FreePages();
     void SettingsWritten(bool ok);

@@ -106,6 +106,25 @@ bool TSettingsFile::SetFirstTip() {
     return file.writeBool(kSection, QStringLiteral("firsttip"), true);
 }
 
+TWindowPlace TSettingsFile::Place() const {
+    TWindowPlace place;
+    place.normal = QRect(file.readInteger(kSection, QStringLiteral("winx"), 0),
+                         file.readInteger(kSection, QStringLiteral("winy"), 0),
+                         file.readInteger(kSection, QStringLiteral("winwidth"), 0),
+                         file.readInteger(kSection, QStringLiteral("winheight"), 0));
+    place.maximized = file.readBool(kSection, QStringLiteral("winmaximized"), false);
+    return place;
+}
+
+bool TSettingsFile::SavePlace(const TWindowPlace& place) {
+    file.setString(kSection, QStringLiteral("winx"), QString::number(place.normal.x()));
+    file.setString(kSection, QStringLiteral("winy"), QString::number(place.normal.y()));
+    file.setString(kSection, QStringLiteral("winwidth"), QString::number(place.normal.width()));
+    file.setString(kSection, QStringLiteral("winheight"), QString::number(place.normal.height()));
+    file.setString(kSection, QStringLiteral("winmaximized"), place.maximized ? QStringLiteral("1") : QStringLiteral("0"));
+    return file.save();
+}
+
 bool TSettingsFile::FirstDone() const {
     return file.readBool(kSection, QStringLiteral("first"), false);
 }

@@ -2,6 +2,7 @@
 
 #include "profilefile.h"
 
+#include <QRect>
 #include <QString>
 
 struct TUserInfo;
@@ -16,6 +17,13 @@ struct TClientConfig {
     QString homeurl, helpurl, apiurl, contacturl, levelurl;
     QString updatekey; // minisign public key of update packages; empty refuses every package
     QString cafile;    // an extra certificate authority (PEM) for https hosts; relative to the client's folder
+};
+
+// Where the main window was: its normal (not maximised) frame, and whether it was maximised. An empty rect: never
+// stored.
+struct TWindowPlace {
+    QRect normal;
+    bool maximized = false;
 };
 
 // client.cfg beside the executable, section "config". Writes return false when the file could not be written;
@@ -35,6 +43,9 @@ public:
     // with passwordInFile (else the desktop's secret store keeps it and "pwd" is empty).
     bool Save(const TUserInfo& user, const TSysInfo& sys, bool passwordInFile);
     bool SetFirstTip();
+    // The main window's place: "winx", "winy", "winwidth", "winheight", "winmaximized".
+    TWindowPlace Place() const;
+    bool SavePlace(const TWindowPlace& place);
 
     // The first-start work (desktop shortcut) has been done.
     bool FirstDone() const;

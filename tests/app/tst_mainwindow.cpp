@@ -1,4 +1,5 @@
 #include "clientfixture.h"
+#include "clientwindows.h"
 #include "desktopplatform.h"
 #include "framecode.h"
 #include "frmgetone.h"
@@ -46,6 +47,9 @@ private Q_SLOTS:
     void keepOnTop();
     void messageBoxLooksLikeTheProgram();
     void browserThatOpensNothingIsSeen_data();
+    void placeKeptBetweenRuns();
+    void placeOffAnyScreenIsNotRestored();
+    void leastSizeFitsASmallLaptop();
     void browserThatOpensNothingIsSeen();
 
 private:
@@ -391,6 +395,50 @@ void TestMainWindow::messageBoxLooksLikeTheProgram() {
     QVERIFY2((centre - fmlogin->frameGeometry().center()).manhattanLength() <= 8,
              qPrintable(QStringLiteral("%1,%2").arg(centre.x()).arg(centre.y())));
     QVERIFY(!(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+}
+
+void TestMainWindow::placeKeptBetweenRuns() {
+    // Size, place and the maximised state come back at the next start, from client.cfg.
+    client->start();
+    QVERIFY(client->signIn());
+    const QRect place(60, 50, 900, 470);
+    fmkelomain->setGeometry(place);
+    fmkelomain->findChild<QAction*>(QStringLiteral("N12"))->trigger(); // signed out: the window goes
+    QVERIFY(client->configText().contains(QLatin1String("winx=60\nwiny=50\nwinwidth=900\nwinheight=470\nwinmaximized=0")));
+    FreeClientWindows();
+    CreateClientWindows();
+    QVERIFY(QTest::qWaitFor([] { return fmkelomain->IsBuilt(); }, 30000));
+    QVERIFY(client->signIn());
+    QCOMPARE(fmkelomain->geometry(), place);
+
+    fmkelomain->showMaximized();
+    fmkelomain->findChild<QAction*>(QStringLiteral("N12"))->trigger();
+    FreeClientWindows();
+    CreateClientWindows();
+    QVERIFY(QTest::qWaitFor([] { return fmkelomain->IsBuilt(); }, 30000));
+    QVERIFY(client->signIn());
+    QVERIFY(fmkelomain->isMaximized());
+    QCOMPARE(fmkelomain->normalGeometry(), place);
+}
+
+void TestMainWindow::placeOffAnyScreenIsNotRestored() {
+    // A place on a monitor that is no longer there: the size comes back, the window stays on a screen.
+    client->writeConfig({QStringLiteral("first=1"), QStringLiteral("winx=5000"), QStringLiteral("winy=4000"),
+                         QStringLiteral("winwidth=900"), QStringLiteral("winheight=470")});
+    client->start();
+    QVERIFY(client->signIn());
+    QCOMPARE(fmkelomain->size(), QSize(900, 470));
+    QVERIFY(QGuiApplication::screenAt(fmkelomain->geometry().center()));
+}
+
+void TestMainWindow::leastSizeFitsASmallLaptop() {
+    // At 150 % (QT_SCALE_FACTOR=1.5 multiplies every logical size) the least window, its frame and a panel fit a
+    // 1366x768 screen: the task list scrolls instead.
+    client->start();
+    QVERIFY(client->signIn());
+    const QSize least = fmkelomain->minimumSize().expandedTo(fmkelomain->minimumSizeHint());
+    QVERIFY2(least.width() * 1.5 <= 1366 && least.height() * 1.5 + 40 * 1.5 <= 768 - 32,
+             qPrintable(QStringLiteral("%1x%2").arg(least.width()).arg(least.height())));
 }
 
 void TestMainWindow::browserThatOpensNothingIsSeen_data() {
