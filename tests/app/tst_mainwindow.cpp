@@ -8,8 +8,10 @@
 #include "frmwait.h"
 #include "session.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFile>
 #include <QFrame>
 #include <QLabel>
@@ -50,6 +52,7 @@ private Q_SLOTS:
     void placeKeptBetweenRuns();
     void placeOffAnyScreenIsNotRestored();
     void leastSizeFitsASmallLaptop();
+    void everyControlHasAName();
     void browserThatOpensNothingIsSeen();
 
 private:
@@ -404,7 +407,8 @@ void TestMainWindow::placeKeptBetweenRuns() {
     const QRect place(60, 50, 900, 470);
     fmkelomain->setGeometry(place);
     fmkelomain->findChild<QAction*>(QStringLiteral("N12"))->trigger(); // signed out: the window goes
-    QVERIFY(client->configText().contains(QLatin1String("winx=60\nwiny=50\nwinwidth=900\nwinheight=470\nwinmaximized=0")));
+    QVERIFY(
+        client->configText().contains(QLatin1String("winx=60\nwiny=50\nwinwidth=900\nwinheight=470\nwinmaximized=0")));
     FreeClientWindows();
     CreateClientWindows();
     QVERIFY(QTest::qWaitFor([] { return fmkelomain->IsBuilt(); }, 30000));
@@ -439,6 +443,46 @@ void TestMainWindow::leastSizeFitsASmallLaptop() {
     const QSize least = fmkelomain->minimumSize().expandedTo(fmkelomain->minimumSizeHint());
     QVERIFY2(least.width() * 1.5 <= 1366 && least.height() * 1.5 + 40 * 1.5 <= 768 - 32,
              qPrintable(QStringLiteral("%1x%2").arg(least.width()).arg(least.height())));
+}
+
+namespace {
+
+// The controls under root that take the focus and that a screen reader would read without a name (or with the
+// window's title for one), as "objectName: name".
+QStringList nameless(QWidget* root) {
+    QStringList found;
+    const QString title = root->window()->windowTitle();
+    for (QWidget* w : root->findChildren<QWidget*>()) {
+        if (!(w->focusPolicy() & Qt::TabFocus) || !w->isVisibleTo(root) || w->objectName().startsWith("qt_"))
+            continue;
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
+        const QString name = a ? a->text(QAccessible::Name).trimmed() : QString();
+        if (name.isEmpty() || name == title)
+            found.append(w->objectName() + QStringLiteral(": ") + name);
+    }
+    return found;
+}
+
+} // namespace
+
+void TestMainWindow::everyControlHasAName() {
+    client->server.script(QStringLiteral("getfavpro"), "1\r\n1002`京东`jd.com`1`2`x`说明`10690001\r\n");
+    client->server.script(QStringLiteral("getinfo"), "13800000001|x");
+    client->server.script(QStringLiteral("getVcodeAndHoldMobilenum"), "OK|验证码4321");
+    client->start();
+    QVERIFY(client->waitForHost());
+    QVERIFY2(nameless(fmlogin).isEmpty(), qPrintable(nameless(fmlogin).join(QStringLiteral("; "))));
+    QVERIFY(client->signIn());
+    QTRY_VERIFY(fmkelomain->objfmcode->FavouritesLoaded() && fmkelomain->Pipeline()->bhttpdone);
+    client->mainChild<QComboBox>("cbopro")->setCurrentIndex(1);
+    QTest::mouseClick(client->mainChild<QPushButton>("btnget"), Qt::LeftButton);
+    QTRY_COMPARE(fmkelomain->objfmcode->Frames().size(), 1);
+    QVERIFY2(nameless(fmkelomain).isEmpty(), qPrintable(nameless(fmkelomain).join(QStringLiteral("; "))));
+    auto* tabs = client->mainChild<QTabWidget>("PageControl1");
+    tabs->setCurrentIndex(1);
+    QVERIFY2(nameless(fmkelomain).isEmpty(), qPrintable(nameless(fmkelomain).join(QStringLiteral("; "))));
+    QVERIFY2(nameless(FrmGetOne).isEmpty(), qPrintable(nameless(FrmGetOne).join(QStringLiteral("; "))));
+    QVERIFY(fmwait->windowTitle() != QLatin1String("fmwait"));
 }
 
 void TestMainWindow::browserThatOpensNothingIsSeen_data() {

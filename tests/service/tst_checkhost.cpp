@@ -18,11 +18,19 @@ private Q_SLOTS:
     void secureHostNeverAskedInPlain();
 
 private:
-    QString probe(const QString& hosts, bool* certificateRejected = nullptr);
+    QString probe(const QString& hosts, bool* certificateRejected = nullptr, const TTiming& limits = FastTiming());
 };
 
-QString TestCheckHost::probe(const QString& hosts, bool* certificateRejected) {
-    const TTimingScope timing(FastTiming());
+// Limits a TLS handshake meets on a loaded machine: only dead hosts would wait for them.
+TTiming handshakeTiming() {
+    TTiming t = FastTiming();
+    t.probeConnectMs = 20000;
+    t.probeTotalMs = 30000;
+    return t;
+}
+
+QString TestCheckHost::probe(const QString& hosts, bool* certificateRejected, const TTiming& limits) {
+    const TTimingScope timing(limits);
     TCheckHost checker(hosts);
     QSignalSpy ended(&checker, &QThread::finished);
     checker.start();
@@ -142,14 +150,14 @@ void TestCheckHost::secureHosts() {
     plain.script(QStringLiteral("/check.txt"), "OK");
     SetCaFile(withCaFile ? ca.caFile() : QString());
     bool rejected = false;
-    const QString chosen = probe(server.host() + u'|' + plain.host(), &rejected);
+    const QString chosen = probe(server.host() + u'|' + plain.host(), &rejected, handshakeTiming());
     SetCaFile(QString());
     QVERIFY(server.host().startsWith(QLatin1String("https://")));
     QCOMPARE(chosen, accepted ? server.host() : plain.host());
     QCOMPARE(server.requestsOf(QStringLiteral("/check.txt")).size(), accepted ? 1 : 0);
     // The last host alone: the probe says its certificate was the trouble.
     if (!accepted) {
-        QCOMPARE(probe(server.host(), &rejected), server.host());
+        QCOMPARE(probe(server.host(), &rejected, handshakeTiming()), server.host());
         QVERIFY(rejected);
     } else {
         QVERIFY(!rejected);
@@ -161,7 +169,7 @@ void TestCheckHost::secureHostNeverAskedInPlain() {
     ScriptedServer plain;
     plain.script(QStringLiteral("/check.txt"), "OK");
     const QString secure = QStringLiteral("https://127.0.0.1:%1").arg(plain.port());
-    QCOMPARE(probe(secure), secure);
+    QCOMPARE(probe(secure, nullptr, handshakeTiming()), secure);
     QVERIFY(plain.requestsOf(QStringLiteral("/check.txt")).isEmpty());
 }
 
