@@ -1,5 +1,6 @@
 #include "framecode.h"
 
+#include "actionlabel.h"
 #include "dllimport.h"
 #include "framemob.h"
 #include "frmgetone.h"
@@ -39,6 +40,7 @@ Tfrmcode::Tfrmcode(THttpPipeline* pipeline, QWidget* parent)
     ui->imglink->hide();
     ui->linklbl->hide();
     StyleAsLink(ui->linklbl);
+    MakeActionLabel(ui->linklbl);
     // The notes panel stands out like a list, in the palette's colours.
     ui->Panel1->setBackgroundRole(QPalette::Base);
     ui->lblinfo->setForegroundRole(QPalette::Text);

@@ -1,5 +1,6 @@
 #include "framemob.h"
 
+#include "actionlabel.h"
 #include "dllimport.h"
 #include "gethttp.h"
 #include "palettecolours.h"
@@ -13,8 +14,10 @@
 
 #include "ui_frmmobtask.h"
 
+#include <QAccessible>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QMutexLocker>
 #include <QRandomGenerator>
@@ -62,8 +65,10 @@ Tframemob::Tframemob(QWidget* parent) : QWidget(parent), ui(new Ui::Tframemob) {
     ui->setupUi(this);
     setBackgroundRole(QPalette::Window); // not the white of the list it sits in: its labels keep their colours
     setFixedHeight(135);
-    for (QWidget* w : {ui->Label3, ui->Label5, ui->lblget})
+    for (QLabel* w : {ui->Label3, ui->Label5, ui->lblget}) {
         StyleAsLink(w);
+        MakeActionLabel(w);
+    }
     setTextColour(ui->lbltip, AlertColour(palette(), QPalette::Base));
     // The code strip stands out as the place of the code, in the palette's own colours.
     ui->pnlcode->setBackgroundRole(QPalette::Base);
@@ -306,10 +311,15 @@ void Tframemob::AddCode(const QString& code, bool hasLetters) {
     label->setCursor(Qt::PointingHandCursor);
     label->setToolTip(hasLetters ? kLettersHint + QStringLiteral("\n点击复制") : QStringLiteral("点击复制"));
     label->setForegroundRole(QPalette::Link);
+    MakeActionLabel(label);
+    label->setAccessibleName(QStringLiteral("验证码 ") + code);
     label->installEventFilter(this);
     auto* layout = static_cast<QHBoxLayout*>(ui->pnlcode->layout());
     layout->insertWidget(layout->count() - 1, label); // before the spacer: oldest on the left
     codeLabels.append(label);
+    // A screen reader says that a code has come.
+    QAccessibleEvent arrived(label, QAccessible::Alert);
+    QAccessible::updateAccessibility(&arrived);
 }
 
 void Tframemob::ClearCodes() {
@@ -318,6 +328,12 @@ void Tframemob::ClearCodes() {
 }
 
 bool Tframemob::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy)) {
+        if (auto* label = qobject_cast<QLabel*>(watched); label && codeLabels.contains(label)) {
+            CodeLabelClick(label);
+            return true;
+        }
+    }
     if (event->type() != QEvent::MouseButtonRelease || static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton)
         return QWidget::eventFilter(watched, event);
     // Filters see the clicks of a disabled control too (an ended task's lblget): it must do nothing.
@@ -384,8 +400,7 @@ void Tframemob::CodeLabelClick(QLabel* label) {
         bshowtip = false;
         Guide(nullptr, QString());
     }
-    label->setForegroundRole(QPalette::WindowText);
-    setTextColour(label, AlertColour(palette(), QPalette::Base)); // copied
+    setTextColour(label, AlertColour(palette(), QPalette::Base), QPalette::Link); // copied
     copyCode(label->text().trimmed());
 }
 

@@ -10,6 +10,7 @@
 #include "structutil.h"
 #include "taskanswers.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
@@ -66,6 +67,7 @@ private Q_SLOTS:
     void autoCopy();
     void codeWithLettersUnderDigitsOnly();
     void readableInLightAndDark_data();
+    void keyboardAndScreenReader();
     void readableInLightAndDark();
 
 private:
@@ -378,7 +380,7 @@ void TestFramemob::copying() {
     QCOMPARE(call.value(2), QStringLiteral("1"));
     QCOMPARE(call.value(4).toInt(), itime);
     if (target == QLatin1String("code1") || target == QLatin1String("edtmob")) { // marked as copied
-        const QPalette::ColorRole role = qobject_cast<QLineEdit*>(widget) ? QPalette::Text : QPalette::WindowText;
+        const QPalette::ColorRole role = qobject_cast<QLineEdit*>(widget) ? QPalette::Text : widget->foregroundRole();
         const QColor mark = widget->palette().color(role);
         QVERIFY2(mark.red() > 2 * mark.green() && mark.red() > 2 * mark.blue(), qPrintable(mark.name())); // red
     }
@@ -671,6 +673,34 @@ void TestFramemob::autoCopy() {
     QCOMPARE(arrived.first(), (QVariantList{QStringLiteral("您的验证码是 4321"), QStringLiteral("4321")}));
     QCOMPARE(QGuiApplication::clipboard()->text(), on ? QStringLiteral("4321") : QStringLiteral("before"));
     QCOMPARE(notices().contains(QStringLiteral("4321 验证码已复制/10")), on);
+}
+
+void TestFramemob::keyboardAndScreenReader() {
+    // The code and the links of a frame are buttons to the keyboard and to a screen reader.
+    makeFrame();
+    QSignalSpy released(frame.data(), &Tframemob::ReleaseClicked);
+    frame->ShowVcode(QStringLiteral("OK|验证码4321"));
+    auto* code = frame->findChild<QLabel*>(QStringLiteral("code1"));
+    QVERIFY(code->focusPolicy() & Qt::TabFocus);
+    QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(code);
+    QCOMPARE(reader->role(), QAccessible::Button);
+    QCOMPARE(reader->text(QAccessible::Name), QStringLiteral("验证码 4321"));
+    QVERIFY(reader->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+
+    for (const auto& [key, modifiers] : {std::pair{Qt::Key_Space, Qt::NoModifier}, {Qt::Key_C, Qt::ControlModifier}}) {
+        QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+        QTest::keyClick(code, key, modifiers);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("4321"));
+    }
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    reader->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("4321"));
+
+    auto* release = frame->findChild<QLabel*>(QStringLiteral("Label3"));
+    QCOMPARE(QAccessible::queryAccessibleInterface(release)->role(), QAccessible::Button);
+    QCOMPARE(QAccessible::queryAccessibleInterface(release)->text(QAccessible::Name), QStringLiteral("释放号码"));
+    QTest::keyClick(release, Qt::Key_Return);
+    QCOMPARE(released.size(), 1);
 }
 
 void TestFramemob::readableInLightAndDark_data() {
