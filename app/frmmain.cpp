@@ -471,6 +471,10 @@ void Tfmkelomain::SetWaitState(bool bdone) {
     if (bdone) {
         if (!ui->PageControl1->isEnabled())
             ui->PageControl1->setEnabled(true);
+        // The pages lost the focus while they were disabled: it goes back to the control that sent the request
+        // (an answer's handler may move it on, to a new frame say).
+        if (QWidget* back = std::exchange(focusBeforeWait, nullptr); back && back->isEnabled() && back->isVisible())
+            back->setFocus(Qt::OtherFocusReason);
         if (fmwait) {
             // A window system may give the wait window the focus after all: it goes back, and only then.
             const bool hadFocus = fmwait->isActiveWindow();
@@ -480,8 +484,11 @@ void Tfmkelomain::SetWaitState(bool bdone) {
         }
         return;
     }
-    if (ui->PageControl1->isEnabled())
+    if (ui->PageControl1->isEnabled()) {
+        if (QWidget* focus = QApplication::focusWidget(); focus && ui->PageControl1->isAncestorOf(focus))
+            focusBeforeWait = focus;
         ui->PageControl1->setEnabled(false);
+    }
     if (!fmwait)
         return;
     const QRect outer = frameGeometry();

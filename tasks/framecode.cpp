@@ -17,6 +17,7 @@
 
 #include "ui_framecode.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLocale>
@@ -312,6 +313,8 @@ void Tfrmcode::getMobilenum(const QString& sRtn) {
             if (showtip)
                 Q_EMIT FirstTipShown();
         }
+        if (!numbers.isEmpty())
+            Frames().first()->FocusNumber(); // the keyboard goes on where the new numbers are
         Q_EMIT AccountFiguresWanted();
         return;
     }
@@ -382,15 +385,19 @@ Tframemob* Tfrmcode::MakeFrame(const TFavPro& pro, const QString& mob, bool bloc
     frame->setObjectName(QStringLiteral("task%1").arg(iMaxID));
     frame->historyKey = QUuid::createUuid().toString(QUuid::WithoutBraces);
     connect(frame, &Tframemob::Charged, this, &Tfrmcode::AccountCharged);
+    // The frame goes before the request is sent: the keyboard focus, in it, moves on while the page still takes it.
     connect(frame, &Tframemob::ReleaseClicked, this, [this, frame] {
         RecordEnd(frame, TTaskOutcome::Released);
-        FreeNum(frame->Mobile());
+        const QString mob = frame->Mobile();
         DelFrame(frame->objectName());
+        FreeNum(mob);
     });
     connect(frame, &Tframemob::IgnoreClicked, this, [this, frame] {
         RecordEnd(frame, TTaskOutcome::Blacklisted);
-        IgnoreMob(frame->sPid, frame->Mobile().trimmed());
+        const QString pid = frame->sPid;
+        const QString mob = frame->Mobile().trimmed();
         DelFrame(frame->objectName());
+        IgnoreMob(pid, mob);
     });
     connect(frame, &Tframemob::PollingEnded, this, [this, frame](TTaskOutcome outcome) { RecordEnd(frame, outcome); });
     connect(frame, &Tframemob::SmsArrived, this, [this, frame](const QString& sms, const QString& code) {
@@ -438,6 +445,13 @@ void Tfrmcode::DelFrame(const QString& fname) {
     for (auto it = frames.crbegin(); it != frames.crend(); ++it) {
         if ((*it)->objectName() != fname)
             continue;
+        if ((*it)->isAncestorOf(QApplication::focusWidget())) { // the keyboard stays on the page
+            const qsizetype at = frames.indexOf(*it);
+            if (Tframemob* next = frames.value(at + 1, frames.value(at - 1)); next && next != *it)
+                next->FocusNumber();
+            else
+                ui->btnget->setFocus(Qt::OtherFocusReason);
+        }
         (*it)->CloseTask();
         (*it)->hide();
         // The frame may be inside its own click handler: it goes once that has returned.

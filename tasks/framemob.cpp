@@ -157,6 +157,10 @@ QString Tframemob::ProjectName() const {
     return ui->gb->title();
 }
 
+void Tframemob::FocusNumber() {
+    ui->edtmob->setFocus(Qt::OtherFocusReason);
+}
+
 void Tframemob::StartGuide() {
     bshowtip = true;
     guideAt = ui->edtmob;

@@ -38,6 +38,8 @@ public:
     void SetMobile(const QString& mob);
     void SetProjectName(const QString& name);
     QString ProjectName() const;
+    // Puts the keyboard focus on the number.
+    void FocusNumber();
     // Starts the first-use guide chain with its bubble at the number.
     void StartGuide();
     // A task started before a restart, elapsedMs ago: its budget runs on from there, and the SMS it had are

@@ -2,6 +2,7 @@
 #include "clientwindows.h"
 #include "desktopplatform.h"
 #include "framecode.h"
+#include "framemob.h"
 #include "frmgetone.h"
 #include "frmlogin.h"
 #include "frmmain.h"
@@ -11,9 +12,11 @@
 #include <QAccessible>
 #include <QAction>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QFile>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -53,6 +56,7 @@ private Q_SLOTS:
     void placeOffAnyScreenIsNotRestored();
     void leastSizeFitsASmallLaptop();
     void everyControlHasAName();
+    void keyboardOnly();
     void browserThatOpensNothingIsSeen();
 
 private:
@@ -483,6 +487,56 @@ void TestMainWindow::everyControlHasAName() {
     QVERIFY2(nameless(fmkelomain).isEmpty(), qPrintable(nameless(fmkelomain).join(QStringLiteral("; "))));
     QVERIFY2(nameless(FrmGetOne).isEmpty(), qPrintable(nameless(FrmGetOne).join(QStringLiteral("; "))));
     QVERIFY(fmwait->windowTitle() != QLatin1String("fmwait"));
+}
+
+void TestMainWindow::keyboardOnly() {
+    // From the login window to a code on the clipboard and a released number with the keyboard alone; after each
+    // request the focus is where the user goes on.
+    client->server.script(QStringLiteral("loginIn"), "OK|tok-1");
+    client->server.script(QStringLiteral("getUserInfos"), "demo;0;100.00;10");
+    client->server.script(QStringLiteral("getfavpro"), "1\r\n1001`淘宝`www.taobao.com/reg`0.5`0`x`说明`10690000\r\n");
+    client->server.script(QStringLiteral("getinfo"), "13800000001|x");
+    client->server.script(QStringLiteral("getVcodeAndHoldMobilenum"), "OK|验证码4321");
+    client->server.script(QStringLiteral("ReleaseMobile"), "OK");
+    client->start();
+    QVERIFY(client->waitForHost());
+    const auto key = [](Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) {
+        QTest::keyClick(QApplication::focusWidget(), k, m);
+    };
+    fmlogin->activateWindow();
+    QTRY_COMPARE(QApplication::focusWidget(), client->loginChild<QWidget>("edtusers"));
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("demo"));
+    key(Qt::Key_Tab);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("demo123"));
+    key(Qt::Key_Return);
+    QTRY_VERIFY(fmkelomain->isVisible() && fmkelomain->objfmcode->FavouritesLoaded() &&
+                fmkelomain->Pipeline()->bhttpdone);
+
+    client->mainChild<QWidget>("cbopro")->setFocus();
+    key(Qt::Key_Down); // the project
+    client->mainChild<QWidget>("btnget")->setFocus();
+    key(Qt::Key_Space);
+    QTRY_COMPARE(fmkelomain->objfmcode->Frames().size(), 1);
+    Tframemob* frame = fmkelomain->objfmcode->Frames().first();
+    QTRY_COMPARE(QApplication::focusWidget(), frame->findChild<QWidget*>(QStringLiteral("edtmob")));
+
+    QTRY_VERIFY(frame->findChild<QWidget*>(QStringLiteral("code1")));
+    QWidget* code = frame->findChild<QWidget*>(QStringLiteral("code1"));
+    for (int n = 0; n < 12 && QApplication::focusWidget() != code; ++n)
+        key(Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), code);
+    key(Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("4321"));
+
+    QWidget* release = frame->findChild<QWidget*>(QStringLiteral("Label3"));
+    for (int n = 0; n < 12 && QApplication::focusWidget() != release; ++n)
+        key(Qt::Key_Backtab);
+    QCOMPARE(QApplication::focusWidget(), release);
+    key(Qt::Key_Return);
+    QTRY_COMPARE(client->server.answered(QStringLiteral("ReleaseMobile")), 1);
+    QTRY_VERIFY(fmkelomain->objfmcode->Frames().isEmpty() && fmkelomain->Pipeline()->bhttpdone);
+    QTRY_VERIFY(QApplication::focusWidget() &&
+                client->mainChild<QWidget>("tabcode")->isAncestorOf(QApplication::focusWidget()));
 }
 
 void TestMainWindow::browserThatOpensNothingIsSeen_data() {
