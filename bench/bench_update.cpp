@@ -103,12 +103,12 @@ int main(int argc, char* argv[]) {
     writePackage(package, mib);
     QByteArray signature;
     const MinisignKey key = MinisignKey::Generate();
+    const qint64 size = QFileInfo(package).size();
     {
         QFile file(package);
         file.open(QIODevice::ReadOnly);
-        signature = key.Sign(file.readAll(), "update.zip", 0);
+        signature = key.Sign(file.readAll(), ReleaseComment(0, "update.zip", "player", "1.184", size));
     }
-    const qint64 size = QFileInfo(package).size();
     const quint32 crc = ZlibFileCrc(package);
 
     // The package streamed from its file, as the service sends it.
@@ -152,6 +152,7 @@ int main(int argc, char* argv[]) {
         t.restart();
         TDownIdHttp worker(nullptr, url, client + "/update.zip", false, WM_UPDATE_STATE, crc, 2, false,
                            QString::fromLatin1(key.PublicKeyLine()));
+        worker.Expected = {QStringLiteral("player"), QStringLiteral("1.184"), QStringLiteral("1.183")};
         worker.start();
         worker.wait();
         ours.push_back(t.nsecsElapsed() / 1e9);

@@ -1,5 +1,7 @@
 #include "install.h"
 
+#include "releaseledger.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -285,6 +287,23 @@ QString TInstall::Undo() {
         }
     }
     return error;
+}
+
+bool TInstall::RecoverAtStart(const QString& folder) {
+    TInstall install(folder);
+    if (!QFile::exists(install.folder + u'/' + kJournal) || !install.Lock())
+        return false;
+    const Recovery recovery = install.Recover();
+    ReleaseLedger::Record(install.folder, recovery.release, ReleaseLedger::kFailed);
+    return recovery.rolledBack && recovery.error.isEmpty();
+}
+
+void TInstall::ProveStarted(const QString& folder) {
+    const QString dir = QFileInfo(folder).absoluteFilePath();
+    if (!QFile::exists(dir + u'/' + kJournal))
+        return;
+    QFile alive(dir + QStringLiteral("/update.alive"));
+    alive.open(QIODevice::WriteOnly);
 }
 
 void TInstall::RemoveWork() {

@@ -44,6 +44,14 @@ public:
     // Names of the install's own files in the folder: a package must not carry them.
     static bool IsOwnName(const QString& name);
 
+    // For a client that starts, before anything else: undoes an install that no updater is finishing (an updater
+    // holds the lock while it does) and records its release as failed. True when files were put back: the running
+    // program may be of the undone version and should start again.
+    static bool RecoverAtStart(const QString& folder);
+    // For a client whose window has painted: the sign of life ("update.alive") that an updater proving this
+    // client waits for; nothing when no install is under way.
+    static void ProveStarted(const QString& folder);
+
 private:
     struct Move {
         QByteArray path; // relative to the folder

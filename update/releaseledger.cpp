@@ -1,5 +1,6 @@
 #include "releaseledger.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QSaveFile>
 #include <QStringList>
@@ -22,6 +23,11 @@ QStringList lines(const QString& folder) {
 } // namespace
 
 namespace ReleaseLedger {
+
+QString ReleaseName(const QString& version, const QByteArray& signatureFile) {
+    return version + u' ' +
+           QString::fromLatin1(QCryptographicHash::hash(signatureFile, QCryptographicHash::Sha256).left(8).toHex());
+}
 
 QString Outcome(const QString& folder, const QString& release) {
     const QStringList known = lines(folder);

@@ -11,6 +11,8 @@ namespace ReleaseLedger {
 inline const QString kInstalled = QStringLiteral("installed");
 inline const QString kFailed = QStringLiteral("failed");
 
+// The release of a package as the ledger names it: its version and a digest of its signature file.
+QString ReleaseName(const QString& version, const QByteArray& signatureFile);
 // What became of the release: kInstalled, kFailed, or empty when it was never tried.
 QString Outcome(const QString& folder, const QString& release);
 // Records the release's outcome (an empty release is not recorded); false when the file cannot be written.

@@ -12,7 +12,7 @@ QString UnpackZip(const QString& archivePath, const QString& folder) {
         return QStringLiteral("another install runs in ") + folder;
     if (const TInstall::Recovery recovery = install.Recover(); !recovery.error.isEmpty())
         return recovery.error;
-    if (QString error = install.Stage(archivePath, QFileInfo(archivePath).fileName()); !error.isEmpty())
+    if (QString error = install.Stage(archivePath, QString()); !error.isEmpty())
         return error;
     if (QString error = install.Swap(); !error.isEmpty())
         return error;

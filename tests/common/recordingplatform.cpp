@@ -24,7 +24,7 @@ bool RecordingPlatform::openUrl(const QString& url) {
 
 bool RecordingPlatform::startProgram(const QString& path, const QStringList& args, bool showWindow) {
     started.append({path, args, showWindow});
-    return true;
+    return programsStart;
 }
 
 QList<ProcessEntry> RecordingPlatform::processes() {

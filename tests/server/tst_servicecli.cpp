@@ -325,7 +325,7 @@ void TestServiceCli::publishedPackagesVerify() {
     const int port = serve.ports(1).value(0);
     QVERIFY(port > 0);
     const QString base = QStringLiteral("http://127.0.0.1:%1/download/1.184/").arg(port);
-    QCOMPARE(get(port, QStringLiteral("/client.aspx?v=1.183&t=0&u=")), base + "player.zip`" + base + "up.zip");
+    QCOMPARE(get(port, QStringLiteral("/client.aspx?v=1.183&t=0&u=")), base + "player.zip`" + base + "up.zip`1.184");
     QCOMPARE(get(port, QStringLiteral("/download/1.184/player.zip")).toLatin1(), player);
     QCOMPARE(serve.stop(SIGTERM), 0);
 
@@ -336,7 +336,7 @@ void TestServiceCli::publishedPackagesVerify() {
     QVERIFY(proxiedPort > 0);
     QCOMPARE(get(proxiedPort, QStringLiteral("/client.aspx?v=1.183&t=0&u=")),
              QStringLiteral("http://kelo.example:8080/download/1.184/player.zip`"
-                            "http://kelo.example:8080/download/1.184/up.zip"));
+                            "http://kelo.example:8080/download/1.184/up.zip`1.184"));
     QCOMPARE(proxied.stop(SIGTERM), 0);
 }
 
