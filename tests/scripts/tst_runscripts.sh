@@ -76,7 +76,7 @@ grep -q '^client' "$log" || fail "the interactive run started no client"
 grep -q 'build/demo/service.log' "$source_dir/README.md" || fail "the README does not say where the service's log is"
 
 run tests "$repo/test.sh"
-jobs_run=$(grep -o -- ' -j[0-9]*' <<<"$client_build" || true)
+jobs_run=$(grep -o -- ' -j[0-9]*' <<<"$client_build" | sort -u || true)
 jobs_test=$(builds | grep -o -- ' -j[0-9]*' || true)
 [[ -n $jobs_run && $jobs_run == "$jobs_test" ]] ||
   fail "./test.sh builds with '${jobs_test:-no limit}', ./run.sh with '${jobs_run:-no limit}'"

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -309,6 +310,11 @@ void TestServiceCli::publishedPackagesVerify() {
         const Run verified = run(minisign, {"-Vm", file, "-p", keys + "/kelo.pub"});
         QVERIFY2(verified.exitCode == 0, qPrintable(verified.err + verified.out));
         QVERIFY(verified.out.contains(QStringLiteral("file:") + name));
+        // The trusted comment, which minisign checked too, binds the package to the release.
+        const QString role = QLatin1String(name) == QLatin1String("player.zip") ? "player" : "updater";
+        const qint64 size = QFileInfo(file).size();
+        QVERIFY2(verified.out.contains(QStringLiteral("\trole:%1\tversion:1.184\tsize:%2\t").arg(role).arg(size)),
+                 qPrintable(verified.out));
     }
     // A changed package is refused.
     QFile tampered(packages + "/1.184/up.zip");

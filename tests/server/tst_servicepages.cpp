@@ -393,7 +393,7 @@ void TestServicePages::updateAddressesIgnoreHost() {
     const auto reply = client.Get("/client.aspx?v=1.0&t=0&u=", {{"Host", "evil.example:80"}});
     QVERIFY(reply);
     QCOMPARE(QString::fromStdString(reply->body),
-             QStringLiteral("http://127.0.0.1:%1/download/1.184/player.zip`none").arg(packages->port()));
+             QStringLiteral("http://127.0.0.1:%1/download/1.184/player.zip`none`1.184").arg(packages->port()));
 }
 
 QTEST_GUILESS_MAIN(TestServicePages)

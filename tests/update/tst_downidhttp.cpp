@@ -11,6 +11,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -42,6 +44,7 @@ private Q_SLOTS:
     void signatureBindsTheRelease_data();
     void signatureBindsTheRelease();
     void aKnownReleaseIsNotFetchedAgain();
+    void acceptsWhatTheRealMinisignSigns();
     void progressEndsAt100();
     void noContentLengthPostsNoPercentage();
     void stalledServerIsGivenUp();
@@ -366,6 +369,23 @@ void TestDownIdHttp::memoryDoesNotGrowWithThePackage() {
     const qint64 growth = PeakMemoryKiB() - before;
     QVERIFY2(growth < 16 * 1024, qPrintable(QStringLiteral("peak grew by %1 KiB for a 64 MiB package").arg(growth)));
     QCOMPARE(QFileInfo(dir->filePath("update.zip")).size(), big.size());
+}
+
+// A publisher may sign with minisign itself, given the trusted comment that names the release.
+void TestDownIdHttp::acceptsWhatTheRealMinisignSigns() {
+    const QString minisign = QStandardPaths::findExecutable(QStringLiteral("minisign"));
+    QVERIFY2(!minisign.isEmpty(), "minisign is not installed (scripts/install-deps installs it)");
+    QTemporaryDir keys;
+    QVERIFY(WriteFile(keys.filePath("kelo.key"), shelf->key.SecretKeyFile()));
+    QVERIFY(WriteFile(keys.filePath("player.zip"), zip));
+    const QByteArray comment = ReleaseComment(1700000000, "player.zip", "player", "1.184", zip.size());
+    QCOMPARE(QProcess::execute(minisign, {"-S", "-s", keys.filePath("kelo.key"), "-m", keys.filePath("player.zip"),
+                                          "-t", QString::fromUtf8(comment)}),
+             0);
+    shelf->server.script("/p/update.zip", zip, "application/zip");
+    shelf->server.script("/p/update.zip.minisig", ReadFile(keys.filePath("player.zip.minisig")));
+    QCOMPARE(download(shelf->Url("/p/update.zip"), "update.zip", 1), 2);
+    QCOMPARE(ReadFile(dir->filePath("update.zip")), zip);
 }
 
 QTEST_GUILESS_MAIN(TestDownIdHttp)
