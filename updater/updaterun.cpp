@@ -169,7 +169,12 @@ bool RunUpdate(const QString& folder, int waitMs, int proofMs) {
         error = QStringLiteral("the new client did not start");
         if (const QString undo = install.RollBack(); !undo.isEmpty())
             error += QStringLiteral("; ") + undo;
-    } else if (error = install.Commit(); error.isEmpty()) {
+    } else if (error = install.Commit(); !error.isEmpty()) {
+        // The new client runs: the install that cannot be closed is undone at the next start, not under it.
+        log.Write(QStringLiteral("the install could not be finished; the next start puts the old version back: ") +
+                  error);
+        return false;
+    } else {
         QFile::remove(package);
         QFile::remove(root + QStringLiteral("/update.release"));
         ReleaseLedger::Record(root, release, ReleaseLedger::kInstalled);
