@@ -6,13 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-# Only what this run starts: the tests and benchmarks are ./test.sh's.
-if [[ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]]; then
-  programs=(kelo-client MsgDlg update)
-else
-  programs=(kelo-tour)
-fi
-cmake --build build -j2 --target kelo-service "${programs[@]}"
+cmake --build build -j2 --target kelo-service
 
 bin=build/bin
 if [[ ! -x $bin/kelo-service ]]; then
@@ -20,9 +14,20 @@ if [[ ! -x $bin/kelo-service ]]; then
   exit 1
 fi
 
+# The demo publisher's key pair; the client is built with its public key, as a published client carries its
+# publisher's.
 demo=build/demo
 mkdir -p "$demo"
 [[ -f $demo/kelo.pub && -f $demo/kelo.key ]] || "$bin/kelo-service" keygen --dir "$demo" >/dev/null
+key=$(sed -n 2p "$demo/kelo.pub")
+cmake -S . -B build -DKELO_UPDATE_KEY="$key" >/dev/null
+# Only what this run starts: the tests and benchmarks are ./test.sh's.
+if [[ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]]; then
+  programs=(kelo-client MsgDlg update)
+else
+  programs=(kelo-tour)
+fi
+cmake --build build -j2 --target "${programs[@]}"
 log=$demo/service.log
 db=$demo/kelo.db
 if [[ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]]; then
@@ -47,8 +52,6 @@ if [[ -z $host ]]; then
   cat "$log" >&2
   exit 1
 fi
-key=$(sed -n 2p "$demo/kelo.pub")
-
 if [[ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]]; then
   # The client runs from an installed copy of its own, refreshed from the build when the build is newer: an
   # update replaces the copy, never build/bin. Settings and history of a client that ran from build/bin come
@@ -64,7 +67,8 @@ if [[ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]]; then
   for file in client.cfg history.db history.db-wal; do
     [[ -e $installed/$file || ! -e $bin/$file ]] || cp -p "$bin/$file" "$installed/$file"
   done
-  scripts/set-config "$installed/client.cfg" hosts "$host" updatekey "$key"
+  # The built-in demo key verifies updates; an updatekey left by an earlier run is the same key.
+  scripts/set-config "$installed/client.cfg" hosts "$host"
   echo "run.sh: kelo-service listens on $host; sign in as demo / demo123"
   status=0
   "$installed/kelo-client" || status=$?

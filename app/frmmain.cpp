@@ -17,9 +17,11 @@
 #include "global.h"
 #include "historystore.h"
 #include "httpget.h"
+#include "install.h"
 #include "osutils.h"
 #include "palettecolours.h"
 #include "platform.h"
+#include "releaseledger.h"
 #include "session.h"
 #include "structutil.h"
 #include "textcodec.h"
@@ -34,6 +36,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
@@ -46,6 +49,7 @@
 #include <QWindow>
 
 #include <cmath>
+#include <unistd.h>
 
 Tfmkelomain* fmkelomain = nullptr;
 
@@ -189,6 +193,7 @@ bool Tfmkelomain::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::Expose && fmlogin && watched == fmlogin->windowHandle() &&
         fmlogin->windowHandle()->isExposed()) {
         watched->removeEventFilter(this);
+        TInstall::ProveStarted(AppDir());
         QTimer::singleShot(0, this, &Tfmkelomain::EnsureBuilt);
     }
     return QMainWindow::eventFilter(watched, event);
@@ -508,8 +513,12 @@ void Tfmkelomain::CheckHostDone() {
     BaseUrl = HostBaseUrl(probe->UseHost);
     const bool certificateRejected = probe->CertificateRejected;
     probe->deleteLater();
-    objupdate = new TUpdateThread(this, BaseUrl, ClientVersion(), QStringLiteral("0"));
-    objupdate->start();
+    if (const QString reason = UpdateBlocker(); reason.isEmpty()) {
+        objupdate = new TUpdateThread(this, BaseUrl, ClientVersion(), QStringLiteral("0"));
+        objupdate->start();
+    } else {
+        StatusNotice(QStringLiteral("UpdateNotice"), reason);
+    }
     if (fmlogin) {
         fmlogin->HideWait();
         if (UserInfo->autologin)
@@ -522,6 +531,20 @@ void Tfmkelomain::CheckHostDone() {
         ShowMessageBox(QStringLiteral("服务器证书无效：") + BaseUrl +
                            QStringLiteral("\n请检查服务器地址，或在 client.cfg 中用 cafile 指定证书颁发机构"),
                        kCaption, 3);
+}
+
+QString Tfmkelomain::UpdateKey() const {
+    return Config.updatekey.isEmpty() ? PublisherKey() : Config.updatekey;
+}
+
+// Why no update can run, or empty: without a key nothing could be verified, and without a writable folder
+// nothing could be installed; checking every two minutes would only fetch signatures for nothing.
+QString Tfmkelomain::UpdateBlocker() const {
+    if (UpdateKey().trimmed().isEmpty())
+        return QStringLiteral("无法自动升级：没有发布者公钥");
+    if (::access(QFile::encodeName(AppDir()).constData(), W_OK) != 0)
+        return QStringLiteral("无法自动升级：程序目录不可写");
+    return QString();
 }
 
 void Tfmkelomain::CreatePages() {
@@ -675,11 +698,13 @@ void Tfmkelomain::WMUpdateInfo(const TGetUpInfo* info) {
         upInfo->isupdate = !info->UpUrl.isEmpty();
         upInfo->UpdateUrl = info->UpUrl;
         upInfo->Updatecrc = 0;
+        upInfo->Version = info->Version;
         if (!upInfo->isplayer)
             return;
-        WMUpdateState(1, 0);
+        // The update window comes with the first transfer (state 1): a release refused by its signature, or
+        // already tried, shows nothing.
         bupdating = true;
-        objautoupdate = std::make_unique<TAutoUpdate>(this, std::move(upInfo), Config.updatekey);
+        objautoupdate = std::make_unique<TAutoUpdate>(this, std::move(upInfo), UpdateKey(), ClientVersion());
         objautoupdate->StartWork();
     } catch (...) {
         LogSwallowed("update information");
@@ -689,6 +714,9 @@ void Tfmkelomain::WMUpdateInfo(const TGetUpInfo* info) {
 void Tfmkelomain::WMUpdateState(qintptr wParam, qintptr lParam) {
     switch (wParam) {
     case 1:
+        // One window per run: the updater package's transfer goes on in the player package's window.
+        if (fmupwin && fmupwin->isVisible())
+            break;
         // An earlier update window stays as it is, hidden; the main window frees them all.
         fmupwin = new Tfmupwin(this);
         fmupwin->show();
@@ -712,18 +740,36 @@ void Tfmkelomain::WMUpdateState(qintptr wParam, qintptr lParam) {
         bupdating = false;
         break;
     case 5:
-        WriteUpLog();
-        Platform::current().startProgram(AppDir() + QStringLiteral("update"), {}, true);
-        TrayIcon1->hide();
-        QCoreApplication::processEvents();
-        // Only this installation's client: another user's or another folder's copy is not ours to end.
-        KillProcessByExeName(AppDir() + ExeName());
-        bclose = true;
-        close();
+        HandOver();
         break;
     default:
         break;
     }
+}
+
+// The client ends only once the updater runs; it ends the normal way, so that the history written last is kept.
+void Tfmkelomain::HandOver() {
+    const QString release = objautoupdate ? objautoupdate->Release() : QString();
+    const QString updater = AppDir() + QStringLiteral("update");
+    WriteUpLog();
+    QSaveFile releaseFile(AppDir() + QStringLiteral("update.release")); // what the updater records the outcome of
+    if (releaseFile.open(QIODevice::WriteOnly)) {
+        releaseFile.write(release.toUtf8() + '\n');
+        releaseFile.commit();
+    }
+    // A missing or not executable updater does not start.
+    if (!Platform::current().startProgram(updater, {}, true)) {
+        if (fmupwin)
+            fmupwin->hide();
+        // Not tried again: it would fail the same way every two minutes.
+        ReleaseLedger::Record(AppDir(), release, ReleaseLedger::kFailed);
+        QFile::remove(AppDir() + QStringLiteral("uplog.txt"));
+        StatusNotice(QStringLiteral("UpdateNotice"), QStringLiteral("无法自动升级：升级程序无法启动"), updater);
+        return; // bupdating stays: no other run in this session
+    }
+    TrayIcon1->hide();
+    bclose = true;
+    close(); // the history store writes what is queued as it is freed
 }
 
 void Tfmkelomain::WriteUpLog() {

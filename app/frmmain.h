@@ -77,6 +77,9 @@ public:
     // Self-update
     void WMUpdateInfo(const TGetUpInfo* info);
     void WMUpdateState(qintptr wParam, qintptr lParam);
+    void HandOver();
+    QString UpdateKey() const;
+    QString UpdateBlocker() const;
     void WriteUpLog();
 
     // Event handlers

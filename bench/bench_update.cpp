@@ -1,13 +1,15 @@
 // An update package end to end: download, check and unpack a large signed package from a loopback server with
 // TDownIdHttp, against `curl -o` plus zlib's CRC-32 plus a plain libarchive extraction of the same file, side by
 // side in one run. Prints the ratio of wall times (goal: at most 1.2) and the worker's peak resident memory growth
-// (goal: under 32 MiB).
+// (goal: under 32 MiB). Then the install alone: UnpackZip (checked, staged, synced and swapped in as one
+// transaction) against a plain `cp -r` of the same unpacked files.
 //
 //   build/bench/bench_update [MiB, default 200] [runs, default 3]
 #include "downidhttp.h"
 #include "median.h"
 #include "minisign.h"
 #include "peakmemory.h"
+#include "unpack.h"
 #include "updatemessages.h"
 #include "zlibcrc.h"
 
@@ -103,12 +105,12 @@ int main(int argc, char* argv[]) {
     writePackage(package, mib);
     QByteArray signature;
     const MinisignKey key = MinisignKey::Generate();
+    const qint64 size = QFileInfo(package).size();
     {
         QFile file(package);
         file.open(QIODevice::ReadOnly);
-        signature = key.Sign(file.readAll(), "update.zip", 0);
+        signature = key.Sign(file.readAll(), ReleaseComment(0, "update.zip", "player", "1.184", size));
     }
-    const qint64 size = QFileInfo(package).size();
     const quint32 crc = ZlibFileCrc(package);
 
     // The package streamed from its file, as the service sends it.
@@ -152,6 +154,7 @@ int main(int argc, char* argv[]) {
         t.restart();
         TDownIdHttp worker(nullptr, url, client + "/update.zip", false, WM_UPDATE_STATE, crc, 2, false,
                            QString::fromLatin1(key.PublicKeyLine()));
+        worker.Expected = {QStringLiteral("player"), QStringLiteral("1.184"), QStringLiteral("1.183")};
         worker.start();
         worker.wait();
         ours.push_back(t.nsecsElapsed() / 1e9);
@@ -166,6 +169,32 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "bench_update: a run failed\n");
         return 1;
     }
+    // The install alone, against copying the unpacked files.
+    std::vector<double> copies, installs;
+    const QString unpacked = dir.filePath("unpacked");
+    QDir().mkpath(unpacked);
+    ok = extract(package, unpacked);
+    for (int run = 0; run < runs && ok; ++run) {
+        const QString copy = dir.filePath(QStringLiteral("copy%1").arg(run));
+        QElapsedTimer t;
+        t.start();
+        ok = QProcess::execute(QStringLiteral("cp"), {"-r", unpacked, copy}) == 0;
+        copies.push_back(t.nsecsElapsed() / 1e9);
+        QDir(copy).removeRecursively();
+
+        const QString client = dir.filePath(QStringLiteral("install%1").arg(run));
+        QDir().mkpath(client);
+        t.restart();
+        ok = ok && UnpackZip(package, client).isEmpty();
+        installs.push_back(t.nsecsElapsed() / 1e9);
+        QDir(client).removeRecursively();
+    }
+    if (!ok) {
+        std::fprintf(stderr, "bench_update: an install failed\n");
+        return 1;
+    }
+    std::printf("install of the same package: UnpackZip %.3f s, cp -r of its files %.3f s: ratio %.2f\n",
+                median(installs), median(copies), median(installs) / median(copies));
     const double ratio = median(ours) / median(baseline);
     std::printf("package %.0f MiB: baseline (curl -o, zlib CRC, libarchive) %.3f s, TDownIdHttp %.3f s: ratio %.2f "
                 "(goal at most 1.2)\n",

@@ -13,6 +13,7 @@
 #include "schema.h"
 #include "secrets.h"
 #include "serviceconfig.h"
+#include "versions.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -249,7 +250,7 @@ int publish(const QStringList& args) {
     job.version = options.required("version");
     job.playerPath = options.required("player");
     job.updaterPath = options.value("updater").value_or(QString());
-    if (!Releases::IsVersion(job.version))
+    if (!IsVersion(job.version))
         usage(QStringLiteral("--version must be numbers joined by points, like 1.184, not \"%1\"").arg(job.version));
     for (const QString& package : {job.playerPath, job.updaterPath}) {
         if (const QString problem = package.isEmpty() ? QString() : PackageProblem(package); !problem.isEmpty())

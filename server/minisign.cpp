@@ -90,10 +90,14 @@ QByteArray MinisignKey::SecretKeyFile() const {
     return "untrusted comment: minisign secret key " + keyIdText(keyId) + "\n" + raw.toBase64() + "\n";
 }
 
-QByteArray MinisignKey::Sign(const QByteArray& content, const QString& fileName, qint64 timestamp) const {
+QByteArray ReleaseComment(qint64 timestamp, const QString& fileName, const QString& role, const QString& version,
+                          qint64 size) {
+    return "timestamp:" + QByteArray::number(timestamp) + "\tfile:" + fileName.toUtf8() + "\trole:" + role.toUtf8() +
+           "\tversion:" + version.toUtf8() + "\tsize:" + QByteArray::number(size) + "\thashed";
+}
+
+QByteArray MinisignKey::Sign(const QByteArray& content, const QByteArray& trusted) const {
     const QByteArray signature = detachedSignature(blake2b(content, crypto_generichash_BYTES_MAX), secretKey);
-    const QByteArray trusted =
-        "timestamp:" + QByteArray::number(timestamp) + "\tfile:" + fileName.toUtf8() + "\thashed";
     const QByteArray global = detachedSignature(signature + trusted, secretKey);
     return "untrusted comment: signature from kelo-service secret key\n" +
            (QByteArray("ED") + keyId + signature).toBase64() + "\ntrusted comment: " + trusted + "\n" +

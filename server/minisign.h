@@ -26,6 +26,12 @@ struct MinisignKey {
     // The public key line alone, as the client's `updatekey` setting holds it.
     QByteArray PublicKeyLine() const;
 
-    // A prehashed ("ED") signature file for the content; the trusted comment names the file.
-    QByteArray Sign(const QByteArray& content, const QString& fileName, qint64 timestamp) const;
+    // A prehashed ("ED") signature file for the content, with the trusted comment given (see ReleaseComment).
+    QByteArray Sign(const QByteArray& content, const QByteArray& trustedComment) const;
 };
+
+// The trusted comment that binds a package to its release, in minisign's tab-separated key:value style: the
+// client takes a package only for the role ("player" or "updater") and version it was offered, and no byte past
+// its size.
+QByteArray ReleaseComment(qint64 timestamp, const QString& fileName, const QString& role, const QString& version,
+                          qint64 size);

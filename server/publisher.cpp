@@ -17,7 +17,8 @@ void writeFile(const QString& path, const QByteArray& content) {
 }
 
 // Returns the file name under which the package is served.
-QString publishPackage(const QString& folder, const QString& source, const MinisignKey& key, qint64 now) {
+QString publishPackage(const QString& folder, const QString& source, const QString& role, const PublishJob& job,
+                       qint64 now) {
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly))
         throw PublishError("cannot read " + source.toStdString() + ": " + in.errorString().toStdString());
@@ -25,7 +26,8 @@ QString publishPackage(const QString& folder, const QString& source, const Minis
     const QString name = QFileInfo(source).fileName();
     const QString target = folder + u'/' + name;
     writeFile(target, content);
-    writeFile(target + QStringLiteral(".minisig"), key.Sign(content, name, now / 1000));
+    writeFile(target + QStringLiteral(".minisig"),
+              job.key.Sign(content, ReleaseComment(now / 1000, name, role, job.version, content.size())));
     return name;
 }
 
@@ -48,9 +50,9 @@ void PublishRelease(Database& db, const PublishJob& job, qint64 now) {
         throw PublishError("cannot create the folder " + folder.toStdString());
     Release release;
     release.version = job.version;
-    release.player = publishPackage(folder, job.playerPath, job.key, now);
+    release.player = publishPackage(folder, job.playerPath, QStringLiteral("player"), job, now);
     if (!job.updaterPath.isEmpty())
-        release.updater = publishPackage(folder, job.updaterPath, job.key, now);
+        release.updater = publishPackage(folder, job.updaterPath, QStringLiteral("updater"), job, now);
     Transaction tx(db);
     Releases::Record(db, release, now);
     tx.commit();

@@ -22,7 +22,8 @@ struct PublishJob {
     MinisignKey key;
 };
 
-// Copies each package to <packagesDir>/<version>/, writes its signature beside it and records the release.
+// Copies each package to <packagesDir>/<version>/, writes its signature beside it (the trusted comment names the
+// package's role, the version and the size: ReleaseComment) and records the release.
 void PublishRelease(Database& db, const PublishJob& job, qint64 now);
 // Empty when the file can be published, else the problem.
 QString PackageProblem(const QString& path);

@@ -2,28 +2,11 @@
 
 #include "database.h"
 #include "global.h"
+#include "versions.h"
 
-#include <QRegularExpression>
 #include <QStringList>
 
 namespace Releases {
-
-bool IsVersion(const QString& text) {
-    static const QRegularExpression pattern(QStringLiteral("^\\d{1,6}(\\.\\d{1,6}){0,3}$"));
-    return pattern.match(text).hasMatch();
-}
-
-int CompareVersions(const QString& a, const QString& b) {
-    const QStringList left = a.split(u'.');
-    const QStringList right = b.split(u'.');
-    for (qsizetype i = 0; i < std::max(left.size(), right.size()); ++i) {
-        const qint64 l = i < left.size() ? left[i].toLongLong() : 0;
-        const qint64 r = i < right.size() ? right[i].toLongLong() : 0;
-        if (l != r)
-            return l < r ? -1 : 1;
-    }
-    return 0;
-}
 
 void Record(Database& db, const Release& release, qint64 now) {
     Query q = db.query("INSERT INTO releases(version, player, updater, published_at) VALUES(?, ?, ?, ?)");
@@ -57,7 +40,7 @@ QString UpdateAnswer(const std::optional<Release>& latest, const QString& client
         return QString();
     const QString updater =
         latest->updater.isEmpty() ? QStringLiteral("none") : base + PackagePath(latest->version, latest->updater);
-    return base + PackagePath(latest->version, latest->player) + u'`' + updater;
+    return base + PackagePath(latest->version, latest->player) + u'`' + updater + u'`' + latest->version;
 }
 
 } // namespace Releases

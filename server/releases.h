@@ -15,17 +15,13 @@ struct Release {
 
 namespace Releases {
 
-// Digits joined by points, at most four parts ("1.184", "1.184.0.2").
-bool IsVersion(const QString& text);
-// Compares dotted versions part by part as numbers; missing parts count as 0. Negative, 0 or positive.
-int CompareVersions(const QString& a, const QString& b);
-
 // Expect the caller to hold a Transaction.
 void Record(Database& db, const Release& release, qint64 now);
 std::optional<Release> Latest(Database& db);
 
 // The version check's answer: when the latest release is newer than clientVersion, the player package's address,
-// "`", and the updater package's address or "none"; otherwise (also for an unreadable version) empty.
+// "`", the updater package's address or "none", "`" and the release's version (which the client holds against
+// the version its signature names); otherwise (also for an unreadable version) empty.
 // base is "http://host:port/".
 QString UpdateAnswer(const std::optional<Release>& latest, const QString& clientVersion, const QString& base);
 // The path of a package under the download mount point, its parts percent-encoded.

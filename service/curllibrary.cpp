@@ -9,7 +9,7 @@ namespace {
 QByteArray caFile; // written before the first request, read by all
 
 CurlLibrary open() {
-    const RuntimeLibrary library("libcurl.so.4");
+    RuntimeLibrary library("libcurl.so.4");
     CurlLibrary curl{};
     library.Resolve(curl.global_init, "curl_global_init");
     library.Resolve(curl.easy_init, "curl_easy_init");

@@ -5,23 +5,28 @@
 #include <cstdio>
 #include <cstdlib>
 
-namespace {
-
-[[noreturn]] void fail(const char* soname, const char* reason) {
-    std::fprintf(stderr, "%s: %s\n", soname, reason ? reason : "cannot be loaded");
-    std::_Exit(127); // other threads may be running: no exit handlers
-}
-
-} // namespace
-
-RuntimeLibrary::RuntimeLibrary(const char* soname) : soname(soname), handle(dlopen(soname, RTLD_NOW | RTLD_LOCAL)) {
+RuntimeLibrary::RuntimeLibrary(const char* soname, IfMissing ifMissing)
+    : soname(soname), ifMissing(ifMissing), handle(dlopen(soname, RTLD_NOW | RTLD_LOCAL)) {
     if (!handle)
-        fail(soname, dlerror());
+        Fail(dlerror());
 }
 
-void* RuntimeLibrary::Symbol(const char* name) const {
+void* RuntimeLibrary::Symbol(const char* name) {
+    if (!handle)
+        return nullptr;
     void* symbol = dlsym(handle, name);
     if (!symbol)
-        fail(soname, dlerror());
+        Fail(dlerror());
     return symbol;
+}
+
+void RuntimeLibrary::Fail(const char* reason) {
+    const std::string text = std::string(soname) + ": " + (reason ? reason : "cannot be loaded");
+    if (ifMissing == IfMissing::Report) {
+        if (error.empty())
+            error = text;
+        return;
+    }
+    std::fprintf(stderr, "%s\n", text.c_str());
+    std::_Exit(127); // other threads may be running: no exit handlers
 }

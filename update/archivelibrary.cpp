@@ -5,7 +5,7 @@
 namespace {
 
 ArchiveLibrary open() {
-    const RuntimeLibrary library("libarchive.so.13");
+    RuntimeLibrary library("libarchive.so.13", RuntimeLibrary::IfMissing::Report);
     ArchiveLibrary archive{};
     library.Resolve(archive.read_new, "archive_read_new");
     library.Resolve(archive.read_support_format_zip_seekable, "archive_read_support_format_zip_seekable");
@@ -13,20 +13,16 @@ ArchiveLibrary open() {
     library.Resolve(archive.read_next_header, "archive_read_next_header");
     library.Resolve(archive.read_data_block, "archive_read_data_block");
     library.Resolve(archive.read_free, "archive_read_free");
-    library.Resolve(archive.write_disk_new, "archive_write_disk_new");
-    library.Resolve(archive.write_disk_set_options, "archive_write_disk_set_options");
-    library.Resolve(archive.write_header, "archive_write_header");
-    library.Resolve(archive.write_data_block, "archive_write_data_block");
-    library.Resolve(archive.write_finish_entry, "archive_write_finish_entry");
-    library.Resolve(archive.write_close, "archive_write_close");
-    library.Resolve(archive.write_free, "archive_write_free");
     library.Resolve(archive.error_string, "archive_error_string");
     library.Resolve(archive.entry_pathname, "archive_entry_pathname");
     library.Resolve(archive.entry_filetype, "archive_entry_filetype");
     library.Resolve(archive.entry_symlink, "archive_entry_symlink");
     library.Resolve(archive.entry_hardlink, "archive_entry_hardlink");
-    library.Resolve(archive.entry_copy_hardlink, "archive_entry_copy_hardlink");
-    library.Resolve(archive.entry_copy_pathname, "archive_entry_copy_pathname");
+    library.Resolve(archive.entry_size, "archive_entry_size");
+    library.Resolve(archive.entry_size_is_set, "archive_entry_size_is_set");
+    library.Resolve(archive.entry_perm, "archive_entry_perm");
+    library.Resolve(archive.entry_mtime, "archive_entry_mtime");
+    archive.error = QString::fromStdString(library.Error());
     return archive;
 }
 

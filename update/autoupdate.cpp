@@ -2,6 +2,7 @@
 
 #include "downidhttp.h"
 #include "global.h"
+#include "releaseledger.h"
 #include "updatemessages.h"
 
 #include <QCoreApplication>
@@ -13,8 +14,9 @@ constexpr qint32 kSmallestPlayer = 102400;
 } // namespace
 
 TAutoUpdate::TAutoUpdate(QObject* PHandle, std::unique_ptr<TUpDateInfo> upInfo, const QString& UpdateKey,
-                         QObject* parent)
-    : QObject(parent), _PHandle(PHandle), _upInfo(std::move(upInfo)), UpdateKey(UpdateKey) {}
+                         const QString& RunningVersion, QObject* parent)
+    : QObject(parent), _PHandle(PHandle), _upInfo(std::move(upInfo)), UpdateKey(UpdateKey),
+      RunningVersion(RunningVersion) {}
 
 TAutoUpdate::~TAutoUpdate() {
     delete objdown; // asks the download to stop and waits for it
@@ -26,15 +28,16 @@ void TAutoUpdate::StartWork() {
 
 void TAutoUpdate::StartPlayerDownload() {
     if (_upInfo->isplayer)
-        objdown = StartDownload(_upInfo->PlayerUrl, QStringLiteral("update.zip"), _upInfo->Playercrc, 1,
-                                &TAutoUpdate::PlayerDownloadDone);
+        objdown = StartDownload(_upInfo->PlayerUrl, QStringLiteral("update.zip"), QStringLiteral("player"),
+                                _upInfo->Playercrc, 1, &TAutoUpdate::PlayerDownloadDone);
 }
 
-TDownIdHttp* TAutoUpdate::StartDownload(const QString& url, const QString& saveName, quint32 crc, qint8 unzip,
-                                        void (TAutoUpdate::*done)(TDownIdHttp*)) {
+TDownIdHttp* TAutoUpdate::StartDownload(const QString& url, const QString& saveName, const QString& role, quint32 crc,
+                                        qint8 unzip, void (TAutoUpdate::*done)(TDownIdHttp*)) {
     auto* worker =
         new TDownIdHttp(_PHandle, url, AppDir() + saveName, false, WM_UPDATE_STATE, crc, unzip, false, UpdateKey);
     worker->StallSeconds = StallSeconds;
+    worker->Expected = {role, _upInfo->Version, RunningVersion};
     connect(worker, &QThread::finished, this, [this, worker, done] {
         (this->*done)(worker);
         worker->deleteLater();
@@ -44,18 +47,22 @@ TDownIdHttp* TAutoUpdate::StartDownload(const QString& url, const QString& saveN
 }
 
 void TAutoUpdate::PlayerDownloadDone(TDownIdHttp* worker) {
+    release = worker->Release;
     if (worker->iStat != 2) {
+        if (!worker->Known)
+            ReleaseLedger::Record(AppDir(), release, ReleaseLedger::kFailed);
         Post(worker->iStat);
         return;
     }
     const QString file = worker->FilePath();
     if (!QFileInfo::exists(file) || FileSizeOf(file) < kSmallestPlayer) {
+        ReleaseLedger::Record(AppDir(), release, ReleaseLedger::kFailed);
         Post(4);
         return;
     }
     if (_upInfo->isupdate)
-        objdown = StartDownload(_upInfo->UpdateUrl, QStringLiteral("up.zip"), _upInfo->Updatecrc, 2,
-                                &TAutoUpdate::UpdaterDownloadDone);
+        objdown = StartDownload(_upInfo->UpdateUrl, QStringLiteral("up.zip"), QStringLiteral("updater"),
+                                _upInfo->Updatecrc, 2, &TAutoUpdate::UpdaterDownloadDone);
     else
         Post(5);
 }

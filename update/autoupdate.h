@@ -17,21 +17,26 @@ struct TUpDateInfo {
     bool isupdate = false;
     QString UpdateUrl;
     quint32 Updatecrc = 0; // 0: no check
+    QString Version;       // the offered release's version, which both packages' signatures must name
 };
 
 // One update run: downloads the player package into "update.zip" (left packed for the updater), then the updater
 // package into "up.zip" (unpacked into the client's folder), and tells the main window by WM_UPDATE_STATE: 5 hand
-// over, 4 the player package is missing or too small, 0 or -1 the player download did not finish. Freeing it
-// stops and waits for the download under way.
+// over, 4 the player package is missing or too small, 0 or -1 the player download did not finish. A release whose
+// player package fails is recorded as failed in the folder's release ledger, so that it is not tried again. Freeing
+// it stops and waits for the download under way.
 class TAutoUpdate final : public QObject {
     Q_OBJECT
 public:
-    // PHandle receives every message of the run; UpdateKey is the publisher's public key line.
+    // PHandle receives every message of the run; UpdateKey is the publisher's public key line; the packages must
+    // be newer than RunningVersion.
     TAutoUpdate(QObject* PHandle, std::unique_ptr<TUpDateInfo> upInfo, const QString& UpdateKey,
-                QObject* parent = nullptr);
+                const QString& RunningVersion, QObject* parent = nullptr);
     ~TAutoUpdate() override;
 
     void StartWork();
+    // The release of the player package, once its signature was accepted (what the updater records).
+    QString Release() const { return release; }
 
     // A download that receives nothing for this long fails (tests shorten it).
     int StallSeconds = 30;
@@ -40,12 +45,14 @@ private:
     void StartPlayerDownload();
     void PlayerDownloadDone(TDownIdHttp* worker);
     void UpdaterDownloadDone(TDownIdHttp* worker);
-    TDownIdHttp* StartDownload(const QString& url, const QString& saveName, quint32 crc, qint8 unzip,
-                               void (TAutoUpdate::*done)(TDownIdHttp*));
+    TDownIdHttp* StartDownload(const QString& url, const QString& saveName, const QString& role, quint32 crc,
+                               qint8 unzip, void (TAutoUpdate::*done)(TDownIdHttp*));
     void Post(qintptr wParam);
 
     QObject* const _PHandle;
     const std::unique_ptr<TUpDateInfo> _upInfo;
     const QString UpdateKey;
+    const QString RunningVersion;
+    QString release;
     QPointer<TDownIdHttp> objdown;
 };

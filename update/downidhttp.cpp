@@ -5,8 +5,10 @@
 #include "httpget.h"
 #include "packagesignature.h"
 #include "platform.h"
+#include "releaseledger.h"
 #include "unpack.h"
 #include "updatemessages.h"
+#include "versions.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -73,10 +75,13 @@ void TDownIdHttp::Download() {
     if (!signatureAnswer.completed || isInterruptionRequested())
         return;
     TPackageSignature signature(_UpdateKey, signatureAnswer.Succeeded() ? signatureAnswer.body : QByteArray());
-    if (!signature.Usable()) {
+    qint64 signedSize = 0;
+    if (!Acceptable(signature, signatureAnswer.body, &signedSize)) {
         iStat = -1;
         return;
     }
+    if (_msghandle)
+        QCoreApplication::postEvent(_msghandle, new TUpdateStateEvent(1, 0, static_cast<QEvent::Type>(_WinMsg)));
 
     const QFileInfo target(_SavePath);
     QTemporaryFile part(target.absolutePath() + u'/' + target.fileName() + QStringLiteral(".part-XXXXXX"));
@@ -84,7 +89,12 @@ void TDownIdHttp::Download() {
         return;
     THttpOptions options = textOptions;
     quint32 crc = 0; // taken as the bytes arrive: the same as FileCrc32 of the file, without reading it again
+    qint64 received = 0;
     options.sink = [&](const char* data, qsizetype size) {
+        // A body longer than the signed size is a failure, and its excess is never written.
+        received += size;
+        if (received > signedSize)
+            return false;
         if (_CrcCode != 0)
             crc = Crc32Update(crc, data, size);
         signature.Add(data, size);
@@ -94,6 +104,10 @@ void TDownIdHttp::Download() {
         HttpWork(count, total);
     };
     const THttpResult answer = HttpGet(address, options, stop);
+    if (received > signedSize || (answer.Succeeded() && received != signedSize)) {
+        iStat = -1; // not the package that was signed
+        return;
+    }
     if (!answer.Succeeded() || isInterruptionRequested() || !part.flush())
         return;
 
@@ -137,6 +151,22 @@ void TDownIdHttp::Download() {
         Platform::current().startProgram(_SavePath, {}, false);
     }
     iStat = 2;
+}
+
+bool TDownIdHttp::Acceptable(const TPackageSignature& signature, const QByteArray& signatureFile, qint64* size) {
+    if (!signature.Usable())
+        return false;
+    const QString role = signature.Field(QStringLiteral("role"));
+    const QString version = signature.Field(QStringLiteral("version"));
+    bool sized = false;
+    *size = signature.Field(QStringLiteral("size")).toLongLong(&sized);
+    // A signature without these fields binds nothing but the bytes: a host could hand out any signed package.
+    if (!sized || *size < 0 || role != Expected.role || !IsVersion(version) || version != Expected.version ||
+        CompareVersions(version, Expected.runningVersion) <= 0)
+        return false;
+    Release = ReleaseLedger::ReleaseName(version, signatureFile);
+    Known = !ReleaseLedger::Outcome(QFileInfo(_SavePath).absolutePath(), Release).isEmpty();
+    return !Known;
 }
 
 void TDownIdHttp::HttpWork(qint64 count, qint64 total) {

@@ -6,11 +6,16 @@
 #include <atomic>
 
 class QObject;
+class TPackageSignature;
 
 // Fetches one package over HTTP into a file, posting its progress, then checks its CRC-32 (when one is given) and
-// its publisher's signature, and unpacks and starts it as asked. The download streams into a temporary file beside
-// the save path that replaces it only when complete and checked; a stop or an error removes it. The outcome is in
-// iStat when finished is emitted; the creator connects finished before start() and frees the worker afterwards.
+// its publisher's signature, and unpacks and starts it as asked. The signature comes first: its trusted comment
+// must name the Expected role and version, a version newer than the running client's, and the package's size;
+// a release that the folder's release ledger already knows (failed, or installed and offered again) is not
+// fetched again. The package itself is read up to the signed size and no further. The download streams into a
+// temporary file beside the save path that replaces it only when complete and checked; a stop or an error removes
+// it. The outcome is in iStat when finished is emitted; the creator connects finished before start() and frees the
+// worker afterwards.
 class TDownIdHttp final : public QThread {
     Q_OBJECT
 public:
@@ -28,11 +33,24 @@ public:
     // A transfer that receives nothing for this long fails.
     int StallSeconds = 30;
 
+    // What the package must be, set before start().
+    struct TExpectedRelease {
+        QString role;           // "player" or "updater"
+        QString version;        // the version the service offered
+        QString runningVersion; // the running client's: the package must be newer
+    };
+    TExpectedRelease Expected;
+    // Once the signature has been read: the release as the ledger names it (ReleaseLedger), and whether the ledger
+    // knew it already, so that nothing was fetched.
+    QString Release;
+    bool Known = false;
+
 protected:
     void run() override;
 
 private:
     void Download();
+    bool Acceptable(const TPackageSignature& signature, const QByteArray& signatureFile, qint64* size);
     void HttpWork(qint64 count, qint64 total);
 
     QObject* const _msghandle;

@@ -47,6 +47,10 @@ TPackageSignature::TPackageSignature(const QString& keyLine, const QByteArray& s
     publicKey = key.mid(2 + kKeyIdBytes);
     signature = sig.mid(2 + kKeyIdBytes);
     trustedComment = lines[2].mid(kTrustedPrefix.size());
+    // The trusted comment is checked before any byte of the package is fetched: what it says decides whether to.
+    const QByteArray global = signature + trustedComment;
+    if (!verifyDetached(globalSignature, bytes(global), static_cast<size_t>(global.size()), publicKey))
+        return;
     crypto_generichash_init(&hash, nullptr, 0, crypto_generichash_BYTES_MAX);
     usable = true;
 }
@@ -104,6 +108,15 @@ void TPackageSignature::FinishHashing() {
     hasher.join();
 }
 
+QString TPackageSignature::Field(const QString& key) const {
+    const QByteArray prefix = key.toUtf8() + ':';
+    for (const QByteArray& field : trustedComment.split('\t')) {
+        if (field.startsWith(prefix))
+            return QString::fromUtf8(field.mid(prefix.size()));
+    }
+    return QString();
+}
+
 bool TPackageSignature::Verify(const QString& path) {
     if (!usable)
         return false;
@@ -125,6 +138,5 @@ bool TPackageSignature::Verify(const QString& path) {
             file.unmap(const_cast<uchar*>(mapped));
         }
     }
-    const QByteArray global = signature + trustedComment;
-    return good && verifyDetached(globalSignature, bytes(global), static_cast<size_t>(global.size()), publicKey);
+    return good;
 }

@@ -17,17 +17,20 @@
 // thread of its own beside the transfer (it costs more than the transfer on loopback), through a ring of a few MiB.
 class TPackageSignature {
 public:
-    // Usable() is false when the key or the signature cannot be read, or when they belong to different keys.
+    // Usable() is false when the key or the signature cannot be read, when they belong to different keys, or when
+    // the trusted comment's global signature does not verify.
     TPackageSignature(const QString& keyLine, const QByteArray& signatureFile);
     ~TPackageSignature();
     TPackageSignature(const TPackageSignature&) = delete;
     TPackageSignature& operator=(const TPackageSignature&) = delete;
 
     bool Usable() const { return usable; }
+    // A field of the (verified) trusted comment: "version" of "...\tversion:1.184\t...", empty when it has none.
+    QString Field(const QString& key) const;
     // The package's bytes, in order.
     void Add(const char* data, qsizetype size);
-    // Checks the signature over what was added (prehashed) or over the file at path (plain), and the trusted
-    // comment's global signature. Call once, after the last Add.
+    // Checks the signature over what was added (prehashed) or over the file at path (plain). Call once, after the
+    // last Add.
     bool Verify(const QString& path);
 
 private:

@@ -11,8 +11,8 @@
 constexpr QEvent::Type WM_UPDATE_INFO = static_cast<QEvent::Type>(0x117C);
 constexpr QEvent::Type WM_UPDATE_STATE = static_cast<QEvent::Type>(0x0BE3);
 
-// Progress and outcome of an update run: wParam 1 a run starts, 2 progress (lParam: percent), 4 the player
-// package failed, 5 hand over; 0 or -1 the player download did not finish.
+// Progress and outcome of an update run: wParam 1 a package's transfer starts (its signature was accepted), 2
+// progress (lParam: percent), 4 the player package failed, 5 hand over; 0 or -1 the player download did not finish.
 class TUpdateStateEvent final : public QEvent {
 public:
     TUpdateStateEvent(qintptr w, qintptr l, QEvent::Type message = WM_UPDATE_STATE)
@@ -25,6 +25,7 @@ public:
 struct TGetUpInfo {
     QString DownUrl; // the player package, or empty
     QString UpUrl;   // the updater package, or empty
+    QString Version; // the release's version, from the answer's third field, or empty
 };
 
 // Hands a TGetUpInfo to the main thread and lets the sender wait until it has been read: the semaphore is

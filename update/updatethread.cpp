@@ -6,6 +6,7 @@
 #include "textcodec.h"
 #include "textsplit.h"
 #include "updatemessages.h"
+#include "versions.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -66,6 +67,9 @@ void TUpdateThread::Deliver(const QString& answer) {
         info->DownUrl = fields[0];
     if (fields[1].contains(QLatin1String("http://")))
         info->UpUrl = fields[1];
+    // The version a package's signature must name.
+    if (fields.size() > 2 && IsVersion(fields[2]))
+        info->Version = fields[2];
     auto handled = std::make_shared<QSemaphore>();
     QCoreApplication::postEvent(_Phandle, new TUpdateInfoEvent(info, handled));
     // The receiver reads the record while this check waits; a stop does not wait for it.

@@ -10,6 +10,7 @@ class QObject;
 
 // The version check: asks the service right away and then every two minutes whether a newer client exists, and
 // hands each answer of the expected shape to the main window as WM_UPDATE_INFO, waiting until it has been read.
+// A third field of the answer, when it is a version, is the release's version.
 // Stop() ends it at once (the wait between checks and a running request give up). The owner starts it with
 // start(); it frees itself when it ends, unless its owner deletes it first (after Stop() and wait()).
 class TUpdateThread final : public QThread {

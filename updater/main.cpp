@@ -5,9 +5,13 @@
 
 #include <QCoreApplication>
 
+#include <csignal>
+
 KELO_VERSION_RECORD(1, 1, 0, 0);
 
 int main(int argc, char* argv[]) {
+    // A file grown past the size limit fails its write, which the install undoes, instead of ending the updater.
+    std::signal(SIGXFSZ, SIG_IGN);
     QCoreApplication app(argc, argv);
     return RunUpdate(QCoreApplication::applicationDirPath()) ? 0 : 1;
 }

@@ -25,7 +25,7 @@ void RecordingPlatform::openUrl(const QString& url, std::function<void()> failed
 
 bool RecordingPlatform::startProgram(const QString& path, const QStringList& args, bool showWindow) {
     started.append({path, args, showWindow});
-    return true;
+    return programsStart;
 }
 
 QList<ProcessEntry> RecordingPlatform::processes() {

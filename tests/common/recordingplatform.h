@@ -51,7 +51,8 @@ public:
     qint64 now = 1'000'000;
     qint64 wall = 1'765'000'000'000; // moves with now
     bool tray = true;
-    bool urlOpens = true; // false: as without a browser
+    bool urlOpens = true;      // false: as without a browser
+    bool programsStart = true; // false: as for a missing or not executable program
 
     struct Notice {
         QString title;

@@ -91,7 +91,7 @@ grep -q 'the client was killed' "$work/killed.out" || fail "a killed client is n
 grep -q 'update' "$work/killed.out" && fail "a killed client is reported as an update: $(cat "$work/killed.out")"
 
 run tests "$repo/test.sh"
-jobs_run=$(grep -o -- ' -j[0-9]*' <<<"$client_build" || true)
+jobs_run=$(grep -o -- ' -j[0-9]*' <<<"$client_build" | sort -u || true)
 jobs_test=$(builds | grep -o -- ' -j[0-9]*' || true)
 [[ -n $jobs_run && $jobs_run == "$jobs_test" ]] ||
   fail "./test.sh builds with '${jobs_test:-no limit}', ./run.sh with '${jobs_run:-no limit}'"

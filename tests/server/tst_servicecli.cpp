@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -309,6 +310,11 @@ void TestServiceCli::publishedPackagesVerify() {
         const Run verified = run(minisign, {"-Vm", file, "-p", keys + "/kelo.pub"});
         QVERIFY2(verified.exitCode == 0, qPrintable(verified.err + verified.out));
         QVERIFY(verified.out.contains(QStringLiteral("file:") + name));
+        // The trusted comment, which minisign checked too, binds the package to the release.
+        const QString role = QLatin1String(name) == QLatin1String("player.zip") ? "player" : "updater";
+        const qint64 size = QFileInfo(file).size();
+        QVERIFY2(verified.out.contains(QStringLiteral("\trole:%1\tversion:1.184\tsize:%2\t").arg(role).arg(size)),
+                 qPrintable(verified.out));
     }
     // A changed package is refused.
     QFile tampered(packages + "/1.184/up.zip");
@@ -325,7 +331,7 @@ void TestServiceCli::publishedPackagesVerify() {
     const int port = serve.ports(1).value(0);
     QVERIFY(port > 0);
     const QString base = QStringLiteral("http://127.0.0.1:%1/download/1.184/").arg(port);
-    QCOMPARE(get(port, QStringLiteral("/client.aspx?v=1.183&t=0&u=")), base + "player.zip`" + base + "up.zip");
+    QCOMPARE(get(port, QStringLiteral("/client.aspx?v=1.183&t=0&u=")), base + "player.zip`" + base + "up.zip`1.184");
     QCOMPARE(get(port, QStringLiteral("/download/1.184/player.zip")).toLatin1(), player);
     QCOMPARE(serve.stop(SIGTERM), 0);
 
@@ -336,7 +342,7 @@ void TestServiceCli::publishedPackagesVerify() {
     QVERIFY(proxiedPort > 0);
     QCOMPARE(get(proxiedPort, QStringLiteral("/client.aspx?v=1.183&t=0&u=")),
              QStringLiteral("http://kelo.example:8080/download/1.184/player.zip`"
-                            "http://kelo.example:8080/download/1.184/up.zip"));
+                            "http://kelo.example:8080/download/1.184/up.zip`1.184"));
     QCOMPARE(proxied.stop(SIGTERM), 0);
 }
 

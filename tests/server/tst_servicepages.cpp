@@ -311,7 +311,7 @@ void TestServicePages::updateCheckAndDownloads() {
 
     const QString base = QStringLiteral("http://127.0.0.1:%1/").arg(service->port());
     QCOMPARE(service->get("/client.aspx?v=1.183&t=0&u=").body,
-             base + "download/1.184/player.zip`" + base + "download/1.184/up.zip");
+             base + "download/1.184/player.zip`" + base + "download/1.184/up.zip`1.184");
     QCOMPARE(service->get("/client.aspx?v=1.184&t=0&u=1.0.0.0").body, QString());
     QCOMPARE(service->get("/client.aspx?v=1.1900&t=0&u=").body, QString());
     QCOMPARE(service->get("/client.aspx?v=garbage&t=0&u=").body, QString());
@@ -326,7 +326,7 @@ void TestServicePages::updateCheckAndDownloads() {
     job.version = QStringLiteral("1.185");
     job.updaterPath.clear();
     PublishRelease(service->db(), job, 1'800'000'001'000);
-    QCOMPARE(service->get("/client.aspx?v=1.184&t=0&u=").body, base + "download/1.185/player.zip`none");
+    QCOMPARE(service->get("/client.aspx?v=1.184&t=0&u=").body, base + "download/1.185/player.zip`none`1.185");
 }
 
 void TestServicePages::packageDownloads_data() {
@@ -393,7 +393,7 @@ void TestServicePages::updateAddressesIgnoreHost() {
     const auto reply = client.Get("/client.aspx?v=1.0&t=0&u=", {{"Host", "evil.example:80"}});
     QVERIFY(reply);
     QCOMPARE(QString::fromStdString(reply->body),
-             QStringLiteral("http://127.0.0.1:%1/download/1.184/player.zip`none").arg(packages->port()));
+             QStringLiteral("http://127.0.0.1:%1/download/1.184/player.zip`none`1.184").arg(packages->port()));
 }
 
 QTEST_GUILESS_MAIN(TestServicePages)

@@ -8,17 +8,22 @@
 
 PackageShelf::PackageShelf() : key(MinisignKey::Generate()) {}
 
-void PackageShelf::Publish(const QString& path, const QByteArray& content) {
+void PackageShelf::Publish(const QString& path, const QByteArray& content, const QString& role) {
     server.script(path, content, "application/zip");
-    server.script(path + QStringLiteral(".minisig"), key.Sign(content, QFileInfo(path).fileName(), 1700000000));
+    server.script(path + QStringLiteral(".minisig"), Signature(content, QFileInfo(path).fileName(), role));
 }
 
 void PackageShelf::PublishChunked(const QString& path, const QByteArray& content) {
     server.scriptChunked(path, content);
-    server.script(path + QStringLiteral(".minisig"), key.Sign(content, QFileInfo(path).fileName(), 1700000000));
+    server.script(path + QStringLiteral(".minisig"), Signature(content, QFileInfo(path).fileName()));
 }
 
-QByteArray LegacySignature(const MinisignKey& key, const QByteArray& content) {
+QByteArray PackageShelf::Signature(const QByteArray& content, const QString& fileName, const QString& role,
+                                   const QString& version, qint64 size) const {
+    return key.Sign(content, ReleaseComment(1700000000, fileName, role, version, size < 0 ? content.size() : size));
+}
+
+QByteArray PlainSignature(const MinisignKey& key, const QByteArray& content, const QByteArray& trusted) {
     const auto sign = [&](const QByteArray& message) {
         QByteArray signature(crypto_sign_BYTES, '\0');
         crypto_sign_detached(reinterpret_cast<unsigned char*>(signature.data()), nullptr,
@@ -28,7 +33,6 @@ QByteArray LegacySignature(const MinisignKey& key, const QByteArray& content) {
         return signature;
     };
     const QByteArray signature = sign(content);
-    const QByteArray trusted = "timestamp:1700000000\tfile:update.zip";
     return "untrusted comment: legacy signature\n" + (QByteArray("Ed") + key.keyId + signature).toBase64() +
            "\ntrusted comment: " + trusted + "\n" + sign(signature + trusted).toBase64() + "\n";
 }

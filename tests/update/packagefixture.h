@@ -9,15 +9,20 @@
 #include <QObject>
 #include <QString>
 
-// Packages on a scripted loopback server, each with the publisher's signature beside it.
+// Packages on a scripted loopback server, each with the publisher's signature beside it, as version 1.184 of the
+// client (the tests' clients are 1.183).
 class PackageShelf {
 public:
     PackageShelf();
 
-    // Serves content at path (e.g. "/download/update.zip") and its signature at path + ".minisig".
-    void Publish(const QString& path, const QByteArray& content);
+    // Serves content at path (e.g. "/download/update.zip") and its signature at path + ".minisig", for the role.
+    void Publish(const QString& path, const QByteArray& content, const QString& role = QStringLiteral("player"));
     // The same without a Content-Length.
     void PublishChunked(const QString& path, const QByteArray& content);
+    // The signature file of content as publish signs it; size: what the trusted comment says (-1: the content's).
+    QByteArray Signature(const QByteArray& content, const QString& fileName,
+                         const QString& role = QStringLiteral("player"),
+                         const QString& version = QStringLiteral("1.184"), qint64 size = -1) const;
     QString Url(const QString& path) const { return QStringLiteral("http://") + server.host() + path; }
     QString KeyLine() const { return QString::fromLatin1(key.PublicKeyLine()); }
 
@@ -25,8 +30,8 @@ public:
     MinisignKey key;
 };
 
-// A plain signature ("Ed": over the file itself, as `minisign -S -l` makes it).
-QByteArray LegacySignature(const MinisignKey& key, const QByteArray& content);
+// A plain signature ("Ed": over the file itself, as `minisign -S -l` makes it) with the trusted comment given.
+QByteArray PlainSignature(const MinisignKey& key, const QByteArray& content, const QByteArray& trusted);
 
 // Collects the update events posted to it.
 class UpdateEventLog final : public QObject {

@@ -4,10 +4,12 @@
 #include "frmupwin.h"
 #include "global.h"
 #include "packagefixture.h"
+#include "releaseledger.h"
 #include "session.h"
 #include "updatemessages.h"
 #include "zipfixture.h"
 
+#include <QLabel>
 #include <QProgressBar>
 #include <QRandomGenerator>
 #include <QSignalSpy>
@@ -42,7 +44,12 @@ private Q_SLOTS:
     void smallestPlayer();
     void windowRefusesToClose();
     void secondInstructionDuringARunIsIgnored();
-    void failedDownloadHidesTheWindow();
+    void refusedSignatureShowsNothing();
+    void hostileReleases_data();
+    void hostileReleases();
+    void anInstalledReleaseOfferedAgainIsLeftAlone();
+    void withoutAWorkingUpdaterTheClientRunsOn();
+    void withoutAKeyNoUpdateRuns();
 
 private:
     void startClient(const QByteArray& versionAnswer = QByteArray());
@@ -84,7 +91,7 @@ void TestAutoUpdate::startClient(const QByteArray& versionAnswer) {
 }
 
 void TestAutoUpdate::instruct(const QString& down, const QString& up) {
-    auto info = std::make_shared<TGetUpInfo>(TGetUpInfo{down, up});
+    auto info = std::make_shared<TGetUpInfo>(TGetUpInfo{down, up, QStringLiteral("1.184")});
     TUpdateInfoEvent event(info, std::make_shared<QSemaphore>());
     QCoreApplication::sendEvent(fmkelomain, &event);
 }
@@ -95,13 +102,14 @@ bool TestAutoUpdate::handedOver() {
     const auto& started = client->platform.started;
     return started.size() == 1 && started[0].path == AppDir() + QStringLiteral("update") && started[0].args.isEmpty() &&
            ReadFile(AppDir() + QStringLiteral("uplog.txt")) == ExeName().toUtf8() + "\r\n" &&
-           client->platform.terminated == QList<qint64>{100} && !fmkelomain->TrayIcon1->isVisible();
+           ReadFile(AppDir() + QStringLiteral("update.release")).startsWith("1.184 ") &&
+           client->platform.terminated.isEmpty() && !fmkelomain->TrayIcon1->isVisible(); // it ends the normal way
 }
 
 void TestAutoUpdate::playerOnlyHandsOver() {
     shelf->Publish("/d/player.zip", player);
     // The whole road: the version check's answer starts the run.
-    startClient((shelf->Url("/d/player.zip") + QStringLiteral("`none")).toUtf8());
+    startClient((shelf->Url("/d/player.zip") + QStringLiteral("`none`1.184")).toUtf8());
     QTRY_COMPARE_WITH_TIMEOUT(updateWindows().size(), 1, 30000);
     QVERIFY(updateWindows()[0]->isVisible());
     QVERIFY(handedOver());
@@ -113,7 +121,8 @@ void TestAutoUpdate::playerOnlyHandsOver() {
 
 void TestAutoUpdate::bothPackagesThenHandOver() {
     shelf->Publish("/d/player.zip", player);
-    shelf->Publish("/d/up.zip", ZipBytes({{"update", "new updater", 0755}, {"updater-data/readme", "new"}}));
+    shelf->Publish("/d/up.zip", ZipBytes({{"update", "new updater", 0755}, {"updater-data/readme", "new"}}),
+                   QStringLiteral("updater"));
     startClient();
     instruct(shelf->Url("/d/player.zip"), shelf->Url("/d/up.zip"));
     QVERIFY(handedOver());
@@ -167,7 +176,7 @@ void TestAutoUpdate::windowRefusesToClose() {
     shelf->server.hold("/d/player.zip");
     startClient();
     instruct(shelf->Url("/d/player.zip"), QString());
-    QCOMPARE(updateWindows().size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(updateWindows().size(), 1, 30000);
     Tfmupwin* window = updateWindows()[0];
     QCOMPARE(window->windowTitle(), QStringLiteral("程序正在升级..."));
     QVERIFY(window->isVisible());
@@ -186,25 +195,121 @@ void TestAutoUpdate::secondInstructionDuringARunIsIgnored() {
     instruct(shelf->Url("/d/player.zip"), QString());
     QTRY_COMPARE_WITH_TIMEOUT(shelf->server.requests().size(), 2, 30000);
     instruct(shelf->Url("/d/player.zip"), QString());
-    QCOMPARE(updateWindows().size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(updateWindows().size(), 1, 30000);
     shelf->server.release();
     QVERIFY(handedOver());
     QCOMPARE(shelf->server.requestsOf(QStringLiteral("/d/player.zip")).size(), 1);
 }
 
-void TestAutoUpdate::failedDownloadHidesTheWindow() {
+void TestAutoUpdate::refusedSignatureShowsNothing() {
     shelf->Publish("/d/player.zip", player);
-    shelf->server.script("/d/player.zip.minisig", MinisignKey::Generate().Sign(player, "player.zip", 0));
+    shelf->server.script("/d/player.zip.minisig", PackageShelf().Signature(player, "player.zip"));
     startClient();
     instruct(shelf->Url("/d/player.zip"), QString());
-    QTRY_VERIFY_WITH_TIMEOUT(!updateWindows()[0]->isVisible(), 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(shelf->server.answered("/d/player.zip.minisig"), 1, 30000);
+    QTest::qWait(200);
+    QCOMPARE(updateWindows().size(), 0);
     QCOMPARE(client->platform.messageBoxes.size(), 0);
     QVERIFY(!QFile::exists(AppDir() + QStringLiteral("update.zip")));
     // The next instruction may start a new run.
     shelf->Publish("/d/player.zip", player);
     instruct(shelf->Url("/d/player.zip"), QString());
-    QCOMPARE(updateWindows().size(), 2);
     QVERIFY(handedOver());
+    QCOMPARE(updateWindows().size(), 1);
+}
+
+void TestAutoUpdate::hostileReleases_data() {
+    QTest::addColumn<QString>("role");
+    QTest::addColumn<QString>("version");
+    QTest::addColumn<qint64>("signedSize"); // -1: the package's
+    QTest::addColumn<QByteArray>("extra");  // served after the package
+    QTest::addColumn<bool>("fetched");      // the package itself is asked for (once)
+    QTest::newRow("older signed version") << "player"
+                                          << "1.182" << qint64(-1) << QByteArray() << false;
+    QTest::newRow("same version") << "player"
+                                  << "1.183" << qint64(-1) << QByteArray() << false;
+    QTest::newRow("updater package offered as player") << "updater"
+                                                       << "1.184" << qint64(-1) << QByteArray() << false;
+    QTest::newRow("missing fields") << ""
+                                    << "" << qint64(-1) << QByteArray() << false;
+    QTest::newRow("signed size smaller than the body") << "player"
+                                                       << "1.184" << qint64(1000) << QByteArray() << true;
+    QTest::newRow("a body far past the signed size")
+        << "player"
+        << "1.184" << qint64(-1) << QByteArray(8 * 1024 * 1024, 'e') << true;
+}
+
+// Each: nothing is installed or handed over, the client runs on, no notice, and the same release offered again
+// is not fetched again.
+void TestAutoUpdate::hostileReleases() {
+    QFETCH(QString, role);
+    QFETCH(QString, version);
+    QFETCH(qint64, signedSize);
+    QFETCH(QByteArray, extra);
+    QFETCH(bool, fetched);
+    shelf->server.scriptChunked("/d/player.zip", player + extra);
+    const QByteArray signature = role.isEmpty()
+                                     ? PlainSignature(shelf->key, player, "timestamp:1700000000\tfile:player.zip")
+                                     : shelf->Signature(player, "player.zip", role, version, signedSize);
+    shelf->server.script("/d/player.zip.minisig", signature);
+    startClient();
+    // Offered again and again (an offer during a run is ignored) until a second run has read the signature.
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            instruct(shelf->Url("/d/player.zip"), QStringLiteral("none"));
+            return shelf->server.answered("/d/player.zip.minisig") >= 2;
+        }(),
+        60000);
+    QTRY_VERIFY_WITH_TIMEOUT(updateWindows().isEmpty() || !updateWindows().last()->isVisible(), 30000);
+    QCOMPARE(shelf->server.answered("/d/player.zip"), fetched ? 1 : 0);
+    QVERIFY(updateWindows().size() <= 1);
+    QCOMPARE(client->platform.messageBoxes.size(), 0);
+    QCOMPARE(client->platform.started.size(), 0);
+    QCOMPARE(ended->size(), 0);
+    QVERIFY(!QFile::exists(AppDir() + QStringLiteral("update.zip")));
+}
+
+// A release whose label is newer than the client inside it: once the updater has installed it, the client
+// (still older than the label) is offered it again at every check and leaves it alone.
+void TestAutoUpdate::anInstalledReleaseOfferedAgainIsLeftAlone() {
+    shelf->Publish("/d/player.zip", player);
+    const QByteArray signature = shelf->Signature(player, "player.zip");
+    QVERIFY(ReleaseLedger::Record(AppDir(), ReleaseLedger::ReleaseName("1.184", signature), ReleaseLedger::kInstalled));
+    startClient();
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            instruct(shelf->Url("/d/player.zip"), QString());
+            return shelf->server.answered("/d/player.zip.minisig") >= 2;
+        }(),
+        60000);
+    QCOMPARE(shelf->server.answered("/d/player.zip"), 0);
+    QCOMPARE(updateWindows().size(), 0);
+    QCOMPARE(ended->size(), 0);
+}
+
+void TestAutoUpdate::withoutAWorkingUpdaterTheClientRunsOn() {
+    shelf->Publish("/d/player.zip", player);
+    client->platform.programsStart = false;
+    startClient();
+    instruct(shelf->Url("/d/player.zip"), QString());
+    QTRY_VERIFY_WITH_TIMEOUT(fmkelomain->findChild<QLabel*>(QStringLiteral("UpdateNotice")), 60000);
+    QCOMPARE(ended->size(), 0);
+    QVERIFY(!updateWindows()[0]->isVisible());
+    // Not tried again.
+    instruct(shelf->Url("/d/player.zip"), QString());
+    QTest::qWait(200);
+    QCOMPARE(shelf->server.answered("/d/player.zip"), 1);
+}
+
+void TestAutoUpdate::withoutAKeyNoUpdateRuns() {
+    client->writeConfig({QStringLiteral("first=1")});
+    client->server.script(QStringLiteral("/client.aspx"), "http://127.0.0.1:1/p.zip`none`1.184");
+    client->start();
+    QVERIFY(client->waitForHost());
+    QTRY_VERIFY_WITH_TIMEOUT(fmkelomain->findChild<QLabel*>(QStringLiteral("UpdateNotice")), 30000);
+    QVERIFY(fmkelomain->findChild<QLabel*>(QStringLiteral("UpdateNotice"))->text().contains("公钥"));
+    QTest::qWait(200);
+    QCOMPARE(client->server.answered(QStringLiteral("/client.aspx")), 0);
 }
 
 QTEST_MAIN(TestAutoUpdate)

@@ -2,6 +2,7 @@
 #include "downidhttp.h"
 #include "packagefixture.h"
 #include "peakmemory.h"
+#include "releaseledger.h"
 #include "updatemessages.h"
 #include "zipfixture.h"
 
@@ -10,6 +11,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -38,6 +41,10 @@ private Q_SLOTS:
     void reference();
     void signatures_data();
     void signatures();
+    void signatureBindsTheRelease_data();
+    void signatureBindsTheRelease();
+    void aKnownReleaseIsNotFetchedAgain();
+    void acceptsWhatTheRealMinisignSigns();
     void progressEndsAt100();
     void noContentLengthPostsNoPercentage();
     void stalledServerIsGivenUp();
@@ -69,6 +76,7 @@ qint8 TestDownIdHttp::download(const QString& url, const QString& saveName, qint
                                QObject* receiver) {
     TDownIdHttp worker(receiver, url, dir->filePath(saveName), ref, WM_UPDATE_STATE, crc, unzip, false, keyLine);
     worker.StallSeconds = 2;
+    worker.Expected = {QStringLiteral("player"), QStringLiteral("1.184"), QStringLiteral("1.183")};
     worker.start();
     if (!QTest::qWaitFor([&] { return worker.isFinished(); }, 60000))
         return 99;
@@ -198,6 +206,7 @@ void TestDownIdHttp::signatures_data() {
     QTest::newRow("package changed after signing") << 5 << -1;
     QTest::newRow("trusted comment changed") << 6 << -1;
     QTest::newRow("not a signature") << 7 << -1;
+    QTest::newRow("old style: the trusted comment names no release") << 8 << -1;
 }
 
 void TestDownIdHttp::signatures() {
@@ -205,10 +214,12 @@ void TestDownIdHttp::signatures() {
     QFETCH(int, stat);
     QVERIFY(WriteFile(dir->filePath("update.zip"), "the package of an earlier run"));
     shelf->Publish("/p/update.zip", zip);
-    const QByteArray signature = shelf->key.Sign(zip, "update.zip", 1700000000);
+    const QByteArray signature = shelf->Signature(zip, "update.zip");
     switch (kind) {
     case 1:
-        shelf->server.script("/p/update.zip.minisig", LegacySignature(shelf->key, zip));
+        shelf->server.script(
+            "/p/update.zip.minisig",
+            PlainSignature(shelf->key, zip, ReleaseComment(0, "update.zip", "player", "1.184", zip.size())));
         break;
     case 2:
         keyLine.clear();
@@ -216,9 +227,11 @@ void TestDownIdHttp::signatures() {
     case 3:
         shelf->server.script("/p/update.zip.minisig", "not found", "text/plain", 404);
         break;
-    case 4:
-        shelf->server.script("/p/update.zip.minisig", MinisignKey::Generate().Sign(zip, "update.zip", 0));
+    case 4: {
+        PackageShelf other;
+        shelf->server.script("/p/update.zip.minisig", other.Signature(zip, "update.zip"));
         break;
+    }
     case 5:
         shelf->server.script("/p/update.zip", zip + "!", "application/zip");
         break;
@@ -228,11 +241,70 @@ void TestDownIdHttp::signatures() {
     case 7:
         shelf->server.script("/p/update.zip.minisig", "<html>captive portal</html>");
         break;
+    case 8:
+        shelf->server.script("/p/update.zip.minisig",
+                             PlainSignature(shelf->key, zip, "timestamp:1700000000\tfile:update.zip"));
+        break;
     }
     QCOMPARE(download(shelf->Url("/p/update.zip"), "update.zip", 1), stat);
     // A refused package is gone; what an earlier run left stays as it was.
     QCOMPARE(ReadFile(dir->filePath("update.zip")), stat == 2 ? zip : QByteArray("the package of an earlier run"));
     QCOMPARE(leftovers(), QStringList());
+}
+
+void TestDownIdHttp::signatureBindsTheRelease_data() {
+    QTest::addColumn<QString>("role");
+    QTest::addColumn<QString>("version");
+    QTest::addColumn<qint64>("signedSize"); // -1: the package's
+    QTest::addColumn<QByteArray>("body");   // empty: the package
+    QTest::addColumn<bool>("fetched");      // the package itself was asked for
+    QTest::newRow("an older release, genuinely signed") << "player"
+                                                        << "1.182" << qint64(-1) << QByteArray() << false;
+    QTest::newRow("the running version") << "player"
+                                         << "1.183" << qint64(-1) << QByteArray() << false;
+    QTest::newRow("another version than offered") << "player"
+                                                  << "1.185" << qint64(-1) << QByteArray() << false;
+    QTest::newRow("the updater package as the player") << "updater"
+                                                       << "1.184" << qint64(-1) << QByteArray() << false;
+    QTest::newRow("signed size smaller than the body") << "player"
+                                                       << "1.184" << qint64(100) << QByteArray() << true;
+    QTest::newRow("a body far longer than the signed size")
+        << "player"
+        << "1.184" << qint64(-1) << QByteArray(4 * 1024 * 1024, 'e') << true;
+}
+
+// Genuine signatures of the publisher that do not fit the release offered: nothing is kept.
+void TestDownIdHttp::signatureBindsTheRelease() {
+    QFETCH(QString, role);
+    QFETCH(QString, version);
+    QFETCH(qint64, signedSize);
+    QFETCH(QByteArray, body);
+    shelf->server.scriptChunked("/p/update.zip", body.isEmpty() ? zip : zip + body);
+    shelf->server.script("/p/update.zip.minisig", shelf->Signature(zip, "update.zip", role, version, signedSize));
+    QFETCH(bool, fetched);
+    QCOMPARE(download(shelf->Url("/p/update.zip"), "update.zip", 1), -1);
+    QCOMPARE(shelf->server.answered("/p/update.zip"), fetched ? 1 : 0);
+    QVERIFY(!QFile::exists(dir->filePath("update.zip")));
+    QCOMPARE(leftovers(), QStringList());
+}
+
+void TestDownIdHttp::aKnownReleaseIsNotFetchedAgain() {
+    shelf->Publish("/p/update.zip", zip);
+    TDownIdHttp worker(nullptr, shelf->Url("/p/update.zip"), dir->filePath("update.zip"), false, WM_UPDATE_STATE, 0, 1,
+                       false, keyLine);
+    worker.Expected = {QStringLiteral("player"), QStringLiteral("1.184"), QStringLiteral("1.183")};
+    worker.start();
+    QVERIFY(QTest::qWaitFor([&] { return worker.isFinished(); }, 60000));
+    QCOMPARE(static_cast<int>(worker.iStat), 2);
+    QCOMPARE(worker.Release, ReleaseLedger::ReleaseName("1.184", shelf->Signature(zip, "update.zip")));
+    QVERIFY(!worker.Known);
+    QVERIFY(ReleaseLedger::Record(dir->path(), worker.Release, ReleaseLedger::kFailed));
+    QVERIFY(QFile::remove(dir->filePath("update.zip")));
+    QCOMPARE(download(shelf->Url("/p/update.zip"), "update.zip", 1), -1);
+    QCOMPARE(shelf->server.answered("/p/update.zip"), 1); // the signature only, the second time
+    // Published again under the same version with a new signature: another release, tried.
+    shelf->Publish("/p/update.zip", zip + QByteArray(10, 'x'));
+    QCOMPARE(download(shelf->Url("/p/update.zip"), "update.zip", 1), 2);
 }
 
 void TestDownIdHttp::progressEndsAt100() {
@@ -274,6 +346,7 @@ void TestDownIdHttp::stopDuringTheTransfer() {
     shelf->server.hold("/p/update.zip");
     TDownIdHttp worker(nullptr, shelf->Url("/p/update.zip"), dir->filePath("update.zip"), false, WM_UPDATE_STATE, 0, 1,
                        false, keyLine);
+    worker.Expected = {QStringLiteral("player"), QStringLiteral("1.184"), QStringLiteral("1.183")};
     worker.start();
     QTRY_COMPARE_WITH_TIMEOUT(shelf->server.requests().size(), 2, 30000); // signature, then package
     worker.requestInterruption();
@@ -296,6 +369,23 @@ void TestDownIdHttp::memoryDoesNotGrowWithThePackage() {
     const qint64 growth = PeakMemoryKiB() - before;
     QVERIFY2(growth < 16 * 1024, qPrintable(QStringLiteral("peak grew by %1 KiB for a 64 MiB package").arg(growth)));
     QCOMPARE(QFileInfo(dir->filePath("update.zip")).size(), big.size());
+}
+
+// A publisher may sign with minisign itself, given the trusted comment that names the release.
+void TestDownIdHttp::acceptsWhatTheRealMinisignSigns() {
+    const QString minisign = QStandardPaths::findExecutable(QStringLiteral("minisign"));
+    QVERIFY2(!minisign.isEmpty(), "minisign is not installed (scripts/install-deps installs it)");
+    QTemporaryDir keys;
+    QVERIFY(WriteFile(keys.filePath("kelo.key"), shelf->key.SecretKeyFile()));
+    QVERIFY(WriteFile(keys.filePath("player.zip"), zip));
+    const QByteArray comment = ReleaseComment(1700000000, "player.zip", "player", "1.184", zip.size());
+    QCOMPARE(QProcess::execute(minisign, {"-S", "-s", keys.filePath("kelo.key"), "-m", keys.filePath("player.zip"),
+                                          "-t", QString::fromUtf8(comment)}),
+             0);
+    shelf->server.script("/p/update.zip", zip, "application/zip");
+    shelf->server.script("/p/update.zip.minisig", ReadFile(keys.filePath("player.zip.minisig")));
+    QCOMPARE(download(shelf->Url("/p/update.zip"), "update.zip", 1), 2);
+    QCOMPARE(ReadFile(dir->filePath("update.zip")), zip);
 }
 
 QTEST_GUILESS_MAIN(TestDownIdHttp)

@@ -12,7 +12,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -196,13 +195,13 @@ void TestSelfUpdate::tamperedReleaseChangesNothing() {
     startClient();
     QTRY_COMPARE_WITH_TIMEOUT(processesIn(clientDir).size(), 1, 60000);
     const qint64 pid = processesIn(clientDir).value(0);
-    // The package was downloaded into a temporary file, checked and thrown away.
-    const auto downloadedAndRemoved = [&] {
-        const QStringList seen = events.Read();
-        const QStringList created = seen.filter(QRegularExpression(QStringLiteral("^\\+update\\.zip\\.part-")));
-        return !created.isEmpty() && seen.contains(u'-' + created.first().mid(1));
+    // The package was fetched, refused (it is longer than signed) and thrown away, and the release is not tried
+    // again.
+    const auto fetchedAndRefused = [&] {
+        return ReadFile(db + ".log").contains("/download/1.184/player.zip ") &&
+               ReadFile(clientDir + "/update.releases").startsWith("failed\t1.184 ");
     };
-    QTRY_VERIFY2_WITH_TIMEOUT(downloadedAndRemoved(), qPrintable(events.Read().join(u' ')), 240000);
+    QTRY_VERIFY2_WITH_TIMEOUT(fetchedAndRefused(), qPrintable(events.Read().join(u' ')), 240000);
     QTRY_VERIFY_WITH_TIMEOUT(signIns(db) >= 1, 60000);
     QTest::qWait(1000);
     QCOMPARE(processesIn(clientDir), QList<qint64>{pid}); // still running, nothing started

@@ -1,37 +1,14 @@
 // Unpacking a package into a folder: all or nothing, and never outside the folder.
+#include "packagestage.h"
 #include "unpack.h"
 #include "zipfixture.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
 #include <QTemporaryDir>
 #include <QTest>
-
-namespace {
-
-// Every path below root with its content (a link as "->target"), to see that nothing changed.
-QMap<QString, QByteArray> snapshot(const QString& root) {
-    QMap<QString, QByteArray> files;
-    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        const QFileInfo info = it.fileInfo();
-        const QString key = QDir(root).relativeFilePath(path);
-        if (info.isSymLink())
-            files.insert(key, "->" + QFile::encodeName(info.symLinkTarget()));
-        else if (info.isFile())
-            files.insert(key, ReadFile(path));
-        else
-            files.insert(key + u'/', QByteArray());
-    }
-    return files;
-}
-
-} // namespace
 
 class TestUnpack : public QObject {
     Q_OBJECT
@@ -42,6 +19,9 @@ private Q_SLOTS:
     void refusesEntriesLeavingTheFolder();
     void replacesALinkInsteadOfFollowingIt();
     void damagedArchiveChangesNothing();
+    void refusesPackagesOverTheLimits_data();
+    void refusesPackagesOverTheLimits();
+    void refusesAPackageLargerThanTheFreeSpace();
 
 private:
     std::unique_ptr<QTemporaryDir> dir;
@@ -92,16 +72,26 @@ void TestUnpack::refusesEntriesLeavingTheFolder_data() {
         << QList<ZipEntry>{good, {"out", {}, 0777, "../outside"}, {"out/evil", "written"}};
     QTest::newRow("absolute link") << QList<ZipEntry>{good, {"out", {}, 0777, QFile::encodeName(outside)}};
     QTest::newRow("link climbing from a subfolder") << QList<ZipEntry>{good, {"lib/up", {}, 0777, "../../outside"}};
+    // Each link stays inside on its own; together they lead out, and the client would be a program outside.
+    QTest::newRow("chain of links") << QList<ZipEntry>{{"x", {}, 0777, "."},
+                                                       {"y", {}, 0777, "x/.."},
+                                                       {"w", {}, 0777, "y/.."},
+                                                       {"kelo-client", {}, 0777, "w/outside/evil"}};
+    QTest::newRow("link to a folder of the package")
+        << QList<ZipEntry>{good, {"lib/", {}}, {"lib/plugin.so", "p"}, {"libs", {}, 0777, "lib"}};
+    QTest::newRow("link to a file the package does not carry")
+        << QList<ZipEntry>{good, {"plugin", {}, 0777, "client.cfg"}};
+    QTest::newRow("the install's own journal") << QList<ZipEntry>{good, {"update.journal", "phase committed"}};
 }
 
 void TestUnpack::refusesEntriesLeavingTheFolder() {
     QFETCH(QList<ZipEntry>, entries);
-    const auto before = snapshot(dir->path());
+    const auto before = FolderSnapshot(dir->path());
     QVERIFY(WriteZip(archive, entries));
-    const auto withArchive = snapshot(dir->path());
+    const auto withArchive = FolderSnapshot(dir->path());
     QVERIFY(!UnpackZip(archive, folder).isEmpty());
     // The good entry before the bad one was not moved in either: all or nothing.
-    QCOMPARE(snapshot(dir->path()), withArchive);
+    QCOMPARE(FolderSnapshot(dir->path()), withArchive);
     QCOMPARE(ReadFile(outside + "/evil"), QByteArray("untouched"));
     QVERIFY(before.size() + 1 == withArchive.size());
 }
@@ -121,14 +111,68 @@ void TestUnpack::damagedArchiveChangesNothing() {
     QVERIFY(!zip.isEmpty());
     zip.truncate(zip.size() / 2);
     QVERIFY(WriteFile(archive, zip));
-    const auto before = snapshot(dir->path());
+    const auto before = FolderSnapshot(dir->path());
     QVERIFY(!UnpackZip(archive, folder).isEmpty());
-    QCOMPARE(snapshot(dir->path()), before);
+    QCOMPARE(FolderSnapshot(dir->path()), before);
 
     QVERIFY(WriteFile(archive, "not an archive at all"));
     QVERIFY(!UnpackZip(archive, folder).isEmpty());
     QVERIFY(!UnpackZip(dir->filePath("missing.zip"), folder).isEmpty());
     QCOMPARE(ReadFile(folder + "/kelo-client"), QByteArray("old client"));
+}
+
+namespace {
+
+// The archive with the size that its first entry declares (local header and central directory) set to size.
+QByteArray withDeclaredSize(QByteArray zip, quint32 size) {
+    const qsizetype local = zip.indexOf(QByteArray("PK\x03\x04", 4));
+    const qsizetype central = zip.indexOf(QByteArray("PK\x01\x02", 4));
+    if (local < 0 || central < 0)
+        return QByteArray();
+    for (int i = 0; i < 4; ++i) {
+        zip[local + 22 + i] = static_cast<char>((size >> (8 * i)) & 0xff);
+        zip[central + 24 + i] = static_cast<char>((size >> (8 * i)) & 0xff);
+    }
+    return zip;
+}
+
+} // namespace
+
+void TestUnpack::refusesPackagesOverTheLimits_data() {
+    QTest::addColumn<QByteArray>("package");
+    QList<ZipEntry> many;
+    for (int i = 0; i <= 10000; ++i)
+        many.append(ZipEntry("f" + QByteArray::number(i), {}));
+    QTest::newRow("more than 10 000 entries") << ZipBytes(many);
+    const QByteArray small = ZipBytes({{"kelo-client", QByteArray(200000, 'z'), 0755}});
+    // A zip bomb as the list of entries shows it: refused before its first byte is written.
+    QTest::newRow("declares more than 1 GiB") << withDeclaredSize(small, 0x7fffffff);
+    // A zip bomb that hides its size: it stops at what it declared.
+    QTest::newRow("holds more than it declares") << withDeclaredSize(small, 1000);
+    QByteArray deep;
+    for (int i = 0; i < 40; ++i)
+        deep += "d/";
+    QTest::newRow("folders nested too deep") << ZipBytes({{deep + "f", "x"}});
+}
+
+void TestUnpack::refusesPackagesOverTheLimits() {
+    QFETCH(QByteArray, package);
+    QVERIFY(!package.isEmpty());
+    QVERIFY(WriteFile(archive, package));
+    const auto before = FolderSnapshot(dir->path());
+    QVERIFY(!UnpackZip(archive, folder).isEmpty());
+    QCOMPARE(FolderSnapshot(dir->path()), before);
+}
+
+void TestUnpack::refusesAPackageLargerThanTheFreeSpace() {
+    QVERIFY(WriteZip(archive, {{"kelo-client", QByteArray(1000, 'n'), 0755}}));
+    PackageLimits limits;
+    limits.spareBytes = qint64(1) << 60; // more than any disk has free
+    const QString stage = dir->filePath("stage");
+    QVERIFY(StagePackage(archive, stage, limits).contains("free space"));
+    QVERIFY(!QFileInfo::exists(stage)); // nothing was written
+    QCOMPARE(StagePackage(archive, stage), QString());
+    QCOMPARE(ReadFile(stage + "/kelo-client"), QByteArray(1000, 'n'));
 }
 
 QTEST_GUILESS_MAIN(TestUnpack)

@@ -1,5 +1,7 @@
 // The updater program itself, copied into a client's folder: it waits for the client to end, installs
 // update.zip all or nothing, and starts the client again in every case.
+#include "install.h"
+#include "releaseledger.h"
 #include "zipfixture.h"
 
 #include <QDir>
@@ -9,13 +11,36 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/resource.h>
+
 namespace {
 
 const QString kUpdater = QStringLiteral(UPDATER_PROGRAM);
 
-// A client that notes each start in started.txt: "old" or "new" by the version it is.
+// A client that notes each start in started.txt, "old" or "new" by the version it is, and leaves the sign of
+// life the updater waits for.
 QByteArray fakeClient(const QByteArray& version) {
-    return "#!/bin/sh\necho " + version + " >> \"$(dirname \"$0\")/started.txt\"\n";
+    return "#!/bin/sh\ncd \"$(dirname \"$0\")\"\necho " + version +
+           " >> started.txt\n[ -f update.journal ] && touch update.alive\nexit 0\n";
+}
+
+// A new client that ends before it shows a window.
+const QByteArray kBrokenClient = "#!/bin/sh\nexit 1\n";
+
+// The package of the fault tests: a replaced client and plug-in, a new file beside the plug-in, a new folder.
+const QList<ZipEntry> kFullPackage = {{"kelo-client", fakeClient("new"), 0755},
+                                      {"lib/", {}},
+                                      {"lib/plugin.so", "new plug-in"},
+                                      {"lib/extra.so", "new extra"},
+                                      {"doc/readme.txt", "new read me"}};
+
+// The files a version consists of, as the folder holds them (the updater's own files and the runs' notes aside).
+QMap<QString, QByteArray> versionFiles(const QString& folder) {
+    QMap<QString, QByteArray> files = FolderSnapshot(folder);
+    for (const char* own : {"update", "update.log", "update.zip", "started.txt", "uplog.txt", "update.releases",
+                            "update.release", "client.cfg"})
+        files.remove(own);
+    return files;
 }
 
 } // namespace
@@ -29,9 +54,17 @@ private Q_SLOTS:
     void badArchiveLeavesTheOldClientAndRestartsIt_data();
     void badArchiveLeavesTheOldClientAndRestartsIt();
     void withoutUplogTheDefaultClientStarts();
+    void aNewClientThatDoesNotStartIsUndone();
+    void withoutLibarchiveTheOldClientStarts();
+    void stoppedAtAnyStepLeavesOneWholeVersion_data();
+    void stoppedAtAnyStepLeavesOneWholeVersion();
+    void aWriteFailingAtAnyPointLeavesTheOldVersion_data();
+    void aWriteFailingAtAnyPointLeavesTheOldVersion();
+    void logIsKeptSmall();
 
 private:
-    int runUpdater();
+    int runUpdater(const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment(), qint64 fileLimit = 0);
+    QMap<QString, QByteArray> expectedFiles(const QString& version);
 
     std::unique_ptr<QTemporaryDir> dir;
     QString folder;
@@ -50,8 +83,15 @@ void TestUpdater::init() {
     QVERIFY(WriteFile(folder + "/uplog.txt", "kelo-client\r\n"));
 }
 
-int TestUpdater::runUpdater() {
+int TestUpdater::runUpdater(const QProcessEnvironment& env, qint64 fileLimit) {
     QProcess updater;
+    updater.setProcessEnvironment(env);
+    if (fileLimit > 0) {
+        updater.setChildProcessModifier([fileLimit] {
+            const rlimit limit{static_cast<rlim_t>(fileLimit), static_cast<rlim_t>(fileLimit)};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+        });
+    }
     updater.start(folder + "/update", {});
     if (!updater.waitForFinished(120000))
         return -1;
@@ -77,7 +117,9 @@ void TestUpdater::waitsForTheClientToEnd() {
     QProcess client;
     client.start(folder + "/kelo-client", {"2"});
     QVERIFY(client.waitForStarted());
-    QVERIFY(WriteZip(folder + "/update.zip", {{"lib/plugin.so", "new plug-in"}}));
+    // The package brings a client that can prove it starts (a copy of sleep cannot).
+    QVERIFY(
+        WriteZip(folder + "/update.zip", {{"kelo-client", fakeClient("new"), 0755}, {"lib/plugin.so", "new plug-in"}}));
     QProcess updater;
     updater.start(folder + "/update", {});
     QVERIFY(updater.waitForStarted());
@@ -120,6 +162,115 @@ void TestUpdater::withoutUplogTheDefaultClientStarts() {
     QVERIFY(WriteFile(folder + "/uplog.txt", "../../bin/sh\r\n"));
     QCOMPARE(runUpdater(), 1);
     QTRY_COMPARE_WITH_TIMEOUT(ReadFile(folder + "/started.txt"), QByteArray("old\n"), 30000);
+}
+
+// The version's files as a whole install of it leaves them.
+QMap<QString, QByteArray> TestUpdater::expectedFiles(const QString& version) {
+    QTemporaryDir other;
+    const QString copy = other.filePath("client");
+    QDir().mkpath(copy + "/lib");
+    WriteFile(copy + "/kelo-client", fakeClient(version.toLatin1()));
+    QFile::setPermissions(copy + "/kelo-client", QFile::permissions(copy + "/kelo-client") | QFile::ExeOwner);
+    WriteFile(copy + "/lib/plugin.so", "old plug-in");
+    if (version == "new") {
+        WriteZip(other.filePath("p.zip"), kFullPackage);
+        TInstall install(copy);
+        install.Lock();
+        install.Stage(other.filePath("p.zip"), {});
+        install.Swap();
+        install.Commit();
+    }
+    return versionFiles(copy);
+}
+
+void TestUpdater::aNewClientThatDoesNotStartIsUndone() {
+    QVERIFY(WriteZip(folder + "/update.zip",
+                     QList<ZipEntry>{{"kelo-client", kBrokenClient, 0755}, {"lib/plugin.so", "new"}}));
+    QVERIFY(WriteFile(folder + "/update.release", "1.184 abc\n"));
+    QCOMPARE(runUpdater(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(ReadFile(folder + "/started.txt"), QByteArray("old\n"), 30000);
+    QCOMPARE(versionFiles(folder), expectedFiles("old"));
+    QVERIFY(ReadFile(folder + "/update.log").contains("the new client ended before it showed its window"));
+    // The client does not try this release again.
+    QCOMPARE(ReleaseLedger::Outcome(folder, "1.184 abc"), ReleaseLedger::kFailed);
+}
+
+void TestUpdater::withoutLibarchiveTheOldClientStarts() {
+    QTemporaryDir libraries;
+    QVERIFY(WriteFile(libraries.filePath("libarchive.so.13"), "not a library"));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("LD_LIBRARY_PATH", libraries.path());
+    QVERIFY(WriteZip(folder + "/update.zip", {{"kelo-client", fakeClient("new"), 0755}}));
+    QCOMPARE(runUpdater(env), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(ReadFile(folder + "/started.txt"), QByteArray("old\n"), 30000);
+    QVERIFY(ReadFile(folder + "/update.log").contains("libarchive.so.13"));
+    QCOMPARE(versionFiles(folder), expectedFiles("old"));
+}
+
+void TestUpdater::stoppedAtAnyStepLeavesOneWholeVersion_data() {
+    QTest::addColumn<bool>("byTheUpdater"); // else by the client's start
+    QTest::newRow("the next updater") << true;
+    QTest::newRow("the client's start") << false;
+}
+
+// The updater is ended at its first step, then at its second, and so on until it gets through: after each, the
+// next start finds one whole version, old or new, and nothing of the install left over.
+void TestUpdater::stoppedAtAnyStepLeavesOneWholeVersion() {
+    QFETCH(bool, byTheUpdater);
+    const auto oldFiles = expectedFiles("old");
+    const auto newFiles = expectedFiles("new");
+    QVERIFY(oldFiles != newFiles);
+    int stoppedRuns = 0;
+    for (int stopAt = 1; stopAt < 60; ++stopAt) {
+        init();
+        QVERIFY(WriteZip(folder + "/update.zip", kFullPackage));
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("KELO_INSTALL_STOP_AT", QString::number(stopAt));
+        const int code = runUpdater(env);
+        if (code != 86) {
+            QCOMPARE(code, 0); // got through: installed
+            break;
+        }
+        ++stoppedRuns;
+        if (byTheUpdater) {
+            QVERIFY(QFile::remove(folder + "/started.txt") || !QFile::exists(folder + "/started.txt"));
+            QVERIFY(runUpdater() >= 0);
+            QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(folder + "/started.txt"), 30000);
+        } else {
+            TInstall install(folder);
+            QVERIFY(install.Lock());
+            QCOMPARE(install.Recover().error, QString());
+        }
+        const auto files = versionFiles(folder);
+        if (files != oldFiles && files != newFiles)
+            QFAIL(qPrintable(QStringLiteral("stopped at step %1: neither version is whole").arg(stopAt)));
+    }
+    QVERIFY(stoppedRuns >= 10); // every journal step and every move was tried
+}
+
+void TestUpdater::aWriteFailingAtAnyPointLeavesTheOldVersion_data() {
+    QTest::addColumn<qint64>("fileLimit");
+    QTest::newRow("the journal") << qint64(20);
+    QTest::newRow("the first file") << qint64(300);
+    QTest::newRow("a large file") << qint64(70000);
+}
+
+// A disk that fills up: no file may grow past the limit, as if the disk were full.
+void TestUpdater::aWriteFailingAtAnyPointLeavesTheOldVersion() {
+    QFETCH(qint64, fileLimit);
+    QList<ZipEntry> package = kFullPackage;
+    package.append({"lib/large.so", QByteArray(100000, 'l')});
+    QVERIFY(WriteZip(folder + "/update.zip", package));
+    QCOMPARE(runUpdater(QProcessEnvironment::systemEnvironment(), fileLimit), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(ReadFile(folder + "/started.txt"), QByteArray("old\n"), 30000);
+    QCOMPARE(versionFiles(folder), expectedFiles("old"));
+}
+
+void TestUpdater::logIsKeptSmall() {
+    QVERIFY(WriteFile(folder + "/update.log", QByteArray(1024 * 1024 + 1, 'x')));
+    runUpdater();
+    QVERIFY(QFileInfo(folder + "/update.log").size() < 4096);
+    QCOMPARE(QFileInfo(folder + "/update.log.1").size(), 1024 * 1024 + 1);
 }
 
 QTEST_GUILESS_MAIN(TestUpdater)

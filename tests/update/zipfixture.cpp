@@ -3,7 +3,10 @@
 #include <archive.h>
 #include <archive_entry.h>
 
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryFile>
 
 bool WriteZip(const QString& path, const QList<ZipEntry>& entries) {
@@ -52,4 +55,22 @@ QByteArray ReadFile(const QString& path) {
 bool WriteFile(const QString& path, const QByteArray& data) {
     QFile file(path);
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(data) == data.size();
+}
+
+QMap<QString, QByteArray> FolderSnapshot(const QString& root) {
+    QMap<QString, QByteArray> files;
+    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QFileInfo info = it.fileInfo();
+        const QString key = QDir(root).relativeFilePath(path);
+        if (info.isSymLink())
+            files.insert(key, "->" + QFile::encodeName(info.symLinkTarget()));
+        else if (info.isFile())
+            files.insert(key, ReadFile(path));
+        else
+            files.insert(key + u'/', QByteArray());
+    }
+    return files;
 }

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QMap>
 #include <QMetaType>
 #include <QString>
 
@@ -23,3 +24,5 @@ QByteArray ZipBytes(const QList<ZipEntry>& entries);
 
 QByteArray ReadFile(const QString& path);
 bool WriteFile(const QString& path, const QByteArray& data);
+// Every path below root with its content (a link as "->target", a folder as "name/"), to see what changed.
+QMap<QString, QByteArray> FolderSnapshot(const QString& root);

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+// The releases this client's folder has tried, in "update.releases": one line per release, newest last, a few
+// dozen at most. A release is named by its version and its signature ("1.184 9f0c..."), so a release published
+// again under the same version with a new signature counts as another one. The client tries a release only when
+// the ledger does not know it: one that failed, or that was installed and is still offered, is left alone.
+namespace ReleaseLedger {
+
+inline const QString kInstalled = QStringLiteral("installed");
+inline const QString kFailed = QStringLiteral("failed");
+
+// The release of a package as the ledger names it: its version and a digest of its signature file.
+QString ReleaseName(const QString& version, const QByteArray& signatureFile);
+// What became of the release: kInstalled, kFailed, or empty when it was never tried.
+QString Outcome(const QString& folder, const QString& release);
+// Records the release's outcome (an empty release is not recorded); false when the file cannot be written.
+bool Record(const QString& folder, const QString& release, const QString& outcome);
+
+} // namespace ReleaseLedger
