@@ -5,11 +5,16 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netdb.h>
+#include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <climits>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -191,6 +196,10 @@ struct HttpServer::Impl {
 
     int listenFd = -1;
     MHD_Daemon* daemon = nullptr;
+    // Wakes the event loop: to send a resumed connection's answer, or to stop.
+    int wakeFd = -1;
+    std::atomic<bool> loopStop{false};
+    std::thread loop;
     WorkQueue workers;
     WorkQueue slowWorkers;
 
@@ -204,6 +213,9 @@ struct HttpServer::Impl {
     void serveFile(const HttpRequest& req, HttpResponse& res);
     void answer(Exchange& exchange);
     MHD_Response* makeReply(const HttpRequest& req, HttpResponse& res);
+    void runLoop();
+    void wakeLoop();
+    void resume(MHD_Connection* connection);
     void sweep();
     void fillRequest(MHD_Connection* connection, const char* method, Exchange& exchange);
 
@@ -287,12 +299,12 @@ MHD_Result HttpServer::Impl::onRequest(void* cls, MHD_Connection* connection, co
     MHD_suspend_connection(connection);
     const bool posted = queue.Post([self, connection, exchange] {
         self->answer(*exchange);
-        MHD_resume_connection(connection);
+        self->resume(connection);
     });
     if (!posted) {
         exchange->status = MHD_HTTP_SERVICE_UNAVAILABLE;
         exchange->reply = textReply("");
-        MHD_resume_connection(connection);
+        self->resume(connection);
     }
     return MHD_YES;
 }
@@ -327,6 +339,39 @@ void HttpServer::Impl::onConnection(void* cls, MHD_Connection* connection, void*
         delete state;
         *socketContext = nullptr;
     }
+}
+
+void HttpServer::Impl::runLoop() {
+    // libmicrohttpd's own epoll thread calls epoll_wait again with its full idle timeout whenever a call
+    // returned exactly its batch of 128 events, before it serves them: with 128 busy connections it then sleeps
+    // up to the connection timeout while every one of them holds an unread request. Here the waiting is ours
+    // and libmicrohttpd only ever polls without blocking.
+    const MHD_DaemonInfo* info = MHD_get_daemon_info(daemon, MHD_DAEMON_INFO_EPOLL_FD);
+    pollfd watched[2] = {{info->epoll_fd, POLLIN, 0}, {wakeFd, POLLIN, 0}};
+    while (!loopStop) {
+        MHD_UNSIGNED_LONG_LONG timeout = 0;
+        const int waitMs = MHD_get_timeout(daemon, &timeout) == MHD_YES
+                               ? static_cast<int>(std::min<MHD_UNSIGNED_LONG_LONG>(timeout, INT_MAX))
+                               : -1;
+        if (poll(watched, 2, waitMs) < 0 && errno != EINTR)
+            break;
+        std::uint64_t wakes = 0;
+        if ((watched[1].revents & POLLIN) && read(wakeFd, &wakes, sizeof wakes) < 0 && errno != EAGAIN)
+            break;
+        MHD_run(daemon);
+    }
+}
+
+void HttpServer::Impl::wakeLoop() {
+    const std::uint64_t one = 1;
+    if (write(wakeFd, &one, sizeof one) < 0 && errno != EAGAIN)
+        std::cerr << "kelo-service: cannot wake the event loop" << std::endl;
+}
+
+void HttpServer::Impl::resume(MHD_Connection* connection) {
+    // Outside its own thread libmicrohttpd sees a resumed connection only on its next run.
+    MHD_resume_connection(connection);
+    wakeLoop();
 }
 
 void HttpServer::Impl::sweep() {
@@ -518,16 +563,18 @@ bool HttpServer::Start() {
     if (impl_->listenFd < 0 || impl_->daemon)
         return false;
     const Limits& limits = impl_->limits;
-    impl_->daemon = MHD_start_daemon(
-        MHD_USE_EPOLL_INTERNAL_THREAD | MHD_ALLOW_SUSPEND_RESUME, 0, nullptr, nullptr, &Impl::onRequest, impl_.get(),
-        MHD_OPTION_LISTEN_SOCKET, impl_->listenFd, MHD_OPTION_CONNECTION_LIMIT,
-        static_cast<unsigned int>(limits.connections), MHD_OPTION_PER_IP_CONNECTION_LIMIT,
-        static_cast<unsigned int>(limits.connectionsPerAddress), MHD_OPTION_CONNECTION_TIMEOUT,
-        static_cast<unsigned int>(limits.headerDeadlineSec), MHD_OPTION_URI_LOG_CALLBACK, &Impl::onUri, impl_.get(),
-        MHD_OPTION_NOTIFY_COMPLETED, &Impl::onCompleted, impl_.get(), MHD_OPTION_NOTIFY_CONNECTION, &Impl::onConnection,
-        impl_.get(), MHD_OPTION_END);
+    impl_->daemon =
+        MHD_start_daemon(MHD_USE_EPOLL | MHD_ALLOW_SUSPEND_RESUME, 0, nullptr, nullptr, &Impl::onRequest, impl_.get(),
+                         MHD_OPTION_LISTEN_SOCKET, impl_->listenFd, MHD_OPTION_CONNECTION_LIMIT,
+                         static_cast<unsigned int>(limits.connections), MHD_OPTION_PER_IP_CONNECTION_LIMIT,
+                         static_cast<unsigned int>(limits.connectionsPerAddress), MHD_OPTION_CONNECTION_TIMEOUT,
+                         static_cast<unsigned int>(limits.headerDeadlineSec), MHD_OPTION_URI_LOG_CALLBACK, &Impl::onUri,
+                         impl_.get(), MHD_OPTION_NOTIFY_COMPLETED, &Impl::onCompleted, impl_.get(),
+                         MHD_OPTION_NOTIFY_CONNECTION, &Impl::onConnection, impl_.get(), MHD_OPTION_END);
     if (!impl_->daemon)
         return false;
+    impl_->wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    impl_->loop = std::thread([this] { impl_->runLoop(); });
     impl_->sweeper = std::thread([this] { impl_->sweep(); });
     return true;
 }
@@ -548,6 +595,11 @@ void HttpServer::Stop() {
     // The answers being made go out first; requests that come meanwhile are turned away.
     impl_->workers.Stop();
     impl_->slowWorkers.Stop();
+    impl_->loopStop = true;
+    impl_->wakeLoop();
+    impl_->loop.join();
+    close(impl_->wakeFd);
+    impl_->wakeFd = -1;
     MHD_stop_daemon(impl_->daemon); // closes the listening socket too
     impl_->daemon = nullptr;
     impl_->listenFd = -1;
