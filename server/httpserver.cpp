@@ -26,6 +26,9 @@
 
 namespace {
 
+// Connections beyond the limit accepted while those making way for them are still closing.
+constexpr int kClosingRoom = 64;
+
 std::int64_t steadyMs() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
@@ -87,11 +90,14 @@ private:
     bool stopping_ = false;
 };
 
-// One TCP connection: while it waits for a request's headers, the clock of the header deadline runs.
+// One TCP connection: while it waits for a whole request, the clock of the request deadline runs.
 struct ConnectionState {
     int fd = -1;
     std::int64_t waitingSince = 0;
-    bool awaitingHeaders = true;
+    bool awaitingRequest = true;
+    // Since when the current request's body is coming (0: its headers are not in), and how much came.
+    std::int64_t bodySince = 0;
+    std::int64_t bodyBytes = 0;
     bool cut = false;
 };
 
@@ -213,6 +219,8 @@ struct HttpServer::Impl {
     void serveFile(const HttpRequest& req, HttpResponse& res);
     void answer(Exchange& exchange);
     MHD_Response* makeReply(const HttpRequest& req, HttpResponse& res);
+    void cut(ConnectionState& state);
+    void makeRoom(const ConnectionState* newcomer);
     void runLoop();
     void wakeLoop();
     void resume(MHD_Connection* connection);
@@ -265,8 +273,9 @@ MHD_Result HttpServer::Impl::onRequest(void* cls, MHD_Connection* connection, co
         bool late = false;
         if (ConnectionState* state = stateOf(connection)) {
             std::lock_guard lock(self->connectionsMutex);
-            state->awaitingHeaders = false;
-            late = steadyMs() - state->waitingSince > self->limits.headerDeadlineSec * 1000LL;
+            state->bodySince = steadyMs();
+            state->bodyBytes = 0;
+            late = state->bodySince - state->waitingSince > self->limits.requestDeadlineSec * 1000LL;
         }
         if (late) {
             MHD_Response* reply = textReply("");
@@ -281,6 +290,10 @@ MHD_Result HttpServer::Impl::onRequest(void* cls, MHD_Connection* connection, co
         if (exchange->request.body.size() + *uploadSize > self->limits.longestBody)
             return MHD_NO; // the service takes short forms only
         exchange->request.body.append(upload, *uploadSize);
+        if (ConnectionState* state = stateOf(connection)) {
+            std::lock_guard lock(self->connectionsMutex);
+            state->bodyBytes += static_cast<std::int64_t>(*uploadSize);
+        }
         *uploadSize = 0;
         return MHD_YES;
     }
@@ -293,6 +306,10 @@ MHD_Result HttpServer::Impl::onRequest(void* cls, MHD_Connection* connection, co
     if (exchange->dispatched)
         return MHD_YES;
     exchange->dispatched = true;
+    if (ConnectionState* state = stateOf(connection)) {
+        std::lock_guard lock(self->connectionsMutex);
+        state->awaitingRequest = false;
+    }
     self->fillRequest(connection, method, *exchange);
     WorkQueue& queue = self->isSlow && self->isSlow(exchange->request) ? self->slowWorkers : self->workers;
     // The connection sleeps while a worker makes its answer; its socket costs nothing meanwhile.
@@ -315,10 +332,11 @@ void HttpServer::Impl::onCompleted(void* cls, MHD_Connection* connection, void**
     delete static_cast<Exchange*>(*requestContext);
     *requestContext = nullptr;
     if (ConnectionState* state = stateOf(connection)) {
-        // The next request on a kept-alive connection gets its own header deadline.
+        // The next request on a kept-alive connection gets its own deadline.
         std::lock_guard lock(self->connectionsMutex);
-        state->awaitingHeaders = true;
+        state->awaitingRequest = true;
         state->waitingSince = steadyMs();
+        state->bodySince = 0;
     }
 }
 
@@ -333,6 +351,7 @@ void HttpServer::Impl::onConnection(void* cls, MHD_Connection* connection, void*
         state->waitingSince = steadyMs();
         self->connections.insert(state);
         *socketContext = state;
+        self->makeRoom(state);
     } else {
         auto* state = static_cast<ConnectionState*>(*socketContext);
         self->connections.erase(state);
@@ -374,18 +393,43 @@ void HttpServer::Impl::resume(MHD_Connection* connection) {
     wakeLoop();
 }
 
+void HttpServer::Impl::cut(ConnectionState& state) {
+    // Shutting the socket down makes the event loop see its end and close it.
+    if (state.fd >= 0)
+        shutdown(state.fd, SHUT_RDWR);
+    state.cut = true;
+}
+
+void HttpServer::Impl::makeRoom(const ConnectionState* newcomer) {
+    // A full table must not lock new clients out: whoever has waited longest without a request in progress
+    // makes way. Connections whose answers are being made or sent stay.
+    int open = 0;
+    ConnectionState* oldest = nullptr;
+    for (ConnectionState* state : connections) {
+        if (state->cut)
+            continue;
+        ++open;
+        if (state != newcomer && state->awaitingRequest && (!oldest || state->waitingSince < oldest->waitingSince))
+            oldest = state;
+    }
+    if (open > limits.connections && oldest)
+        cut(*oldest);
+}
+
 void HttpServer::Impl::sweep() {
-    // A client that sends its headers a byte at a time is cut off once the deadline has passed: shutting the
-    // socket down makes the event loop see its end and close it.
+    // A client that sends its request a byte at a time is cut off once the deadline has passed, or as soon as
+    // its body comes slower than the slowest rate allowed.
     std::unique_lock lock(connectionsMutex);
     while (!sweeperStop) {
         const std::int64_t now = steadyMs();
         for (ConnectionState* state : connections) {
-            if (state->awaitingHeaders && !state->cut && state->fd >= 0 &&
-                now - state->waitingSince > limits.headerDeadlineSec * 1000LL) {
-                shutdown(state->fd, SHUT_RDWR);
-                state->cut = true;
-            }
+            if (!state->awaitingRequest || state->cut)
+                continue;
+            const std::int64_t bodyMs = state->bodySince ? now - state->bodySince : 0;
+            const bool late = now - state->waitingSince > limits.requestDeadlineSec * 1000LL;
+            const bool dragging = bodyMs > 1000 && state->bodyBytes * 1000 < limits.slowestBodyBytesPerSec * bodyMs;
+            if (late || dragging)
+                cut(*state);
         }
         sweeperWake.wait_for(lock, std::chrono::milliseconds(250));
     }
@@ -563,14 +607,14 @@ bool HttpServer::Start() {
     if (impl_->listenFd < 0 || impl_->daemon)
         return false;
     const Limits& limits = impl_->limits;
-    impl_->daemon =
-        MHD_start_daemon(MHD_USE_EPOLL | MHD_ALLOW_SUSPEND_RESUME, 0, nullptr, nullptr, &Impl::onRequest, impl_.get(),
-                         MHD_OPTION_LISTEN_SOCKET, impl_->listenFd, MHD_OPTION_CONNECTION_LIMIT,
-                         static_cast<unsigned int>(limits.connections), MHD_OPTION_PER_IP_CONNECTION_LIMIT,
-                         static_cast<unsigned int>(limits.connectionsPerAddress), MHD_OPTION_CONNECTION_TIMEOUT,
-                         static_cast<unsigned int>(limits.headerDeadlineSec), MHD_OPTION_URI_LOG_CALLBACK, &Impl::onUri,
-                         impl_.get(), MHD_OPTION_NOTIFY_COMPLETED, &Impl::onCompleted, impl_.get(),
-                         MHD_OPTION_NOTIFY_CONNECTION, &Impl::onConnection, impl_.get(), MHD_OPTION_END);
+    impl_->daemon = MHD_start_daemon(
+        MHD_USE_EPOLL | MHD_ALLOW_SUSPEND_RESUME, 0, nullptr, nullptr, &Impl::onRequest, impl_.get(),
+        MHD_OPTION_LISTEN_SOCKET, impl_->listenFd, MHD_OPTION_CONNECTION_LIMIT,
+        static_cast<unsigned int>(limits.connections + kClosingRoom), MHD_OPTION_PER_IP_CONNECTION_LIMIT,
+        static_cast<unsigned int>(limits.connectionsPerAddress), MHD_OPTION_CONNECTION_TIMEOUT,
+        static_cast<unsigned int>(limits.requestDeadlineSec), MHD_OPTION_URI_LOG_CALLBACK, &Impl::onUri, impl_.get(),
+        MHD_OPTION_NOTIFY_COMPLETED, &Impl::onCompleted, impl_.get(), MHD_OPTION_NOTIFY_CONNECTION, &Impl::onConnection,
+        impl_.get(), MHD_OPTION_END);
     if (!impl_->daemon)
         return false;
     impl_->wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);

@@ -18,11 +18,14 @@ public:
         int workerThreads = 8;
         // Threads for the requests marked slow (password checks), apart from the others.
         int slowThreads = 2;
+        // Beyond this many connections the one idle longest is closed for each new one.
         int connections = 4000;
         int connectionsPerAddress = 256;
-        // A request's headers must be in within this time after its connection opened, or after the previous
-        // answer on it; also the longest silence on a connection.
-        int headerDeadlineSec = 10;
+        // A request, headers and body, must be in within this time after its connection opened, or after the
+        // previous answer on it; also the longest silence on a connection.
+        int requestDeadlineSec = 10;
+        // A body must come at least this fast on average, once it has had a second.
+        int slowestBodyBytesPerSec = 1024;
         size_t longestBody = 64 * 1024;
     };
 

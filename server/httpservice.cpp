@@ -80,7 +80,8 @@ QString KeloService::NumbersOf(const HttpRequest& req, const QString& action, co
 
 HttpServer::Limits KeloService::Limits() const {
     HttpServer::Limits limits;
-    limits.headerDeadlineSec = config_.headerDeadlineSec;
+    limits.requestDeadlineSec = config_.requestDeadlineSec;
+    limits.connections = config_.connections;
     limits.connectionsPerAddress = config_.connectionsPerAddress;
     return limits;
 }

@@ -36,8 +36,10 @@ struct ServiceConfig {
     int signInFailuresPerAccount = 5;
     int signInFailuresPerAddress = 20;
     int signInWindowSec = 10 * 60;
-    // A request's headers must be in within this time; connections one client address may hold at once.
-    int headerDeadlineSec = 10;
+    // A request, headers and body, must be in within this time; connections open at once before the idle ones
+    // make way for new ones, and connections one client address may hold at once.
+    int requestDeadlineSec = 10;
+    int connections = 4000;
     int connectionsPerAddress = 256;
     ServiceClock clock = WallClock();
 };
