@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -19,6 +20,7 @@
 #include <cstdint>
 #include <deque>
 #include <iostream>
+#include <map>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -214,10 +216,14 @@ struct HttpServer::Impl {
     std::condition_variable sweeperWake;
     bool sweeperStop = false;
     std::thread sweeper;
+    // Requests their handlers asked to hold back, by the time they run again.
+    std::multimap<std::int64_t, std::pair<MHD_Connection*, Exchange*>> held;
 
     void route(const HttpRequest& req, HttpResponse& res);
     void serveFile(const HttpRequest& req, HttpResponse& res);
-    void answer(Exchange& exchange);
+    // False when the handler asked to hold the request back: nothing is answered yet.
+    bool answer(Exchange& exchange);
+    void dispatch(MHD_Connection* connection, Exchange* exchange);
     MHD_Response* makeReply(const HttpRequest& req, HttpResponse& res);
     void cut(ConnectionState& state);
     void makeRoom(const ConnectionState* newcomer);
@@ -311,19 +317,35 @@ MHD_Result HttpServer::Impl::onRequest(void* cls, MHD_Connection* connection, co
         state->awaitingRequest = false;
     }
     self->fillRequest(connection, method, *exchange);
-    WorkQueue& queue = self->isSlow && self->isSlow(exchange->request) ? self->slowWorkers : self->workers;
     // The connection sleeps while a worker makes its answer; its socket costs nothing meanwhile.
     MHD_suspend_connection(connection);
-    const bool posted = queue.Post([self, connection, exchange] {
-        self->answer(*exchange);
-        self->resume(connection);
+    self->dispatch(connection, exchange);
+    return MHD_YES;
+}
+
+void HttpServer::Impl::dispatch(MHD_Connection* connection, Exchange* exchange) {
+    WorkQueue& queue = isSlow && isSlow(exchange->request) ? slowWorkers : workers;
+    const bool posted = queue.Post([this, connection, exchange] {
+        if (answer(*exchange)) {
+            resume(connection);
+            return;
+        }
+        std::unique_lock lock(connectionsMutex);
+        if (sweeperStop) {
+            lock.unlock();
+            exchange->status = MHD_HTTP_SERVICE_UNAVAILABLE;
+            exchange->reply = textReply("");
+            resume(connection);
+            return;
+        }
+        held.emplace(steadyMs() + exchange->response.holdMs, std::pair(connection, exchange));
+        sweeperWake.notify_all();
     });
     if (!posted) {
         exchange->status = MHD_HTTP_SERVICE_UNAVAILABLE;
         exchange->reply = textReply("");
-        self->resume(connection);
+        resume(connection);
     }
-    return MHD_YES;
 }
 
 void HttpServer::Impl::onCompleted(void* cls, MHD_Connection* connection, void** requestContext,
@@ -418,9 +440,21 @@ void HttpServer::Impl::makeRoom(const ConnectionState* newcomer) {
 
 void HttpServer::Impl::sweep() {
     // A client that sends its request a byte at a time is cut off once the deadline has passed, or as soon as
-    // its body comes slower than the slowest rate allowed.
+    // its body comes slower than the slowest rate allowed. Held requests go back to the workers when due.
     std::unique_lock lock(connectionsMutex);
     while (!sweeperStop) {
+        std::vector<std::pair<MHD_Connection*, Exchange*>> due;
+        for (auto it = held.begin(); it != held.end() && it->first <= steadyMs(); it = held.erase(it))
+            due.push_back(it->second);
+        if (!due.empty()) {
+            lock.unlock();
+            for (const auto& [connection, exchange] : due) {
+                exchange->request.heldMs += exchange->response.holdMs;
+                exchange->response = HttpResponse();
+                dispatch(connection, exchange);
+            }
+            lock.lock();
+        }
         const std::int64_t now = steadyMs();
         for (ConnectionState* state : connections) {
             if (!state->awaitingRequest || state->cut)
@@ -431,8 +465,18 @@ void HttpServer::Impl::sweep() {
             if (late || dragging)
                 cut(*state);
         }
-        sweeperWake.wait_for(lock, std::chrono::milliseconds(250));
+        std::int64_t waitMs = 250;
+        if (!held.empty())
+            waitMs = std::clamp<std::int64_t>(held.begin()->first - steadyMs(), 0, waitMs);
+        sweeperWake.wait_for(lock, std::chrono::milliseconds(waitMs));
     }
+    // Whatever is still held is turned away, so that no connection stays asleep.
+    for (const auto& [due, request] : held) {
+        request.second->status = MHD_HTTP_SERVICE_UNAVAILABLE;
+        request.second->reply = textReply("");
+        resume(request.first);
+    }
+    held.clear();
 }
 
 void HttpServer::Impl::route(const HttpRequest& req, HttpResponse& res) {
@@ -523,7 +567,7 @@ MHD_Response* HttpServer::Impl::makeReply(const HttpRequest& req, HttpResponse& 
     return reply;
 }
 
-void HttpServer::Impl::answer(Exchange& exchange) {
+bool HttpServer::Impl::answer(Exchange& exchange) {
     HttpResponse& res = exchange.response;
     try {
         route(exchange.request, res);
@@ -539,10 +583,13 @@ void HttpServer::Impl::answer(Exchange& exchange) {
         res = HttpResponse();
         res.status = 500;
     }
+    if (res.holdMs > 0)
+        return false;
     exchange.reply = makeReply(exchange.request, res);
     exchange.status = static_cast<unsigned int>(res.status);
     if (log)
         log(exchange.request, res);
+    return true;
 }
 
 HttpServer::HttpServer(const Limits& limits) : impl_(std::make_unique<Impl>(limits)) {}

@@ -30,7 +30,10 @@ void KeloService::Configure(HttpServer& server) {
     server.SetSlow(&checksPassword);
     server.SetLog([this](const HttpRequest& req, const HttpResponse& res) { logRequest(req, res); });
     server.Get("/http.aspx", [this](const HttpRequest& req, HttpResponse& res) {
-        plain(res, actions_.Answer(WireParams(req.params), QString::fromStdString(req.remote_addr)));
+        const WireParams params(req.params);
+        if (params.text("action") == u"loginIn" && guard_.Hold(params.text("uid"), req, res))
+            return;
+        plain(res, actions_.Answer(params, QString::fromStdString(req.remote_addr)));
     });
     server.Get("/check.txt", [](const HttpRequest&, HttpResponse& res) { plain(res, QStringLiteral("OK")); });
     server.Get("/client.aspx", [this](const HttpRequest& req, HttpResponse& res) {

@@ -145,7 +145,7 @@ std::optional<Account> WebPages::checkPassword(const QString& name, const QStrin
         guard_.Failed(name, client);
         return std::nullopt;
     }
-    guard_.Succeeded(name);
+    guard_.Succeeded(name, client);
     if (account->locked)
         return std::nullopt;
     return account;
@@ -162,6 +162,8 @@ void WebPages::startSession(HttpResponse& res, qint64 accountId, const QString& 
 
 void WebPages::ticketSignIn(const HttpRequest& req, HttpResponse& res) {
     const std::optional<SignInTicket> ticket = SignInTicket::Read(WebReply::Param(req, "q"), config_.ticketKey);
+    if (ticket && guard_.Hold(ticket->user, req, res))
+        return;
     const std::optional<Account> account =
         ticket ? checkPassword(ticket->user, ticket->password, req.remote_addr) : std::nullopt;
     if (!account) {
@@ -183,8 +185,10 @@ void WebPages::loginForm(const HttpRequest& req, HttpResponse& res) {
 
 void WebPages::loginPost(const HttpRequest& req, HttpResponse& res) {
     QString next = WebReply::Param(req, "next");
-    const std::optional<Account> account =
-        checkPassword(WebReply::Param(req, "user").trimmed(), WebReply::Param(req, "password"), req.remote_addr);
+    const QString name = WebReply::Param(req, "user").trimmed();
+    if (guard_.Hold(name, req, res))
+        return;
+    const std::optional<Account> account = checkPassword(name, WebReply::Param(req, "password"), req.remote_addr);
     if (!account) {
         WebReply::Html(res, Html::Page(QStringLiteral("登录"), loginFormHtml(next, QStringLiteral("用户名或密码错误"))),
                        kBadRequest);

@@ -48,6 +48,7 @@ private Q_SLOTS:
     void accountPagesNeedSession_data();
     void accountPagesNeedSession();
     void loginFormAndLogout();
+    void loginFormGuard();
     void registration_data();
     void registration();
     void topUp();
@@ -198,6 +199,18 @@ void TestServicePages::loginFormAndLogout() {
     QCOMPARE(out.status, 302);
     QVERIFY(out.setCookie.contains(QStringLiteral("Max-Age=0")));
     QCOMPARE(service->get("/User/record.aspx", cookie).status, 302);
+}
+
+void TestServicePages::loginFormGuard() {
+    // The login page follows the sign-in rules of the client: wrong guesses from one address refuse that
+    // address, never the owner elsewhere.
+    TestService guarded;
+    const QList<QPair<QString, QString>> wrong{{"user", "demo"}, {"password", "wrong1"}};
+    const QList<QPair<QString, QString>> right{{"user", "demo"}, {"password", "demo123"}};
+    for (int i = 0; i < 5; ++i)
+        QCOMPARE(guarded.requestFrom(QStringLiteral("127.0.0.2"), "/User/login.aspx", wrong).status, 400);
+    QCOMPARE(guarded.requestFrom(QStringLiteral("127.0.0.2"), "/User/login.aspx", right).status, 400);
+    QCOMPARE(guarded.requestFrom(QStringLiteral("127.0.0.3"), "/User/login.aspx", right).status, 303);
 }
 
 void TestServicePages::registration_data() {
