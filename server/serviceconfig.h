@@ -42,6 +42,9 @@ struct ServiceConfig {
     int signInDelayStepMs = 1000;
     int signInLongestDelayMs = 15000;
     int signInWindowSec = 10 * 60;
+    // Accounts one client address may create within the window.
+    int registrationsPerAddress = 5;
+    int registrationWindowSec = 60 * 60;
     // A request, headers and body, must be in within this time; connections open at once before the idle ones
     // make way for new ones, and connections one client address may hold at once.
     int requestDeadlineSec = 10;
