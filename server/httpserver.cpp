@@ -197,6 +197,9 @@ struct HttpServer::Impl {
     Limits limits;
     std::map<std::string, Handler> gets;
     std::map<std::string, Handler> posts;
+    // PEM; empty: plain HTTP.
+    std::string tlsCertificate;
+    std::string tlsKey;
     std::string filesPrefix;
     std::string filesFolder;
     std::function<bool(const HttpRequest&)> isSlow;
@@ -615,6 +618,11 @@ void HttpServer::SetSlow(std::function<bool(const HttpRequest&)> isSlow) {
     impl_->isSlow = std::move(isSlow);
 }
 
+void HttpServer::UseTls(const std::string& certificatePem, const std::string& keyPem) {
+    impl_->tlsCertificate = certificatePem;
+    impl_->tlsKey = keyPem;
+}
+
 void HttpServer::SetLog(std::function<void(const HttpRequest&, const HttpResponse&)> log) {
     impl_->log = std::move(log);
 }
@@ -654,14 +662,21 @@ bool HttpServer::Start() {
     if (impl_->listenFd < 0 || impl_->daemon)
         return false;
     const Limits& limits = impl_->limits;
+    const bool tls = !impl_->tlsCertificate.empty();
+    std::vector<MHD_OptionItem> tlsOptions;
+    if (tls) {
+        tlsOptions.push_back({MHD_OPTION_HTTPS_MEM_CERT, 0, impl_->tlsCertificate.data()});
+        tlsOptions.push_back({MHD_OPTION_HTTPS_MEM_KEY, 0, impl_->tlsKey.data()});
+    }
+    tlsOptions.push_back({MHD_OPTION_END, 0, nullptr});
     impl_->daemon = MHD_start_daemon(
-        MHD_USE_EPOLL | MHD_ALLOW_SUSPEND_RESUME, 0, nullptr, nullptr, &Impl::onRequest, impl_.get(),
-        MHD_OPTION_LISTEN_SOCKET, impl_->listenFd, MHD_OPTION_CONNECTION_LIMIT,
+        MHD_USE_EPOLL | MHD_ALLOW_SUSPEND_RESUME | (tls ? MHD_USE_TLS : 0), 0, nullptr, nullptr, &Impl::onRequest,
+        impl_.get(), MHD_OPTION_LISTEN_SOCKET, impl_->listenFd, MHD_OPTION_CONNECTION_LIMIT,
         static_cast<unsigned int>(limits.connections + kClosingRoom), MHD_OPTION_PER_IP_CONNECTION_LIMIT,
         static_cast<unsigned int>(limits.connectionsPerAddress), MHD_OPTION_CONNECTION_TIMEOUT,
         static_cast<unsigned int>(limits.requestDeadlineSec), MHD_OPTION_URI_LOG_CALLBACK, &Impl::onUri, impl_.get(),
         MHD_OPTION_NOTIFY_COMPLETED, &Impl::onCompleted, impl_.get(), MHD_OPTION_NOTIFY_CONNECTION, &Impl::onConnection,
-        impl_.get(), MHD_OPTION_END);
+        impl_.get(), MHD_OPTION_ARRAY, tlsOptions.data(), MHD_OPTION_END);
     if (!impl_->daemon)
         return false;
     impl_->wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);

@@ -42,6 +42,8 @@ public:
     void Files(const std::string& prefix, const std::string& folder);
     // Requests for which this is true run on the slow threads.
     void SetSlow(std::function<bool(const HttpRequest&)> isSlow);
+    // Serves HTTPS with this certificate (its chain after it) and key, both PEM; before Start.
+    void UseTls(const std::string& certificatePem, const std::string& keyPem);
     // Called once for every answered request.
     void SetLog(std::function<void(const HttpRequest&, const HttpResponse&)> log);
 

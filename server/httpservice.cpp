@@ -28,6 +28,8 @@ KeloService::KeloService(Database& db, const ServiceConfig& config)
 
 void KeloService::Configure(HttpServer& server) {
     server.SetSlow(&checksPassword);
+    if (!config_.tlsCertificate.isEmpty())
+        server.UseTls(config_.tlsCertificate.toStdString(), config_.tlsKey.toStdString());
     server.SetLog([this](const HttpRequest& req, const HttpResponse& res) { logRequest(req, res); });
     server.Get("/http.aspx", [this](const HttpRequest& req, HttpResponse& res) {
         const WireParams params(req.params);

@@ -30,6 +30,9 @@ struct ServiceConfig {
     // The address clients reach the service at ("http://host:port/"), for the package addresses of the update
     // answer; never taken from a request.
     QString publicUrl;
+    // The server certificate (its chain after it) and key, PEM; empty: plain HTTP.
+    QByteArray tlsCertificate;
+    QByteArray tlsKey;
     // The request log; empty: none.
     QString logPath;
     // Sign-in failures within the window after which a client address is refused at once on that account, or

@@ -117,8 +117,10 @@ TestService::TestService(bool demo, const std::function<void(ServiceConfig&)>& t
     service_ = std::make_unique<KeloService>(*db_, config_);
     listener_ = std::make_unique<Listener>(*service_);
     port_ = listener_->Bind("127.0.0.1", 0);
-    if (config_.publicUrl.isEmpty())
-        config_.publicUrl = QStringLiteral("http://127.0.0.1:%1/").arg(port_);
+    if (config_.publicUrl.isEmpty()) {
+        const QString scheme = config_.tlsCertificate.isEmpty() ? QStringLiteral("http") : QStringLiteral("https");
+        config_.publicUrl = QStringLiteral("%1://127.0.0.1:%2/").arg(scheme).arg(port_);
+    }
     if (port_ > 0)
         listener_->Start();
 }
