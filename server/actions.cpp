@@ -54,7 +54,7 @@ QString Actions::loginIn(const WireParams& params, const QString& address) {
         guard_.Failed(name, address);
         return QString::fromLatin1(Wire::kLoginError);
     }
-    guard_.Succeeded(name);
+    guard_.Succeeded(name, address);
     if (account->locked)
         return QString::fromLatin1(Wire::kAccountLocked);
 

@@ -36,11 +36,14 @@ constexpr int kBadArguments = 2;
 constexpr char kUsage[] =
     "usage: kelo-service serve --db PATH [--listen HOST:PORT ...] [--demo] [--sms-delay MIN[-MAX]]\n"
     "                          [--sms-repeat SECONDS] [--send-delay SECONDS] [--packages DIR] [--ticketkey KEY]\n"
-    "                          [--public-url URL] [--log PATH]\n"
+    "                          [--public-url URL] [--log PATH] [--tls-cert FILE --tls-key FILE]\n"
     "       kelo-service adduser --db PATH --user U --password P [--balance X] [--max N] [--locked]\n"
     "       kelo-service sms --db PATH --mobile M --text TEXT\n"
     "       kelo-service keygen --dir DIR\n"
-    "       kelo-service publish --db PATH --packages DIR --key PATH --version V --player FILE [--updater FILE]\n";
+    "       kelo-service publish --db PATH --packages DIR --key PATH --version V --player FILE [--updater FILE]\n"
+    "\n"
+    "serve --tls-cert FILE --tls-key FILE serves HTTPS only, with that PEM certificate (its chain after it) and\n"
+    "key; the package addresses then start with https:// unless --public-url says otherwise.\n";
 
 [[noreturn]] void usage(const QString& message) {
     throw UsageError(message.toStdString());
@@ -55,6 +58,18 @@ QString databasePath(const Options& options, bool mustExist) {
     if (!info.absoluteDir().exists())
         usage(QStringLiteral("--db: the folder %1 does not exist").arg(info.absolutePath()));
     return path;
+}
+
+// One of the PEM files of --tls-cert and --tls-key, which come together.
+QByteArray pemFile(const Options& options, const char* name) {
+    const QString path = options.required(name);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        usage(QStringLiteral("--%1: cannot read %2").arg(QString::fromLatin1(name), path));
+    const QByteArray pem = file.read(1024 * 1024);
+    if (!pem.contains("-----BEGIN "))
+        usage(QStringLiteral("--%1: %2 is not a PEM file").arg(QString::fromLatin1(name), path));
+    return pem;
 }
 
 std::unique_ptr<Database> openDatabase(const QString& path) {
@@ -73,7 +88,9 @@ int serve(const QStringList& args) {
                            {"packages", true, false},
                            {"ticketkey", true, false},
                            {"public-url", true, false},
-                           {"log", true, false}},
+                           {"log", true, false},
+                           {"tls-cert", true, false},
+                           {"tls-key", true, false}},
                           args);
     const QString dbPath = databasePath(options, false);
     ServiceConfig config;
@@ -81,7 +98,7 @@ int serve(const QStringList& args) {
         static const QRegularExpression pattern(QStringLiteral("^https?://[A-Za-z0-9.\\-]+(:\\d{1,5})?/?$|"
                                                                "^https?://\\[[0-9A-Fa-f:.]+\\](:\\d{1,5})?/?$"));
         if (!pattern.match(*url).hasMatch())
-            usage(QStringLiteral("--public-url must be http://HOST[:PORT]/, not \"%1\"").arg(*url));
+            usage(QStringLiteral("--public-url must be http(s)://HOST[:PORT]/, not \"%1\"").arg(*url));
         config.publicUrl = url->endsWith(u'/') ? *url : *url + u'/';
     }
     config.logPath = options.value("log").value_or(dbPath + QStringLiteral(".log"));
@@ -100,6 +117,10 @@ int serve(const QStringList& args) {
         if (key->isEmpty() || key->toUtf8().size() > 8)
             usage(QStringLiteral("--ticketkey must be 1 to 8 bytes"));
         config.ticketKey = key->toUtf8();
+    }
+    if (options.value("tls-cert") || options.value("tls-key")) {
+        config.tlsCertificate = pemFile(options, "tls-cert");
+        config.tlsKey = pemFile(options, "tls-key");
     }
     std::vector<std::pair<std::string, int>> listens;
     for (const QString& listen : options.values("listen"))
@@ -131,13 +152,17 @@ int serve(const QStringList& args) {
         const std::string shown = host.find(':') != std::string::npos ? '[' + host + ']' : host;
         std::cout << "listening on " << shown << ':' << bound << std::endl;
         // Package addresses go out on the first listener unless told otherwise; never from a request's Host.
-        if (config.publicUrl.isEmpty())
-            config.publicUrl = QStringLiteral("http://%1:%2/").arg(QString::fromStdString(shown)).arg(bound);
+        if (config.publicUrl.isEmpty()) {
+            const QString scheme = config.tlsCertificate.isEmpty() ? QStringLiteral("http") : QStringLiteral("https");
+            config.publicUrl = QStringLiteral("%1://%2:%3/").arg(scheme, QString::fromStdString(shown)).arg(bound);
+        }
         listeners.push_back(std::move(listener));
     }
     for (auto& listener : listeners) {
         if (!listener->Start()) {
-            std::cerr << "kelo-service: cannot start serving" << std::endl;
+            std::cerr << "kelo-service: cannot start serving"
+                      << (config.tlsCertificate.isEmpty() ? "" : " (is the certificate of --tls-cert the key's?)")
+                      << std::endl;
             return kFailed;
         }
     }

@@ -19,6 +19,8 @@ struct HttpRequest {
     HttpHeaders headers;
     std::string body;
     std::string remote_addr;
+    // How long the server has held the request back at its handler's wish (HttpResponse::holdMs).
+    int heldMs = 0;
 
     bool has_param(const char* name) const;
     // The first value of the name; empty when missing.
@@ -32,6 +34,9 @@ struct HttpResponse {
     std::string body;
     // When set, the answer is this file, streamed from the disk instead of body.
     std::string file;
+    // When set, nothing is answered yet: the server waits this long without a thread, then runs the handler
+    // again with a fresh response.
+    int holdMs = 0;
 
     void set_header(const char* name, const std::string& value);
     void set_content(const std::string& content, const char* contentType);

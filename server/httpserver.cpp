@@ -5,21 +5,31 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netdb.h>
+#include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <climits>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <iostream>
+#include <map>
 #include <mutex>
 #include <set>
 #include <thread>
 #include <vector>
 
 namespace {
+
+// Connections beyond the limit accepted while those making way for them are still closing.
+constexpr int kClosingRoom = 64;
 
 std::int64_t steadyMs() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
@@ -82,11 +92,14 @@ private:
     bool stopping_ = false;
 };
 
-// One TCP connection: while it waits for a request's headers, the clock of the header deadline runs.
+// One TCP connection: while it waits for a whole request, the clock of the request deadline runs.
 struct ConnectionState {
     int fd = -1;
     std::int64_t waitingSince = 0;
-    bool awaitingHeaders = true;
+    bool awaitingRequest = true;
+    // Since when the current request's body is coming (0: its headers are not in), and how much came.
+    std::int64_t bodySince = 0;
+    std::int64_t bodyBytes = 0;
     bool cut = false;
 };
 
@@ -184,6 +197,9 @@ struct HttpServer::Impl {
     Limits limits;
     std::map<std::string, Handler> gets;
     std::map<std::string, Handler> posts;
+    // PEM; empty: plain HTTP.
+    std::string tlsCertificate;
+    std::string tlsKey;
     std::string filesPrefix;
     std::string filesFolder;
     std::function<bool(const HttpRequest&)> isSlow;
@@ -191,6 +207,10 @@ struct HttpServer::Impl {
 
     int listenFd = -1;
     MHD_Daemon* daemon = nullptr;
+    // Wakes the event loop: to send a resumed connection's answer, or to stop.
+    int wakeFd = -1;
+    std::atomic<bool> loopStop{false};
+    std::thread loop;
     WorkQueue workers;
     WorkQueue slowWorkers;
 
@@ -199,11 +219,20 @@ struct HttpServer::Impl {
     std::condition_variable sweeperWake;
     bool sweeperStop = false;
     std::thread sweeper;
+    // Requests their handlers asked to hold back, by the time they run again.
+    std::multimap<std::int64_t, std::pair<MHD_Connection*, Exchange*>> held;
 
     void route(const HttpRequest& req, HttpResponse& res);
     void serveFile(const HttpRequest& req, HttpResponse& res);
-    void answer(Exchange& exchange);
+    // False when the handler asked to hold the request back: nothing is answered yet.
+    bool answer(Exchange& exchange);
+    void dispatch(MHD_Connection* connection, Exchange* exchange);
     MHD_Response* makeReply(const HttpRequest& req, HttpResponse& res);
+    void cut(ConnectionState& state);
+    void makeRoom(const ConnectionState* newcomer);
+    void runLoop();
+    void wakeLoop();
+    void resume(MHD_Connection* connection);
     void sweep();
     void fillRequest(MHD_Connection* connection, const char* method, Exchange& exchange);
 
@@ -253,8 +282,9 @@ MHD_Result HttpServer::Impl::onRequest(void* cls, MHD_Connection* connection, co
         bool late = false;
         if (ConnectionState* state = stateOf(connection)) {
             std::lock_guard lock(self->connectionsMutex);
-            state->awaitingHeaders = false;
-            late = steadyMs() - state->waitingSince > self->limits.headerDeadlineSec * 1000LL;
+            state->bodySince = steadyMs();
+            state->bodyBytes = 0;
+            late = state->bodySince - state->waitingSince > self->limits.requestDeadlineSec * 1000LL;
         }
         if (late) {
             MHD_Response* reply = textReply("");
@@ -269,6 +299,10 @@ MHD_Result HttpServer::Impl::onRequest(void* cls, MHD_Connection* connection, co
         if (exchange->request.body.size() + *uploadSize > self->limits.longestBody)
             return MHD_NO; // the service takes short forms only
         exchange->request.body.append(upload, *uploadSize);
+        if (ConnectionState* state = stateOf(connection)) {
+            std::lock_guard lock(self->connectionsMutex);
+            state->bodyBytes += static_cast<std::int64_t>(*uploadSize);
+        }
         *uploadSize = 0;
         return MHD_YES;
     }
@@ -281,20 +315,40 @@ MHD_Result HttpServer::Impl::onRequest(void* cls, MHD_Connection* connection, co
     if (exchange->dispatched)
         return MHD_YES;
     exchange->dispatched = true;
+    if (ConnectionState* state = stateOf(connection)) {
+        std::lock_guard lock(self->connectionsMutex);
+        state->awaitingRequest = false;
+    }
     self->fillRequest(connection, method, *exchange);
-    WorkQueue& queue = self->isSlow && self->isSlow(exchange->request) ? self->slowWorkers : self->workers;
     // The connection sleeps while a worker makes its answer; its socket costs nothing meanwhile.
     MHD_suspend_connection(connection);
-    const bool posted = queue.Post([self, connection, exchange] {
-        self->answer(*exchange);
-        MHD_resume_connection(connection);
+    self->dispatch(connection, exchange);
+    return MHD_YES;
+}
+
+void HttpServer::Impl::dispatch(MHD_Connection* connection, Exchange* exchange) {
+    WorkQueue& queue = isSlow && isSlow(exchange->request) ? slowWorkers : workers;
+    const bool posted = queue.Post([this, connection, exchange] {
+        if (answer(*exchange)) {
+            resume(connection);
+            return;
+        }
+        std::unique_lock lock(connectionsMutex);
+        if (sweeperStop) {
+            lock.unlock();
+            exchange->status = MHD_HTTP_SERVICE_UNAVAILABLE;
+            exchange->reply = textReply("");
+            resume(connection);
+            return;
+        }
+        held.emplace(steadyMs() + exchange->response.holdMs, std::pair(connection, exchange));
+        sweeperWake.notify_all();
     });
     if (!posted) {
         exchange->status = MHD_HTTP_SERVICE_UNAVAILABLE;
         exchange->reply = textReply("");
-        MHD_resume_connection(connection);
+        resume(connection);
     }
-    return MHD_YES;
 }
 
 void HttpServer::Impl::onCompleted(void* cls, MHD_Connection* connection, void** requestContext,
@@ -303,10 +357,11 @@ void HttpServer::Impl::onCompleted(void* cls, MHD_Connection* connection, void**
     delete static_cast<Exchange*>(*requestContext);
     *requestContext = nullptr;
     if (ConnectionState* state = stateOf(connection)) {
-        // The next request on a kept-alive connection gets its own header deadline.
+        // The next request on a kept-alive connection gets its own deadline.
         std::lock_guard lock(self->connectionsMutex);
-        state->awaitingHeaders = true;
+        state->awaitingRequest = true;
         state->waitingSince = steadyMs();
+        state->bodySince = 0;
     }
 }
 
@@ -321,6 +376,7 @@ void HttpServer::Impl::onConnection(void* cls, MHD_Connection* connection, void*
         state->waitingSince = steadyMs();
         self->connections.insert(state);
         *socketContext = state;
+        self->makeRoom(state);
     } else {
         auto* state = static_cast<ConnectionState*>(*socketContext);
         self->connections.erase(state);
@@ -329,21 +385,101 @@ void HttpServer::Impl::onConnection(void* cls, MHD_Connection* connection, void*
     }
 }
 
+void HttpServer::Impl::runLoop() {
+    // libmicrohttpd's own epoll thread calls epoll_wait again with its full idle timeout whenever a call
+    // returned exactly its batch of 128 events, before it serves them: with 128 busy connections it then sleeps
+    // up to the connection timeout while every one of them holds an unread request. Here the waiting is ours
+    // and libmicrohttpd only ever polls without blocking.
+    const MHD_DaemonInfo* info = MHD_get_daemon_info(daemon, MHD_DAEMON_INFO_EPOLL_FD);
+    pollfd watched[2] = {{info->epoll_fd, POLLIN, 0}, {wakeFd, POLLIN, 0}};
+    while (!loopStop) {
+        MHD_UNSIGNED_LONG_LONG timeout = 0;
+        const int waitMs = MHD_get_timeout(daemon, &timeout) == MHD_YES
+                               ? static_cast<int>(std::min<MHD_UNSIGNED_LONG_LONG>(timeout, INT_MAX))
+                               : -1;
+        if (poll(watched, 2, waitMs) < 0 && errno != EINTR)
+            break;
+        std::uint64_t wakes = 0;
+        if ((watched[1].revents & POLLIN) && read(wakeFd, &wakes, sizeof wakes) < 0 && errno != EAGAIN)
+            break;
+        MHD_run(daemon);
+    }
+}
+
+void HttpServer::Impl::wakeLoop() {
+    const std::uint64_t one = 1;
+    if (write(wakeFd, &one, sizeof one) < 0 && errno != EAGAIN)
+        std::cerr << "kelo-service: cannot wake the event loop" << std::endl;
+}
+
+void HttpServer::Impl::resume(MHD_Connection* connection) {
+    // Outside its own thread libmicrohttpd sees a resumed connection only on its next run.
+    MHD_resume_connection(connection);
+    wakeLoop();
+}
+
+void HttpServer::Impl::cut(ConnectionState& state) {
+    // Shutting the socket down makes the event loop see its end and close it.
+    if (state.fd >= 0)
+        shutdown(state.fd, SHUT_RDWR);
+    state.cut = true;
+}
+
+void HttpServer::Impl::makeRoom(const ConnectionState* newcomer) {
+    // A full table must not lock new clients out: whoever has waited longest without a request in progress
+    // makes way. Connections whose answers are being made or sent stay.
+    int open = 0;
+    ConnectionState* oldest = nullptr;
+    for (ConnectionState* state : connections) {
+        if (state->cut)
+            continue;
+        ++open;
+        if (state != newcomer && state->awaitingRequest && (!oldest || state->waitingSince < oldest->waitingSince))
+            oldest = state;
+    }
+    if (open > limits.connections && oldest)
+        cut(*oldest);
+}
+
 void HttpServer::Impl::sweep() {
-    // A client that sends its headers a byte at a time is cut off once the deadline has passed: shutting the
-    // socket down makes the event loop see its end and close it.
+    // A client that sends its request a byte at a time is cut off once the deadline has passed, or as soon as
+    // its body comes slower than the slowest rate allowed. Held requests go back to the workers when due.
     std::unique_lock lock(connectionsMutex);
     while (!sweeperStop) {
+        std::vector<std::pair<MHD_Connection*, Exchange*>> due;
+        for (auto it = held.begin(); it != held.end() && it->first <= steadyMs(); it = held.erase(it))
+            due.push_back(it->second);
+        if (!due.empty()) {
+            lock.unlock();
+            for (const auto& [connection, exchange] : due) {
+                exchange->request.heldMs += exchange->response.holdMs;
+                exchange->response = HttpResponse();
+                dispatch(connection, exchange);
+            }
+            lock.lock();
+        }
         const std::int64_t now = steadyMs();
         for (ConnectionState* state : connections) {
-            if (state->awaitingHeaders && !state->cut && state->fd >= 0 &&
-                now - state->waitingSince > limits.headerDeadlineSec * 1000LL) {
-                shutdown(state->fd, SHUT_RDWR);
-                state->cut = true;
-            }
+            if (!state->awaitingRequest || state->cut)
+                continue;
+            const std::int64_t bodyMs = state->bodySince ? now - state->bodySince : 0;
+            const bool late = now - state->waitingSince > limits.requestDeadlineSec * 1000LL;
+            const bool dragging = bodyMs > 1000 && state->bodyBytes * 1000 < limits.slowestBodyBytesPerSec * bodyMs;
+            if (late || dragging)
+                cut(*state);
         }
-        sweeperWake.wait_for(lock, std::chrono::milliseconds(250));
+        std::int64_t waitMs = 250;
+        if (!held.empty())
+            waitMs = std::clamp<std::int64_t>(held.begin()->first - steadyMs(), 0, waitMs);
+        sweeperWake.wait_for(lock, std::chrono::milliseconds(waitMs));
     }
+    // Whatever is still held is turned away, so that no connection stays asleep.
+    for (const auto& [due, request] : held) {
+        request.second->status = MHD_HTTP_SERVICE_UNAVAILABLE;
+        request.second->reply = textReply("");
+        resume(request.first);
+    }
+    held.clear();
 }
 
 void HttpServer::Impl::route(const HttpRequest& req, HttpResponse& res) {
@@ -434,7 +570,7 @@ MHD_Response* HttpServer::Impl::makeReply(const HttpRequest& req, HttpResponse& 
     return reply;
 }
 
-void HttpServer::Impl::answer(Exchange& exchange) {
+bool HttpServer::Impl::answer(Exchange& exchange) {
     HttpResponse& res = exchange.response;
     try {
         route(exchange.request, res);
@@ -450,10 +586,13 @@ void HttpServer::Impl::answer(Exchange& exchange) {
         res = HttpResponse();
         res.status = 500;
     }
+    if (res.holdMs > 0)
+        return false;
     exchange.reply = makeReply(exchange.request, res);
     exchange.status = static_cast<unsigned int>(res.status);
     if (log)
         log(exchange.request, res);
+    return true;
 }
 
 HttpServer::HttpServer(const Limits& limits) : impl_(std::make_unique<Impl>(limits)) {}
@@ -477,6 +616,11 @@ void HttpServer::Files(const std::string& prefix, const std::string& folder) {
 
 void HttpServer::SetSlow(std::function<bool(const HttpRequest&)> isSlow) {
     impl_->isSlow = std::move(isSlow);
+}
+
+void HttpServer::UseTls(const std::string& certificatePem, const std::string& keyPem) {
+    impl_->tlsCertificate = certificatePem;
+    impl_->tlsKey = keyPem;
 }
 
 void HttpServer::SetLog(std::function<void(const HttpRequest&, const HttpResponse&)> log) {
@@ -518,16 +662,25 @@ bool HttpServer::Start() {
     if (impl_->listenFd < 0 || impl_->daemon)
         return false;
     const Limits& limits = impl_->limits;
+    const bool tls = !impl_->tlsCertificate.empty();
+    std::vector<MHD_OptionItem> tlsOptions;
+    if (tls) {
+        tlsOptions.push_back({MHD_OPTION_HTTPS_MEM_CERT, 0, impl_->tlsCertificate.data()});
+        tlsOptions.push_back({MHD_OPTION_HTTPS_MEM_KEY, 0, impl_->tlsKey.data()});
+    }
+    tlsOptions.push_back({MHD_OPTION_END, 0, nullptr});
     impl_->daemon = MHD_start_daemon(
-        MHD_USE_EPOLL_INTERNAL_THREAD | MHD_ALLOW_SUSPEND_RESUME, 0, nullptr, nullptr, &Impl::onRequest, impl_.get(),
-        MHD_OPTION_LISTEN_SOCKET, impl_->listenFd, MHD_OPTION_CONNECTION_LIMIT,
-        static_cast<unsigned int>(limits.connections), MHD_OPTION_PER_IP_CONNECTION_LIMIT,
+        MHD_USE_EPOLL | MHD_ALLOW_SUSPEND_RESUME | (tls ? MHD_USE_TLS : 0), 0, nullptr, nullptr, &Impl::onRequest,
+        impl_.get(), MHD_OPTION_LISTEN_SOCKET, impl_->listenFd, MHD_OPTION_CONNECTION_LIMIT,
+        static_cast<unsigned int>(limits.connections + kClosingRoom), MHD_OPTION_PER_IP_CONNECTION_LIMIT,
         static_cast<unsigned int>(limits.connectionsPerAddress), MHD_OPTION_CONNECTION_TIMEOUT,
-        static_cast<unsigned int>(limits.headerDeadlineSec), MHD_OPTION_URI_LOG_CALLBACK, &Impl::onUri, impl_.get(),
+        static_cast<unsigned int>(limits.requestDeadlineSec), MHD_OPTION_URI_LOG_CALLBACK, &Impl::onUri, impl_.get(),
         MHD_OPTION_NOTIFY_COMPLETED, &Impl::onCompleted, impl_.get(), MHD_OPTION_NOTIFY_CONNECTION, &Impl::onConnection,
-        impl_.get(), MHD_OPTION_END);
+        impl_.get(), MHD_OPTION_ARRAY, tlsOptions.data(), MHD_OPTION_END);
     if (!impl_->daemon)
         return false;
+    impl_->wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    impl_->loop = std::thread([this] { impl_->runLoop(); });
     impl_->sweeper = std::thread([this] { impl_->sweep(); });
     return true;
 }
@@ -548,6 +701,11 @@ void HttpServer::Stop() {
     // The answers being made go out first; requests that come meanwhile are turned away.
     impl_->workers.Stop();
     impl_->slowWorkers.Stop();
+    impl_->loopStop = true;
+    impl_->wakeLoop();
+    impl_->loop.join();
+    close(impl_->wakeFd);
+    impl_->wakeFd = -1;
     MHD_stop_daemon(impl_->daemon); // closes the listening socket too
     impl_->daemon = nullptr;
     impl_->listenFd = -1;

@@ -18,11 +18,14 @@ public:
         int workerThreads = 8;
         // Threads for the requests marked slow (password checks), apart from the others.
         int slowThreads = 2;
+        // Beyond this many connections the one idle longest is closed for each new one.
         int connections = 4000;
         int connectionsPerAddress = 256;
-        // A request's headers must be in within this time after its connection opened, or after the previous
-        // answer on it; also the longest silence on a connection.
-        int headerDeadlineSec = 10;
+        // A request, headers and body, must be in within this time after its connection opened, or after the
+        // previous answer on it; also the longest silence on a connection.
+        int requestDeadlineSec = 10;
+        // A body must come at least this fast on average, once it has had a second.
+        int slowestBodyBytesPerSec = 1024;
         size_t longestBody = 64 * 1024;
     };
 
@@ -39,6 +42,8 @@ public:
     void Files(const std::string& prefix, const std::string& folder);
     // Requests for which this is true run on the slow threads.
     void SetSlow(std::function<bool(const HttpRequest&)> isSlow);
+    // Serves HTTPS with this certificate (its chain after it) and key, both PEM; before Start.
+    void UseTls(const std::string& certificatePem, const std::string& keyPem);
     // Called once for every answered request.
     void SetLog(std::function<void(const HttpRequest&, const HttpResponse&)> log);
 

@@ -28,9 +28,14 @@ KeloService::KeloService(Database& db, const ServiceConfig& config)
 
 void KeloService::Configure(HttpServer& server) {
     server.SetSlow(&checksPassword);
+    if (!config_.tlsCertificate.isEmpty())
+        server.UseTls(config_.tlsCertificate.toStdString(), config_.tlsKey.toStdString());
     server.SetLog([this](const HttpRequest& req, const HttpResponse& res) { logRequest(req, res); });
     server.Get("/http.aspx", [this](const HttpRequest& req, HttpResponse& res) {
-        plain(res, actions_.Answer(WireParams(req.params), QString::fromStdString(req.remote_addr)));
+        const WireParams params(req.params);
+        if (params.text("action") == u"loginIn" && guard_.Hold(params.text("uid"), req, res))
+            return;
+        plain(res, actions_.Answer(params, QString::fromStdString(req.remote_addr)));
     });
     server.Get("/check.txt", [](const HttpRequest&, HttpResponse& res) { plain(res, QStringLiteral("OK")); });
     server.Get("/client.aspx", [this](const HttpRequest& req, HttpResponse& res) {
@@ -80,7 +85,8 @@ QString KeloService::NumbersOf(const HttpRequest& req, const QString& action, co
 
 HttpServer::Limits KeloService::Limits() const {
     HttpServer::Limits limits;
-    limits.headerDeadlineSec = config_.headerDeadlineSec;
+    limits.requestDeadlineSec = config_.requestDeadlineSec;
+    limits.connections = config_.connections;
     limits.connectionsPerAddress = config_.connectionsPerAddress;
     return limits;
 }

@@ -13,6 +13,7 @@ namespace {
 
 constexpr int kBadRequest = 400;
 constexpr int kNotFound = 404;
+constexpr int kTooManyRequests = 429;
 
 QString formField(const QString& label, const char* name, const char* type, const QString& value = QString()) {
     return QStringLiteral("<label for=\"%1\">%2</label><input id=\"%1\" name=\"%1\" type=\"%3\" value=\"%4\">\n")
@@ -65,7 +66,7 @@ QString SessionId(const HttpRequest& req) {
 } // namespace WebReply
 
 WebPages::WebPages(Database& db, const ServiceConfig& config, SignInGuard& guard)
-    : db_(db), config_(config), guard_(guard), delivery_(config) {}
+    : db_(db), config_(config), guard_(guard), registrations_(config), delivery_(config) {}
 
 void WebPages::Mount(HttpServer& server) {
     const auto route = [this](void (WebPages::*page)(const HttpRequest&, HttpResponse&)) {
@@ -116,6 +117,18 @@ void WebPages::registerPost(const HttpRequest& req, HttpResponse& res) {
         problem = Accounts::PasswordProblem(password);
     if (problem.isEmpty() && password != WebReply::Param(req, "password2"))
         problem = QStringLiteral("两次输入的密码不一致");
+    // The cheap refusals come before the slow hash.
+    if (problem.isEmpty()) {
+        Transaction tx(db_);
+        if (Accounts::ByName(db_, name))
+            problem = QStringLiteral("该用户名已被注册");
+        tx.commit();
+    }
+    int status = kBadRequest;
+    if (problem.isEmpty() && !registrations_.Admit(QString::fromStdString(req.remote_addr))) {
+        problem = QStringLiteral("注册过于频繁，请稍后再试");
+        status = kTooManyRequests;
+    }
     if (problem.isEmpty()) {
         NewAccount account;
         account.name = name;
@@ -126,7 +139,7 @@ void WebPages::registerPost(const HttpRequest& req, HttpResponse& res) {
         tx.commit();
     }
     if (!problem.isEmpty()) {
-        WebReply::Html(res, Html::Page(QStringLiteral("注册新用户"), registerFormHtml(name, problem)), kBadRequest);
+        WebReply::Html(res, Html::Page(QStringLiteral("注册新用户"), registerFormHtml(name, problem)), status);
         return;
     }
     WebReply::Html(res,
@@ -145,7 +158,7 @@ std::optional<Account> WebPages::checkPassword(const QString& name, const QStrin
         guard_.Failed(name, client);
         return std::nullopt;
     }
-    guard_.Succeeded(name);
+    guard_.Succeeded(name, client);
     if (account->locked)
         return std::nullopt;
     return account;
@@ -162,6 +175,8 @@ void WebPages::startSession(HttpResponse& res, qint64 accountId, const QString& 
 
 void WebPages::ticketSignIn(const HttpRequest& req, HttpResponse& res) {
     const std::optional<SignInTicket> ticket = SignInTicket::Read(WebReply::Param(req, "q"), config_.ticketKey);
+    if (ticket && guard_.Hold(ticket->user, req, res))
+        return;
     const std::optional<Account> account =
         ticket ? checkPassword(ticket->user, ticket->password, req.remote_addr) : std::nullopt;
     if (!account) {
@@ -183,8 +198,10 @@ void WebPages::loginForm(const HttpRequest& req, HttpResponse& res) {
 
 void WebPages::loginPost(const HttpRequest& req, HttpResponse& res) {
     QString next = WebReply::Param(req, "next");
-    const std::optional<Account> account =
-        checkPassword(WebReply::Param(req, "user").trimmed(), WebReply::Param(req, "password"), req.remote_addr);
+    const QString name = WebReply::Param(req, "user").trimmed();
+    if (guard_.Hold(name, req, res))
+        return;
+    const std::optional<Account> account = checkPassword(name, WebReply::Param(req, "password"), req.remote_addr);
     if (!account) {
         WebReply::Html(res, Html::Page(QStringLiteral("登录"), loginFormHtml(next, QStringLiteral("用户名或密码错误"))),
                        kBadRequest);

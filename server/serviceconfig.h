@@ -30,14 +30,28 @@ struct ServiceConfig {
     // The address clients reach the service at ("http://host:port/"), for the package addresses of the update
     // answer; never taken from a request.
     QString publicUrl;
+    // The server certificate (its chain after it) and key, PEM; empty: plain HTTP.
+    QByteArray tlsCertificate;
+    QByteArray tlsKey;
     // The request log; empty: none.
     QString logPath;
-    // Sign-in failures within the window after which an account, or a client address, is refused at once.
-    int signInFailuresPerAccount = 5;
+    // Sign-in failures within the window after which a client address is refused at once on that account, or
+    // on every account.
+    int signInFailuresPerAccountAndAddress = 5;
     int signInFailuresPerAddress = 20;
+    // Failures on one account from all addresses within the window after which its sign-ins wait a step, and
+    // twice as long for each further as many, up to the longest delay.
+    int signInFailuresBeforeDelay = 50;
+    int signInDelayStepMs = 1000;
+    int signInLongestDelayMs = 15000;
     int signInWindowSec = 10 * 60;
-    // A request's headers must be in within this time; connections one client address may hold at once.
-    int headerDeadlineSec = 10;
+    // Accounts one client address may create within the window.
+    int registrationsPerAddress = 5;
+    int registrationWindowSec = 60 * 60;
+    // A request, headers and body, must be in within this time; connections open at once before the idle ones
+    // make way for new ones, and connections one client address may hold at once.
+    int requestDeadlineSec = 10;
+    int connections = 4000;
     int connectionsPerAddress = 256;
     ServiceClock clock = WallClock();
 };

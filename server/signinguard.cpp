@@ -1,54 +1,61 @@
 #include "signinguard.h"
 
+#include "httpmessage.h"
+
+#include <algorithm>
+
 namespace {
 
-// Names and addresses that nobody tries again are dropped once there are this many.
-constexpr size_t kKeysBeforeSweep = 10000;
+QString pair(const QString& name, const QString& address) {
+    return name + QChar(u'\n') + address;
+}
 
 } // namespace
 
-SignInGuard::SignInGuard(const ServiceConfig& config) : config_(config) {}
-
-qsizetype SignInGuard::recent(Failures& failures, const QString& key, qint64 now) const {
-    const auto found = failures.find(key);
-    if (found == failures.end())
-        return 0;
-    std::deque<qint64>& times = found->second;
-    while (!times.empty() && now - times.front() >= config_.signInWindowSec * 1000LL)
-        times.pop_front();
-    if (times.empty()) {
-        failures.erase(found);
-        return 0;
-    }
-    return static_cast<qsizetype>(times.size());
-}
-
-void SignInGuard::add(Failures& failures, const QString& key, qint64 now) {
-    if (failures.size() >= kKeysBeforeSweep) {
-        for (auto it = failures.begin(); it != failures.end();) {
-            const QString k = it->first;
-            ++it;
-            recent(failures, k, now);
-        }
-    }
-    failures[key].push_back(now);
-}
+SignInGuard::SignInGuard(const ServiceConfig& config)
+    : config_(config), byAccountAndAddress_(config.signInWindowSec * 1000LL),
+      byAddress_(config.signInWindowSec * 1000LL), byAccount_(config.signInWindowSec * 1000LL) {}
 
 bool SignInGuard::Refused(const QString& name, const QString& address) {
     const qint64 now = config_.clock();
     std::lock_guard lock(mutex_);
-    return recent(byAccount_, name, now) >= config_.signInFailuresPerAccount ||
-           recent(byAddress_, address, now) >= config_.signInFailuresPerAddress;
+    return byAccountAndAddress_.Count(pair(name, address), now) >= config_.signInFailuresPerAccountAndAddress ||
+           byAddress_.Count(address, now) >= config_.signInFailuresPerAddress;
+}
+
+int SignInGuard::delayMs(const QString& name, qint64 now) {
+    // One step at the threshold, doubled for each further threshold's worth of failures.
+    const qsizetype failures = byAccount_.Count(name, now);
+    const int threshold = std::max(1, config_.signInFailuresBeforeDelay);
+    if (failures < threshold)
+        return 0;
+    const qsizetype doublings = std::min<qsizetype>((failures - threshold) / threshold, 16);
+    return static_cast<int>(
+        std::min<qint64>(config_.signInDelayStepMs * (1LL << doublings), config_.signInLongestDelayMs));
+}
+
+bool SignInGuard::Hold(const QString& name, const HttpRequest& req, HttpResponse& res) {
+    const qint64 now = config_.clock();
+    int wait = 0;
+    {
+        std::lock_guard lock(mutex_);
+        wait = delayMs(name, now) - req.heldMs;
+    }
+    if (wait <= 0)
+        return false;
+    res.holdMs = wait;
+    return true;
 }
 
 void SignInGuard::Failed(const QString& name, const QString& address) {
     const qint64 now = config_.clock();
     std::lock_guard lock(mutex_);
-    add(byAccount_, name, now);
-    add(byAddress_, address, now);
+    byAccountAndAddress_.Add(pair(name, address), now);
+    byAddress_.Add(address, now);
+    byAccount_.Add(name, now);
 }
 
-void SignInGuard::Succeeded(const QString& name) {
+void SignInGuard::Succeeded(const QString& name, const QString& address) {
     std::lock_guard lock(mutex_);
-    byAccount_.erase(name);
+    byAccountAndAddress_.Forget(pair(name, address));
 }

@@ -1,33 +1,39 @@
 #pragma once
 
+#include "recentevents.h"
 #include "serviceconfig.h"
 
 #include <QString>
 
-#include <deque>
-#include <map>
 #include <mutex>
 
-// Slows down password guessing: after too many failed sign-ins within a window, an account name (whoever
-// tries it) or a client address (whatever name it tries) is refused at once, without checking the password,
-// until its older failures have left the window.
+struct HttpRequest;
+struct HttpResponse;
+
+// Slows down password guessing without handing anyone a way to lock the owner out. Failures count per account
+// and address, per address, and per account from all addresses. An address that failed too often on one
+// account, or on any accounts, is refused at once without a check of the password until its older failures
+// have left the window. Failures on one account from very many addresses only make every sign-in of that
+// account wait, longer the more there are: the right password from an address that has not failed still
+// gets in.
 class SignInGuard {
 public:
     explicit SignInGuard(const ServiceConfig& config);
 
     bool Refused(const QString& name, const QString& address);
+    // True when a sign-in of name must wait still: res then asks the server to hold the request that long,
+    // without a thread, and to run its handler again.
+    bool Hold(const QString& name, const HttpRequest& req, HttpResponse& res);
     void Failed(const QString& name, const QString& address);
-    // A correct password clears the account's failures (not the address's).
-    void Succeeded(const QString& name);
+    // A correct password clears the failures of the account from that address.
+    void Succeeded(const QString& name, const QString& address);
 
 private:
-    using Failures = std::map<QString, std::deque<qint64>>;
-    // The failures of key still within the window; forgets the older ones.
-    qsizetype recent(Failures& failures, const QString& key, qint64 now) const;
-    void add(Failures& failures, const QString& key, qint64 now);
+    int delayMs(const QString& name, qint64 now);
 
     const ServiceConfig& config_;
     std::mutex mutex_;
-    Failures byAccount_;
-    Failures byAddress_;
+    RecentEvents byAccountAndAddress_;
+    RecentEvents byAddress_;
+    RecentEvents byAccount_;
 };

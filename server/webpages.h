@@ -2,6 +2,7 @@
 
 #include "accounts.h"
 #include "delivery.h"
+#include "registrationguard.h"
 #include "serviceconfig.h"
 #include "signinguard.h"
 
@@ -54,6 +55,7 @@ private:
     Database& db_;
     const ServiceConfig& config_;
     SignInGuard& guard_;
+    RegistrationGuard registrations_;
     Delivery delivery_;
 };
 

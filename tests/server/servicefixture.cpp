@@ -12,6 +12,12 @@
 #include <QFile>
 #include <QUrl>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 namespace {
 
 HttpReply replyOf(const httplib::Result& result) {
@@ -33,6 +39,23 @@ httplib::Headers cookieHeaders(const QString& cookie) {
     if (!cookie.isEmpty())
         headers.emplace("Cookie", cookie.toStdString());
     return headers;
+}
+
+QString formBody(const QList<QPair<QString, QString>>& form) {
+    QString body;
+    for (const auto& [name, value] : form) {
+        if (!body.isEmpty())
+            body += u'&';
+        body += QString::fromLatin1(QUrl::toPercentEncoding(name)) + u'=' +
+                QString::fromLatin1(QUrl::toPercentEncoding(value));
+    }
+    return body;
+}
+
+QString loginTarget(const QString& user, const QString& password) {
+    return QStringLiteral("/http.aspx?action=loginIn&uid=%1&pwd=%2")
+        .arg(QString::fromLatin1(QUrl::toPercentEncoding(user)),
+             QString::fromLatin1(QUrl::toPercentEncoding(password)));
 }
 
 // The demo database is made once per test program and copied for each service: its two password hashes are
@@ -94,8 +117,10 @@ TestService::TestService(bool demo, const std::function<void(ServiceConfig&)>& t
     service_ = std::make_unique<KeloService>(*db_, config_);
     listener_ = std::make_unique<Listener>(*service_);
     port_ = listener_->Bind("127.0.0.1", 0);
-    if (config_.publicUrl.isEmpty())
-        config_.publicUrl = QStringLiteral("http://127.0.0.1:%1/").arg(port_);
+    if (config_.publicUrl.isEmpty()) {
+        const QString scheme = config_.tlsCertificate.isEmpty() ? QStringLiteral("http") : QStringLiteral("https");
+        config_.publicUrl = QStringLiteral("%1://127.0.0.1:%2/").arg(scheme).arg(port_);
+    }
     if (port_ > 0)
         listener_->Start();
 }
@@ -116,16 +141,9 @@ HttpReply TestService::get(const std::string& target, const QString& cookie) con
 
 HttpReply TestService::post(const std::string& path, const QList<QPair<QString, QString>>& form,
                             const QString& cookie) const {
-    QString body;
-    for (const auto& [name, value] : form) {
-        if (!body.isEmpty())
-            body += u'&';
-        body += QString::fromLatin1(QUrl::toPercentEncoding(name)) + u'=' +
-                QString::fromLatin1(QUrl::toPercentEncoding(value));
-    }
     httplib::Client client("127.0.0.1", port_);
-    return replyOf(
-        client.Post(path.c_str(), cookieHeaders(cookie), body.toStdString(), "application/x-www-form-urlencoded"));
+    return replyOf(client.Post(path.c_str(), cookieHeaders(cookie), formBody(form).toStdString(),
+                               "application/x-www-form-urlencoded"));
 }
 
 QString TestService::action(const QString& token, const QString& action, const QString& parameters,
@@ -138,11 +156,52 @@ QString TestService::action(const QString& token, const QString& action, const Q
 }
 
 QString TestService::login(const QString& user, const QString& password) const {
-    const QString answer = get(QStringLiteral("/http.aspx?action=loginIn&uid=%1&pwd=%2")
-                                   .arg(QString::fromLatin1(QUrl::toPercentEncoding(user)),
-                                        QString::fromLatin1(QUrl::toPercentEncoding(password)))
-                                   .toStdString())
-                               .body;
+    const QString answer = get(loginTarget(user, password).toStdString()).body;
+    return answer.startsWith(QStringLiteral("OK|")) ? answer.mid(3) : QString();
+}
+
+HttpReply TestService::requestFrom(const QString& address, const std::string& target,
+                                   const QList<QPair<QString, QString>>& form) const {
+    HttpReply reply;
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    inet_pton(AF_INET, address.toLatin1().constData(), &local.sin_addr);
+    sockaddr_in remote{};
+    remote.sin_family = AF_INET;
+    remote.sin_port = htons(static_cast<uint16_t>(port_));
+    remote.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 ||
+        ::connect(fd, reinterpret_cast<sockaddr*>(&remote), sizeof remote) != 0) {
+        close(fd);
+        return reply;
+    }
+    const std::string body = formBody(form).toStdString();
+    std::string request =
+        (form.isEmpty() ? "GET " : "POST ") + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n";
+    if (!form.isEmpty())
+        request += "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " + std::to_string(body.size()) +
+                   "\r\n";
+    request += "\r\n" + body;
+    QByteArray received;
+    if (::send(fd, request.data(), request.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(request.size())) {
+        pollfd p{fd, POLLIN, 0};
+        char buffer[4096];
+        ssize_t n = 0;
+        while (::poll(&p, 1, 60000) > 0 && (n = ::recv(fd, buffer, sizeof buffer, 0)) > 0)
+            received.append(buffer, n);
+    }
+    close(fd);
+    const qsizetype head = received.indexOf("\r\n\r\n");
+    if (!received.startsWith("HTTP/1.1 ") || head < 0)
+        return reply;
+    reply.status = received.mid(9, 3).toInt();
+    reply.body = QString::fromUtf8(received.mid(head + 4));
+    return reply;
+}
+
+QString TestService::loginFrom(const QString& address, const QString& user, const QString& password) const {
+    const QString answer = requestFrom(address, loginTarget(user, password).toStdString()).body;
     return answer.startsWith(QStringLiteral("OK|")) ? answer.mid(3) : QString();
 }
 

@@ -62,6 +62,13 @@ public:
     // A fresh token, or empty when the login is refused; each value escaped on its own as the client does.
     QString login(const QString& user = QStringLiteral("demo"),
                   const QString& password = QStringLiteral("demo123")) const;
+    // A request from another loopback address (127.0.0.2, 127.0.0.3, ...) on a connection of its own; a form
+    // body makes it a POST. Status and body only.
+    HttpReply requestFrom(const QString& address, const std::string& target,
+                          const QList<QPair<QString, QString>>& form = {}) const;
+    // login() from another loopback address.
+    QString loginFrom(const QString& address, const QString& user = QStringLiteral("demo"),
+                      const QString& password = QStringLiteral("demo123")) const;
     qint64 addAccount(const QString& name, const QString& password, qint64 balanceCents, int maxNumbers,
                       bool locked = false);
     // The session cookie ("kelo_session=...") of a signed-in browser.

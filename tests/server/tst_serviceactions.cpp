@@ -5,6 +5,7 @@
 #include "servicefixture.h"
 #include "textsplit.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -65,6 +66,7 @@ private Q_SLOTS:
     void everyActionIsPlainText();
     void signInGuard_data();
     void signInGuard();
+    void accountUnderAttackStillAdmitsOwner();
     void unknownNameCostsAHash_data();
     void unknownNameCostsAHash();
     void databaseFilesPrivate();
@@ -520,30 +522,55 @@ void TestServiceActions::everyActionIsPlainText() {
 }
 
 void TestServiceActions::signInGuard_data() {
-    QTest::addColumn<QStringList>("failedNames"); // wrong passwords first, all from this address
+    QTest::addColumn<QStringList>("failedNames"); // wrong passwords first, all from 127.0.0.2
     QTest::addColumn<QString>("user");            // then the right password of this account
+    QTest::addColumn<QString>("from");            // from this address
     QTest::addColumn<bool>("refused");
     const QStringList fiveOnDemo(5, QStringLiteral("demo"));
-    QTest::newRow("five failures of the account") << fiveOnDemo << "demo" << true;
-    QTest::newRow("four failures of the account") << QStringList(4, QStringLiteral("demo")) << "demo" << false;
-    QTest::newRow("another account meanwhile") << fiveOnDemo << "poor" << false;
+    QTest::newRow("five failures of the account") << fiveOnDemo << "demo"
+                                                  << "127.0.0.2" << true;
+    QTest::newRow("five failures, the owner elsewhere") << fiveOnDemo << "demo"
+                                                        << "127.0.0.3" << false;
+    QTest::newRow("four failures of the account") << QStringList(4, QStringLiteral("demo")) << "demo"
+                                                  << "127.0.0.2" << false;
+    QTest::newRow("another account meanwhile") << fiveOnDemo << "poor"
+                                               << "127.0.0.2" << false;
     QTest::newRow("many names from one address")
-        << QStringList{"a1", "a2", "a3", "a4", "a5", "a6", "a7", "a8"} << "poor" << true;
+        << QStringList{"a1", "a2", "a3", "a4", "a5", "a6", "a7", "a8"} << "poor"
+        << "127.0.0.2" << true;
 }
 
 void TestServiceActions::signInGuard() {
-    // Guessing is slowed down per account and per client address; the clock moves the window on.
+    // Guessing is slowed down per account and address and per address, never for the owner elsewhere; the
+    // clock moves the window on.
     QFETCH(QStringList, failedNames);
     QFETCH(QString, user);
+    QFETCH(QString, from);
     QFETCH(bool, refused);
     TestService guarded(true, [](ServiceConfig& config) { config.signInFailuresPerAddress = 8; });
     guarded.addAccount(QStringLiteral("poor"), QStringLiteral("secret1"), 30, 5);
     for (const QString& name : failedNames)
-        QVERIFY(guarded.login(name, QStringLiteral("wrong1")).isEmpty());
+        QVERIFY(guarded.loginFrom(QStringLiteral("127.0.0.2"), name, QStringLiteral("wrong1")).isEmpty());
     const QString password = user == u"demo" ? QStringLiteral("demo123") : QStringLiteral("secret1");
-    QCOMPARE(guarded.login(user, password).isEmpty(), refused);
+    QCOMPARE(guarded.loginFrom(from, user, password).isEmpty(), refused);
     guarded.clock().advanceSeconds(10 * 60);
-    QVERIFY(!guarded.login(user, password).isEmpty());
+    QVERIFY(!guarded.loginFrom(from, user, password).isEmpty());
+}
+
+void TestServiceActions::accountUnderAttackStillAdmitsOwner() {
+    // Failures on one account from many addresses make its sign-ins wait, the owner's too, but never refuse
+    // the right password.
+    TestService guarded(true, [](ServiceConfig& config) {
+        config.signInFailuresBeforeDelay = 4;
+        config.signInDelayStepMs = 1000;
+    });
+    for (int i = 2; i < 6; ++i)
+        QVERIFY(guarded.loginFrom(QStringLiteral("127.0.0.%1").arg(i), QStringLiteral("demo"), QStringLiteral("wrong1"))
+                    .isEmpty());
+    QElapsedTimer waited;
+    waited.start();
+    QVERIFY(!guarded.loginFrom(QStringLiteral("127.0.0.9")).isEmpty());
+    QVERIFY(waited.elapsed() >= 1000);
 }
 
 void TestServiceActions::unknownNameCostsAHash_data() {

@@ -240,6 +240,10 @@ void TestServiceCli::badArguments_data() {
                                          << "--ticketkey";
     QTest::newRow("public url with a path")
         << QStringList{"serve", "--db", "DB", "--public-url", "http://a/b?c"} << "--public-url";
+    QTest::newRow("certificate without key")
+        << QStringList{"serve", "--db", "DB", "--tls-cert", "DIR/none.pem"} << "--tls-cert";
+    QTest::newRow("key without certificate")
+        << QStringList{"serve", "--db", "DB", "--tls-key", "DIR/none.key"} << "--tls-cert";
     QTest::newRow("db in a missing folder") << QStringList{"serve", "--db", "DIR/none/kelo.db"} << "--db";
     QTest::newRow("adduser without password") << QStringList{"adduser", "--db", "DB", "--user", "bob"} << "--password";
     QTest::newRow("short password") << QStringList{"adduser", "--db", "DB", "--user", "bob", "--password", "abc"}

@@ -1,5 +1,5 @@
-// The service under hostile connections: idle and slowly dripping clients, too many connections from one
-// address, and pipelined requests on one keep-alive connection.
+// The service under hostile connections: idle and slowly dripping clients, slow bodies, too many connections
+// from one address or in all, and pipelined requests on one keep-alive connection.
 #include "servicefixture.h"
 
 #include <QTest>
@@ -74,6 +74,9 @@ private Q_SLOTS:
     void idleAndDrippingClients();
     void headerDeadline();
     void connectionsPerAddress();
+    void slowBodiesAreCut_data();
+    void slowBodiesAreCut();
+    void fullTableAdmitsNewClient();
     void pipelinedRequests();
 };
 
@@ -102,7 +105,7 @@ void TestServiceConnections::idleAndDrippingClients() {
 
 void TestServiceConnections::headerDeadline() {
     // Headers that drip in one byte at a time are cut off once their deadline has passed.
-    TestService service(true, [](ServiceConfig& config) { config.headerDeadlineSec = 1; });
+    TestService service(true, [](ServiceConfig& config) { config.requestDeadlineSec = 1; });
     RawConnection drip(service.port());
     QVERIFY(drip.connected());
     const QByteArray request = "GET /check.txt HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Padding: aaaaaaaaaaaaaaaaaaaaaaaaaaaa";
@@ -141,6 +144,55 @@ void TestServiceConnections::connectionsPerAddress() {
         answer = service.get("/check.txt").body;
     }
     QCOMPARE(answer, QStringLiteral("OK"));
+}
+
+void TestServiceConnections::slowBodiesAreCut_data() {
+    QTest::addColumn<int>("deadlineSec");
+    QTest::addColumn<int>("chunkBytes"); // sent every 200 ms
+    // A byte at a time is cut for its rate long before the deadline; a steady body too long for the deadline
+    // is cut at it.
+    QTest::newRow("dripping body") << 60 << 1;
+    QTest::newRow("body beyond the deadline") << 2 << 1000;
+}
+
+void TestServiceConnections::slowBodiesAreCut() {
+    QFETCH(int, deadlineSec);
+    QFETCH(int, chunkBytes);
+    TestService service(true, [&](ServiceConfig& config) { config.requestDeadlineSec = deadlineSec; });
+    RawConnection slow(service.port());
+    QVERIFY(slow.send("POST /User/login.aspx HTTP/1.1\r\nHost: x\r\nContent-Type: application/x-www-form-urlencoded\r\n"
+                      "Content-Length: 60000\r\n\r\n"));
+    // Ten seconds of body at most: far beyond both limits, far short of the whole body.
+    bool closed = false;
+    for (int i = 0; i < 50 && !closed; ++i) {
+        if (!slow.send(QByteArray(chunkBytes, 'a')))
+            closed = true;
+        else
+            slow.receive(200, &closed);
+    }
+    QVERIFY(closed);
+    QCOMPARE(service.get("/check.txt").body, QStringLiteral("OK"));
+}
+
+void TestServiceConnections::fullTableAdmitsNewClient() {
+    // With every place taken by kept-alive connections that say nothing more, a new client is still served:
+    // the connection idle longest makes way for it.
+    TestService service(true, [](ServiceConfig& config) { config.connections = 6; });
+    std::vector<std::unique_ptr<RawConnection>> held;
+    for (int i = 0; i < 6; ++i) {
+        held.push_back(std::make_unique<RawConnection>(service.port()));
+        QVERIFY(held.back()->send("GET /check.txt HTTP/1.1\r\nHost: x\r\n\r\n"));
+        QVERIFY(held.back()->receive(10000).endsWith("OK"));
+    }
+    httplib::Client client("127.0.0.1", service.port());
+    client.set_connection_timeout(5, 0);
+    client.set_read_timeout(5, 0);
+    const auto reply = client.Get("/check.txt");
+    QVERIFY(reply);
+    QCOMPARE(reply->body, std::string("OK"));
+    bool closed = false;
+    held.front()->receive(5000, &closed);
+    QVERIFY(closed);
 }
 
 void TestServiceConnections::pipelinedRequests() {

@@ -1,4 +1,5 @@
-// Many client tasks at once: parallel polls while SMS keep arriving, and accounts racing for the same numbers.
+// Many client tasks at once: parallel polls while SMS keep arriving, accounts racing for the same numbers, and
+// hundreds of kept-alive connections pipelining requests.
 #include "database.h"
 #include "leases.h"
 #include "servicefixture.h"
@@ -6,8 +7,18 @@
 
 #include <httplib.h>
 
+#include <QDir>
 #include <QTest>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sched.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <deque>
 #include <mutex>
 #include <thread>
 
@@ -37,6 +48,147 @@ private:
     QString token_;
 };
 
+using SteadyClock = std::chrono::steady_clock;
+
+// Keeps every thread of this program, and those it starts meanwhile, on one processor.
+class OneProcessor {
+public:
+    OneProcessor() {
+        sched_getaffinity(0, sizeof before_, &before_);
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+            if (CPU_ISSET(cpu, &before_)) {
+                CPU_SET(cpu, &one);
+                break;
+            }
+        }
+        pinAll(one);
+    }
+    ~OneProcessor() { pinAll(before_); }
+    OneProcessor(const OneProcessor&) = delete;
+    OneProcessor& operator=(const OneProcessor&) = delete;
+
+private:
+    static void pinAll(const cpu_set_t& cpus) {
+        for (const QString& thread :
+             QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+            sched_setaffinity(thread.toInt(), sizeof cpus, &cpus);
+    }
+
+    cpu_set_t before_;
+};
+
+// Kept-alive connections that each keep a few requests in flight, sent back to back without waiting for the
+// answers, all driven from one thread.
+class PipeliningClients {
+public:
+    PipeliningClients(int port, int connections, int depth) : depth_(depth) {
+        for (int i = 0; i < connections; ++i) {
+            const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            sockaddr_in address{};
+            address.sin_family = AF_INET;
+            address.sin_port = htons(static_cast<uint16_t>(port));
+            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+                ::close(fd);
+                continue;
+            }
+            connections_.push_back(Connection{fd, {}, {}});
+        }
+    }
+    ~PipeliningClients() {
+        for (const Connection& c : connections_)
+            ::close(c.fd);
+    }
+
+    int connected() const { return static_cast<int>(connections_.size()); }
+
+    // Keeps every connection busy for loadMs, then waits up to drainMs for the answers still owed. Returns the
+    // longest wait of any request, counting those never answered up to the end.
+    std::chrono::milliseconds run(std::chrono::milliseconds loadMs, std::chrono::milliseconds drainMs) {
+        const SteadyClock::time_point stopSending = SteadyClock::now() + loadMs;
+        const SteadyClock::time_point giveUp = stopSending + drainMs;
+        for (Connection& c : connections_) {
+            for (int i = 0; i < depth_; ++i)
+                send(c);
+        }
+        std::vector<pollfd> polls;
+        for (const Connection& c : connections_)
+            polls.push_back({c.fd, POLLIN, 0});
+        while (SteadyClock::now() < giveUp && owed() > 0) {
+            if (::poll(polls.data(), polls.size(), 100) <= 0)
+                continue;
+            for (size_t i = 0; i < polls.size(); ++i) {
+                if (polls[i].revents == 0)
+                    continue;
+                Connection& c = connections_[i];
+                char buffer[16384];
+                const ssize_t n = ::recv(c.fd, buffer, sizeof buffer, MSG_DONTWAIT);
+                if (n <= 0) {
+                    polls[i].fd = -1; // closed: its owed answers count as waiting to the end
+                    continue;
+                }
+                c.received.append(buffer, n);
+                while (takeAnswer(c)) {
+                    longest_ = std::max(longest_, SteadyClock::now() - c.sent.front());
+                    c.sent.pop_front();
+                    if (SteadyClock::now() < stopSending)
+                        send(c);
+                }
+            }
+        }
+        for (const Connection& c : connections_) {
+            if (!c.sent.empty())
+                longest_ = std::max(longest_, SteadyClock::now() - c.sent.front());
+        }
+        return std::chrono::duration_cast<std::chrono::milliseconds>(longest_);
+    }
+
+    qint64 answered() const { return answered_; }
+
+private:
+    struct Connection {
+        int fd;
+        std::deque<SteadyClock::time_point> sent;
+        QByteArray received;
+    };
+
+    static void send(Connection& c) {
+        static const QByteArray request = "GET /check.txt HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+        if (::send(c.fd, request.constData(), static_cast<size_t>(request.size()), MSG_NOSIGNAL) == request.size())
+            c.sent.push_back(SteadyClock::now());
+    }
+
+    // Removes one whole answer from the front of what came in.
+    bool takeAnswer(Connection& c) {
+        const qsizetype end = c.received.indexOf("\r\n\r\n");
+        if (end < 0)
+            return false;
+        const QByteArray head = c.received.left(end).toLower();
+        const qsizetype field = head.indexOf("content-length:");
+        const qsizetype length =
+            field < 0 ? 0 : head.mid(field + 15, head.indexOf('\r', field) - field - 15).trimmed().toLongLong();
+        if (c.received.size() < end + 4 + length)
+            return false;
+        c.received.remove(0, end + 4 + length);
+        ++answered_;
+        return true;
+    }
+
+    qsizetype owed() const {
+        qsizetype n = 0;
+        for (const Connection& c : connections_)
+            n += c.sent.size();
+        return n;
+    }
+
+    int depth_;
+    std::vector<Connection> connections_;
+    SteadyClock::duration longest_{};
+    qint64 answered_ = 0;
+};
+
 } // namespace
 
 class TestServiceLoad : public QObject {
@@ -44,6 +196,8 @@ class TestServiceLoad : public QObject {
 private Q_SLOTS:
     void parallelPollsLoseNothing();
     void racingForNumbers();
+    void keptAliveClientsNeverStall_data();
+    void keptAliveClientsNeverStall();
 };
 
 void TestServiceLoad::parallelPollsLoseNothing() {
@@ -143,6 +297,32 @@ void TestServiceLoad::racingForNumbers() {
     QCOMPARE(answers.count(QStringLiteral("no_data")), 2);
     QCOMPARE(handed.size(), 30);
     QCOMPARE(QSet<QString>(handed.begin(), handed.end()).size(), 30);
+}
+
+void TestServiceLoad::keptAliveClientsNeverStall_data() {
+    QTest::addColumn<int>("connections");
+    QTest::addColumn<int>("inFlight"); // requests each connection keeps sent and unanswered
+    QTest::addColumn<int>("seconds");
+    // Exactly a batch of the loop's events ready at once is the risky case: given time to happen.
+    QTest::newRow("128 connections, one request each") << 128 << 1 << 10;
+    QTest::newRow("256 connections, two pipelined") << 256 << 2 << 4;
+}
+
+void TestServiceLoad::keptAliveClientsNeverStall() {
+    // Busy kept-alive connections: the event loop must never sit out its idle timeout while requests wait
+    // unread. On one processor the loop falls behind the clients, so that every connection is ready at once
+    // as on a loaded machine. The bound is far above what this needs and far below that timeout.
+    QFETCH(int, connections);
+    QFETCH(int, inFlight);
+    QFETCH(int, seconds);
+    const OneProcessor pinned;
+    TestService service(true, [](ServiceConfig& config) { config.connectionsPerAddress = 300; });
+    PipeliningClients clients(service.port(), connections, inFlight);
+    QCOMPARE(clients.connected(), connections);
+    const std::chrono::milliseconds longest = clients.run(std::chrono::seconds(seconds), std::chrono::seconds(12));
+    QVERIFY2(longest < std::chrono::seconds(3),
+             qPrintable(
+                 QStringLiteral("a request waited %1 ms (%2 answered)").arg(longest.count()).arg(clients.answered())));
 }
 
 QTEST_GUILESS_MAIN(TestServiceLoad)

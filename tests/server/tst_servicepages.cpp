@@ -48,8 +48,10 @@ private Q_SLOTS:
     void accountPagesNeedSession_data();
     void accountPagesNeedSession();
     void loginFormAndLogout();
+    void loginFormGuard();
     void registration_data();
     void registration();
+    void registrationFlood();
     void topUp();
     void addProject();
     void updateCheckAndDownloads();
@@ -200,6 +202,18 @@ void TestServicePages::loginFormAndLogout() {
     QCOMPARE(service->get("/User/record.aspx", cookie).status, 302);
 }
 
+void TestServicePages::loginFormGuard() {
+    // The login page follows the sign-in rules of the client: wrong guesses from one address refuse that
+    // address, never the owner elsewhere.
+    TestService guarded;
+    const QList<QPair<QString, QString>> wrong{{"user", "demo"}, {"password", "wrong1"}};
+    const QList<QPair<QString, QString>> right{{"user", "demo"}, {"password", "demo123"}};
+    for (int i = 0; i < 5; ++i)
+        QCOMPARE(guarded.requestFrom(QStringLiteral("127.0.0.2"), "/User/login.aspx", wrong).status, 400);
+    QCOMPARE(guarded.requestFrom(QStringLiteral("127.0.0.2"), "/User/login.aspx", right).status, 400);
+    QCOMPARE(guarded.requestFrom(QStringLiteral("127.0.0.3"), "/User/login.aspx", right).status, 303);
+}
+
 void TestServicePages::registration_data() {
     QTest::addColumn<QString>("user");
     QTest::addColumn<QString>("password");
@@ -252,6 +266,31 @@ void TestServicePages::registration() {
         QVERIFY(!token.isEmpty());
         QCOMPARE(service->action(token, QStringLiteral("getUserInfos"), {}, user), user + QStringLiteral(";0;0.00;10"));
     }
+}
+
+void TestServicePages::registrationFlood() {
+    // One address creates a few accounts an hour at most, a taken name refused before that count; others
+    // register and sign in meanwhile.
+    TestService guarded(true, [](ServiceConfig& config) { config.registrationsPerAddress = 3; });
+    const auto form = [](const QString& name) {
+        return QList<QPair<QString, QString>>{{"user", name}, {"password", "secret123"}, {"password2", "secret123"}};
+    };
+    const QString flooder = QStringLiteral("127.0.0.2");
+    QCOMPARE(guarded.requestFrom(flooder, "/register.aspx", form(QStringLiteral("demo"))).status, 400);
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(guarded.requestFrom(flooder, "/register.aspx", form(QStringLiteral("flood%1").arg(i))).status, 200);
+    for (int i = 3; i < 6; ++i) {
+        const HttpReply refused =
+            guarded.requestFrom(flooder, "/register.aspx", form(QStringLiteral("flood%1").arg(i)));
+        QCOMPARE(refused.status, 429);
+        QVERIFY(guarded.login(QStringLiteral("flood%1").arg(i), QStringLiteral("secret123")).isEmpty());
+    }
+    QCOMPARE(
+        guarded.requestFrom(QStringLiteral("127.0.0.3"), "/register.aspx", form(QStringLiteral("neighbour"))).status,
+        200);
+    QVERIFY(!guarded.loginFrom(flooder).isEmpty());
+    guarded.clock().advanceSeconds(60 * 60);
+    QCOMPARE(guarded.requestFrom(flooder, "/register.aspx", form(QStringLiteral("flood6"))).status, 200);
 }
 
 void TestServicePages::topUp() {
