@@ -36,7 +36,12 @@ if [[ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]]; then
   db=$demo/tour.db
   rm -f "$db" "$db-wal" "$db-shm"
 fi
-"$bin/kelo-service" serve --db "$db" --listen 127.0.0.1:0 --demo --packages "$demo/packages" >"$log" 2>&1 &
+# Over TLS, as a service on the internet: a demo authority of its own, which the client is told to trust.
+tls=$demo/tls
+scripts/make-demo-tls "$tls"
+cafile=$(cd "$tls" && pwd)/ca.pem
+"$bin/kelo-service" serve --db "$db" --listen 127.0.0.1:0 --demo --packages "$demo/packages" \
+  --tls-cert "$tls/server.pem" --tls-key "$tls/server.key" >"$log" 2>&1 &
 service=$!
 trap 'kill "$service" 2>/dev/null || true; wait "$service" 2>/dev/null || true' EXIT
 
@@ -68,8 +73,8 @@ if [[ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]]; then
     [[ -e $installed/$file || ! -e $bin/$file ]] || cp -p "$bin/$file" "$installed/$file"
   done
   # The built-in demo key verifies updates; an updatekey left by an earlier run is the same key.
-  scripts/set-config "$installed/client.cfg" hosts "$host"
-  echo "run.sh: kelo-service listens on $host; sign in as demo / demo123"
+  scripts/set-config "$installed/client.cfg" hosts "https://$host" cafile "$cafile"
+  echo "run.sh: kelo-service listens on https://$host; sign in as demo / demo123"
   status=0
   "$installed/kelo-client" || status=$?
   if [[ -f $installed/uplog.txt ]]; then
@@ -100,7 +105,7 @@ if [[ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]]; then
 else
   echo "run.sh: no display: the guided tour runs offscreen against kelo-service on $host"
   rm -rf build/tour build/tour-bin/client.cfg build/tour-bin/history.db*
-  scripts/set-config build/tour-bin/client.cfg hosts "$host" updatekey "$key" first 1
+  scripts/set-config build/tour-bin/client.cfg hosts "https://$host" cafile "$cafile" updatekey "$key" first 1
   QT_QPA_PLATFORM=offscreen build/tour-bin/kelo-client --out build/tour
   echo "run.sh: a picture of each step and a record of what happened are in build/tour/"
 fi

@@ -21,7 +21,8 @@
 namespace {
 
 bool isHttp(const QString& address) {
-    return address.toLower().startsWith(QStringLiteral("http://"));
+    const QString lower = address.toLower();
+    return lower.startsWith(QStringLiteral("http://")) || lower.startsWith(QStringLiteral("https://"));
 }
 
 } // namespace

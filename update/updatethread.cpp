@@ -63,9 +63,14 @@ void TUpdateThread::Deliver(const QString& answer) {
     if (fields.size() < 2)
         return;
     auto info = std::make_shared<TGetUpInfo>();
-    if (fields[0].contains(QLatin1String("http://")))
+    // A package comes over http or https; from a service asked over https, over https only.
+    const bool secure = _host.startsWith(QLatin1String("https://"), Qt::CaseInsensitive);
+    const auto package = [secure](const QString& field) {
+        return field.contains(QLatin1String("https://")) || (!secure && field.contains(QLatin1String("http://")));
+    };
+    if (package(fields[0]))
         info->DownUrl = fields[0];
-    if (fields[1].contains(QLatin1String("http://")))
+    if (package(fields[1]))
         info->UpUrl = fields[1];
     // The version a package's signature must name.
     if (fields.size() > 2 && IsVersion(fields[2]))

@@ -15,7 +15,7 @@ fail() {
 repo=$work/repo
 mkdir -p "$repo/scripts" "$work/stubs"
 cp "$source_dir/run.sh" "$source_dir/test.sh" "$repo/"
-cp "$source_dir/scripts/set-config" "$repo/scripts/"
+cp "$source_dir/scripts/set-config" "$source_dir/scripts/make-demo-tls" "$repo/scripts/"
 printf '#!/usr/bin/env bash\nexit 0\n' >"$repo/scripts/install-deps"
 chmod +x "$repo/scripts/install-deps"
 log=$work/calls.log
@@ -77,6 +77,11 @@ grep -q '^client' "$log" || fail "the interactive run started no client"
   fail "the tour and the client share a database: '$tour_db' and '$client_db'"
 grep -q 'build/demo/service.log' "$source_dir/README.md" || fail "the README does not say where the service's log is"
 grep -q 'build/demo/kelo.db.log' "$source_dir/README.md" || fail "the README does not say where the request log is"
+# The demo runs over TLS: the service has a certificate, the client an https host and the authority to trust.
+grep -q '^service serve .*--tls-cert .*--tls-key ' "$log" || fail "the service runs without TLS: $(grep '^service serve' "$log")"
+grep -q '^hosts=https://127.0.0.1:1$' "$repo/build/demo/client/client.cfg" || fail "the client's host is not https"
+cafile=$(sed -n 's/^cafile=//p' "$repo/build/demo/client/client.cfg")
+[[ -n $cafile ]] && openssl x509 -noout -in "$cafile" || fail "the client has no authority to trust: '$cafile'"
 # The client runs from its installed copy, so that an update never replaces the build.
 grep -q '^client .*build/demo/client/kelo-client' "$log" || fail "the client did not run from build/demo/client: $(grep '^client' "$log")"
 cmp -s "$repo/build/bin/kelo-client" "$repo/build/demo/client/kelo-client" || fail "the installed client is not the build's"

@@ -1,5 +1,6 @@
 // The version check against a scripted client.aspx: answer shapes, the updater's version, cycles and stopping.
 #include "global.h"
+#include "httpget.h"
 #include "scriptedserver.h"
 #include "updatemessages.h"
 #include "updatethread.h"
@@ -34,6 +35,7 @@ private Q_SLOTS:
     void cleanup();
     void answers_data();
     void answers();
+    void secureServiceOffersSecurePackagesOnly();
     void updaterVersionInTheAddress();
     void oneMessageEveryCycle();
     void stopEndsAtOnce();
@@ -85,6 +87,9 @@ void TestUpdateThread::answers_data() {
     QTest::newRow("capital scheme") << QByteArray("HTTP://k.example/p.zip`HTTP://k.example/u.zip") << true << QString()
                                     << QString();
     QTest::newRow("a third field is ignored") << (p + "`" + u + "`http://k.example/x").toUtf8() << true << p << u;
+    QTest::newRow("https addresses") << QByteArray("https://k.example/p.zip`https://k.example/u.zip") << true
+                                     << "https://k.example/p.zip"
+                                     << "https://k.example/u.zip";
 }
 
 void TestUpdateThread::answers() {
@@ -104,6 +109,20 @@ void TestUpdateThread::answers() {
         QTest::qWait(300);
         QCOMPARE(log->infos.size(), 0);
     }
+}
+
+void TestUpdateThread::secureServiceOffersSecurePackagesOnly() {
+    // Asked over https, the service's answer cannot send the client to fetch a package in the clear.
+    const TestCa ca;
+    QVERIFY(ca.valid());
+    server = std::make_unique<ScriptedServer>(ScriptedServer::Tls{ca.certFile(), ca.keyFile()});
+    SetCaFile(ca.caFile());
+    server->script("/client.aspx", "http://k.example/player.zip`https://k.example/up.zip");
+    startCheck();
+    QTRY_COMPARE_WITH_TIMEOUT(log->infos.size(), 1, 30000);
+    SetCaFile(QString());
+    QCOMPARE(log->infos[0].DownUrl, QString());
+    QCOMPARE(log->infos[0].UpUrl, QStringLiteral("https://k.example/up.zip"));
 }
 
 void TestUpdateThread::updaterVersionInTheAddress() {
