@@ -24,6 +24,17 @@ QByteArray blake2b(const QByteArray& data, int size) {
     return out;
 }
 
+// An Ed25519 secret key is its seed followed by its public key: the public key made from the seed must be it.
+bool halvesAgree(const QByteArray& secretKey) {
+    QByteArray seed(crypto_sign_SEEDBYTES, '\0');
+    QByteArray publicKey(crypto_sign_PUBLICKEYBYTES, '\0');
+    QByteArray remade(crypto_sign_SECRETKEYBYTES, '\0');
+    crypto_sign_ed25519_sk_to_seed(reinterpret_cast<unsigned char*>(seed.data()), bytes(secretKey));
+    crypto_sign_seed_keypair(reinterpret_cast<unsigned char*>(publicKey.data()),
+                             reinterpret_cast<unsigned char*>(remade.data()), bytes(seed));
+    return sodium_memcmp(remade.constData(), secretKey.constData(), crypto_sign_SECRETKEYBYTES) == 0;
+}
+
 QByteArray detachedSignature(const QByteArray& message, const QByteArray& secretKey) {
     QByteArray signature(crypto_sign_BYTES, '\0');
     crypto_sign_detached(reinterpret_cast<unsigned char*>(signature.data()), nullptr, bytes(message),
@@ -67,7 +78,12 @@ MinisignKey MinisignKey::FromSecretKeyFile(const QByteArray& fileText) {
     key.keyId = raw.mid(at, kKeyIdBytes);
     key.secretKey = raw.mid(at + kKeyIdBytes, crypto_sign_SECRETKEYBYTES);
     at += kKeyIdBytes + crypto_sign_SECRETKEYBYTES;
-    if (blake2b(kEd + key.keyId + key.secretKey, kChecksumBytes) != raw.mid(at, kChecksumBytes))
+    const QByteArray checksum = raw.mid(at, kChecksumBytes);
+    // minisign writes an unencrypted key with its checksum all zeros: then the key's two halves must agree.
+    const bool damaged = checksum == QByteArray(kChecksumBytes, '\0')
+                             ? !halvesAgree(key.secretKey)
+                             : blake2b(kEd + key.keyId + key.secretKey, kChecksumBytes) != checksum;
+    if (damaged)
         throw MinisignError("the secret key file is damaged (checksum mismatch)");
     key.publicKey.resize(crypto_sign_PUBLICKEYBYTES);
     crypto_sign_ed25519_sk_to_pk(reinterpret_cast<unsigned char*>(key.publicKey.data()), bytes(key.secretKey));

@@ -330,6 +330,16 @@ void TestServiceCli::publishedPackagesVerify() {
     QVERIFY(writeFile(dir.filePath("other.bin"), "signed by minisign"));
     QCOMPARE(run(minisign, {"-S", "-s", keys + "/kelo.key", "-m", dir.filePath("other.bin")}).exitCode, 0);
     QCOMPARE(run(minisign, {"-Vm", dir.filePath("other.bin"), "-p", keys + "/kelo.pub"}).exitCode, 0);
+    // And publish reads a key minisign made (unencrypted, its checksum left as zeros).
+    const QString own = dir.filePath("own");
+    QVERIFY(QDir().mkpath(own));
+    QCOMPARE(run(minisign, {"-G", "-W", "-p", own + "/own.pub", "-s", own + "/own.key"}).exitCode, 0);
+    const Run ownPublished =
+        service({"publish", "--db", dir.filePath("own.db"), "--packages", own + "/packages", "--key", own + "/own.key",
+                 "--version", "1.185", "--player", dir.filePath("player.zip")});
+    QVERIFY2(ownPublished.exitCode == 0, qPrintable(ownPublished.err));
+    const Run ownVerified = run(minisign, {"-Vm", own + "/packages/1.185/player.zip", "-p", own + "/own.pub"});
+    QVERIFY2(ownVerified.exitCode == 0, qPrintable(ownVerified.err + ownVerified.out));
 
     Serve serve({"--db", db, "--listen", "127.0.0.1:0", "--packages", packages});
     const int port = serve.ports(1).value(0);
