@@ -162,7 +162,7 @@ void TestDownIdHttp::addresses_data() {
     QTest::addColumn<int>("requests");
     QTest::newRow("http") << "http://" << 2 << 2;
     QTest::newRow("HTTP in capitals") << "HTTP://" << 2 << 2;
-    QTest::newRow("https refused") << "https://" << 0 << 0;
+    QTest::newRow("https, from a server without TLS") << "https://" << 0 << 0; // never asked in the clear
     QTest::newRow("ftp refused") << "ftp://" << 0 << 0;
     QTest::newRow("empty") << "" << 0 << 0;
 }
@@ -182,7 +182,7 @@ void TestDownIdHttp::reference_data() {
     QTest::addColumn<QString>("answer");
     QTest::addColumn<int>("stat");
     QTest::newRow("an http address") << "http://HOST/p/update.zip" << 2;
-    QTest::newRow("an https address") << "https://HOST/p/update.zip" << -1;
+    QTest::newRow("an https address, at a server without TLS") << "https://HOST/p/update.zip" << 1;
     QTest::newRow("a word") << "none" << -1;
 }
 
