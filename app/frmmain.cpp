@@ -43,6 +43,7 @@
 #include <QProgressBar>
 #include <QSaveFile>
 #include <QSpinBox>
+#include <QSslConfiguration>
 #include <QSystemTrayIcon>
 #include <QTabBar>
 #include <QTimer>
@@ -58,8 +59,9 @@ namespace {
 const QString kCaption = QStringLiteral("提示");
 // The main window is built after the login window's first paint, or after this long without one.
 constexpr int kBuildAfterMs = 500;
-// A status-bar notice keeps at least this much of the bar.
-constexpr int kNoticeLeastWidth = 360;
+// A status-bar notice keeps at least this much of the bar, however many there are: together they must still fit
+// beside the account line in the least window.
+constexpr int kNoticeLeastWidth = 120;
 
 // A blue disc with a white "K", drawn with lines: no font has to be loaded for it at start-up.
 QIcon appIcon() {
@@ -120,7 +122,9 @@ void Tfmkelomain::EnsureBuilt() {
     if (ui)
         return;
     ui = std::make_unique<Ui::Tfmkelomain>();
-    objCheckHost->start();      // first: opening the network library overlaps the building below
+    objCheckHost->start(); // first: opening the network library overlaps the building below
+    if (!Config.cafile.isEmpty())
+        TrustCaFileInQt();
     Plugin = new TPlugin(this); // the frames' guides and notices
     ui->setupUi(this);
     setWindowTitle(MyExeAppName + QStringLiteral(" V") + ClientVersion());
@@ -800,6 +804,13 @@ void Tfmkelomain::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     if (!event->spontaneous())
         bclose = false;
+}
+
+void Tfmkelomain::TrustCaFileInQt() {
+    // The plug-in's information page comes through Qt's own network stack: it trusts the same authority.
+    QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
+    if (ssl.addCaCertificates(QDir(AppDir()).absoluteFilePath(Config.cafile)))
+        QSslConfiguration::setDefaultConfiguration(ssl);
 }
 
 void Tfmkelomain::RestorePlace() {

@@ -124,6 +124,8 @@ protected:
     void hideEvent(QHideEvent* event) override;                 // FormHide
 
 private:
+    // Qt's network stack (the plug-in's information page) trusts the authority of the setting cafile too.
+    void TrustCaFileInQt();
     // The window's size, place and maximised state, kept in client.cfg between runs.
     void RestorePlace();
     void SavePlace();

@@ -352,11 +352,18 @@ void TestClientHistory::unusableHistoryFile() {
     QList<QLabel*> labels = fmkelomain->statusBar()->findChildren<QLabel*>(QStringLiteral("HistoryNotice"));
     QCOMPARE(labels.size(), 1);
     QVERIFY2(labels.first()->text().startsWith(notice), qPrintable(labels.first()->text()));
-    // Never cut to a few characters at the window's size: most of it shows, and all of it in its tool tip.
-    QLabel* shown = labels.first();
-    QTRY_VERIFY2(shown->width() >= std::min(shown->sizeHint().width(), 300),
-                 qPrintable(QString::number(shown->width())));
-    QVERIFY(shown->toolTip().contains(shown->text()));
+    // Never cut off at the window's edge (shortened in the middle instead, all of it in its tool tip), beside the
+    // other notice of a client without an update key.
+    QStatusBar* bar = fmkelomain->statusBar();
+    QTRY_COMPARE(bar->width(), fmkelomain->width());
+    for (QLabel* notice : {labels.first(), bar->findChild<QLabel*>(QStringLiteral("UpdateNotice"))}) {
+        QVERIFY(notice);
+        QVERIFY2(
+            notice->geometry().right() < bar->width() && notice->width() >= 100,
+            qPrintable(
+                QStringLiteral("%1 at %2, %3 wide").arg(notice->objectName()).arg(notice->x()).arg(notice->width())));
+        QVERIFY(notice->toolTip().contains(notice->text()));
+    }
     // The client works as before: the history window opens, a sign-out and a new sign-in ask nothing.
     fmkelomain->N17Click();
     QTRY_VERIFY(fmkelomain->fmhistory && fmkelomain->fmhistory->isVisible());
