@@ -6,7 +6,7 @@
 
 #include <QFileInfo>
 
-PackageShelf::PackageShelf() : key(MinisignKey::Generate()) {}
+PackageShelf::PackageShelf(const ScriptedServer::Tls& tls) : server(tls), key(MinisignKey::Generate()) {}
 
 void PackageShelf::Publish(const QString& path, const QByteArray& content, const QString& role) {
     server.script(path, content, "application/zip");

@@ -13,7 +13,7 @@
 // client (the tests' clients are 1.183).
 class PackageShelf {
 public:
-    PackageShelf();
+    explicit PackageShelf(const ScriptedServer::Tls& tls = {});
 
     // Serves content at path (e.g. "/download/update.zip") and its signature at path + ".minisig", for the role.
     void Publish(const QString& path, const QByteArray& content, const QString& role = QStringLiteral("player"));
@@ -23,7 +23,7 @@ public:
     QByteArray Signature(const QByteArray& content, const QString& fileName,
                          const QString& role = QStringLiteral("player"),
                          const QString& version = QStringLiteral("1.184"), qint64 size = -1) const;
-    QString Url(const QString& path) const { return QStringLiteral("http://") + server.host() + path; }
+    QString Url(const QString& path) const { return server.baseUrl().chopped(1) + path; }
     QString KeyLine() const { return QString::fromLatin1(key.PublicKeyLine()); }
 
     ScriptedServer server;

@@ -1,5 +1,6 @@
 // The download worker against packages on a loopback server: transfer, CRC, signature, unpacking, limits.
 #include "downidhttp.h"
+#include "httpget.h"
 #include "packagefixture.h"
 #include "peakmemory.h"
 #include "releaseledger.h"
@@ -29,6 +30,7 @@ class TestDownIdHttp : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void init();
+    void secureDownload();
     void crc_data();
     void crc();
     void unzipModes_data();
@@ -82,6 +84,25 @@ qint8 TestDownIdHttp::download(const QString& url, const QString& saveName, qint
         return 99;
     QCoreApplication::sendPostedEvents();
     return worker.iStat;
+}
+
+void TestDownIdHttp::secureDownload() {
+    // A package and its signature over https, the service's own authority named in cafile.
+    const TestCa ca;
+    QVERIFY(ca.valid());
+    PackageShelf secure(ScriptedServer::Tls{ca.certFile(), ca.keyFile()});
+    secure.Publish("/p/update.zip", zip);
+    SetCaFile(ca.caFile());
+    TDownIdHttp worker(nullptr, secure.Url("/p/update.zip"), dir->filePath("update.zip"), false, WM_UPDATE_STATE, 0, 1,
+                       false, secure.KeyLine());
+    worker.StallSeconds = 20; // a handshake on a loaded machine
+    worker.Expected = {QStringLiteral("player"), QStringLiteral("1.184"), QStringLiteral("1.183")};
+    worker.start();
+    QVERIFY(QTest::qWaitFor([&] { return worker.isFinished(); }, 60000));
+    SetCaFile(QString());
+    QVERIFY(secure.Url("/p/update.zip").startsWith(QLatin1String("https://")));
+    QCOMPARE(qint8(worker.iStat), qint8(2));
+    QCOMPARE(ReadFile(dir->filePath("update.zip")), zip);
 }
 
 // Temporary files of downloads that must not stay.
