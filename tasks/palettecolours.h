@@ -3,10 +3,11 @@
 #include <QColor>
 #include <QPalette>
 
+class QWidget;
+
 // The red of a warning or of a "copied" mark, readable (at least 4.5:1) on the palette's background colour in
 // use: a dark red on a light background, a light red on a dark one.
 QColor AlertColour(const QPalette& palette, QPalette::ColorRole background = QPalette::Window);
 
-// Makes a label read as a link: the palette's link colour (light and dark themes alike), underlined.
-class QWidget;
+// Makes a label read as a link: the palette's link colour (light and dark themes alike), underlined while enabled.
 void StyleAsLink(QWidget* w);
