@@ -3,6 +3,7 @@
 #include "desktopnotices.h"
 
 #include <QApplication>
+#include <QDBusConnection>
 #include <QDesktopServices>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -127,6 +128,9 @@ bool DesktopPlatform::desktopNotice(const QString& title, const QString& text, s
 }
 
 bool DesktopPlatform::readSecret(const QString& key, QString& secret) {
+    secret.clear();
+    if (!QDBusConnection::sessionBus().isConnected())
+        return false; // no session, no store: never wait in finish() for a backend that is not there
     QKeychain::ReadPasswordJob job(kSecretService);
     job.setKey(key);
     finish(job);
@@ -135,6 +139,8 @@ bool DesktopPlatform::readSecret(const QString& key, QString& secret) {
 }
 
 bool DesktopPlatform::writeSecret(const QString& key, const QString& secret) {
+    if (!QDBusConnection::sessionBus().isConnected())
+        return false;
     if (secret.isEmpty()) {
         QKeychain::DeletePasswordJob job(kSecretService);
         job.setKey(key);
