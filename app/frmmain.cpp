@@ -774,11 +774,6 @@ void Tfmkelomain::HandOver() {
     TrayIcon1->hide();
     bclose = true;
     close(); // the history store writes what is queued as it is freed
-    // The updater waits for this process to end: a quit taken by an event loop nested in the main one (a box, a
-    // keychain job) would end only that loop, so the quit is repeated until the program has ended.
-    auto* again = new QTimer(QCoreApplication::instance());
-    QObject::connect(again, &QTimer::timeout, QCoreApplication::instance(), &QCoreApplication::quit);
-    again->start(1000);
 }
 
 void Tfmkelomain::WriteUpLog() {
