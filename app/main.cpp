@@ -20,7 +20,9 @@ int main(int argc, char* argv[]) {
     // The hidden main window outlives the login window; the program ends when the main window closes.
     QApplication::setQuitOnLastWindowClosed(false);
     CreateClientWindows();
-    QObject::connect(fmkelomain, &Tfmkelomain::Ended, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+    // exit, not quit: a quit asks every window to close first, and the update window refuses its close.
+    QObject::connect(
+        fmkelomain, &Tfmkelomain::Ended, &app, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
     const int code = app.exec();
     FreeClientWindows();
     return code;

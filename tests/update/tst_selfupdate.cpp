@@ -175,8 +175,11 @@ void TestSelfUpdate::releaseIsInstalledAndTheClientComesBack() {
     publish(false);
     startClient();
     // Signed in, offered 1.184, downloaded, handed over, installed, started again and signed in again.
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(clientDir + "/release.txt"), 240000);
-    QTRY_VERIFY_WITH_TIMEOUT(signIns(db) >= 2 && processesIn(clientDir).size() == 1, 240000);
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(clientDir + "/release.txt"), 150000);
+    // The old client ended at the hand-over, its update window still open: the updater did not wait it out.
+    const QString waited = QString::fromUtf8(ReadFile(clientDir + "/update.log"));
+    QVERIFY2(!waited.contains("still runs"), qPrintable(waited));
+    QTRY_VERIFY_WITH_TIMEOUT(signIns(db) >= 2 && processesIn(clientDir).size() == 1, 120000);
     QCOMPARE(ReadFile(clientDir + "/kelo-client"), ReadFile(kNextClient));
     QCOMPARE(QFileInfo(clientDir + "/kelo-client").permissions() & QFile::ExeOwner, QFile::ExeOwner);
     QVERIFY(!QFile::exists(clientDir + "/update.zip"));
