@@ -771,8 +771,6 @@ void Tfmkelomain::HandOver() {
         StatusNotice(QStringLiteral("UpdateNotice"), QStringLiteral("无法自动升级：升级程序无法启动"), updater);
         return; // bupdating stays: no other run in this session
     }
-    if (fmupwin)
-        fmupwin->hide();
     TrayIcon1->hide();
     bclose = true;
     close(); // the history store writes what is queued as it is freed
