@@ -1,8 +1,10 @@
 #include "frmprolist.h"
 
+#include "actionlabel.h"
 #include "dllimport.h"
 #include "global.h"
 #include "osutils.h"
+#include "palettecolours.h"
 #include "pipeline.h"
 #include "platform.h"
 #include "proanswers.h"
@@ -10,7 +12,10 @@
 #include "ui_frmprolist.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
+#include <QShortcut>
 #include <QSignalBlocker>
 #include <QTreeWidgetItem>
 #include <QVBoxLayout>
@@ -58,10 +63,16 @@ Tframepro::Tframepro(THttpPipeline* pipeline, QWidget* parent)
     connect(ui->btnsearch, &QPushButton::clicked, this, &Tframepro::btnsearchClick);
     connect(ui->edtkey, &QLineEdit::returnPressed, ui->btnsearch, &QPushButton::click); // edtkeyKeyPress
     connect(ui->cbofav, &QComboBox::currentIndexChanged, this, &Tframepro::cbofavChange);
-    connect(ui->lblfirst, &QLabel::linkActivated, this, &Tframepro::lblfirstClick);
-    connect(ui->lblpre, &QLabel::linkActivated, this, &Tframepro::lblpreClick);
-    connect(ui->lblnext, &QLabel::linkActivated, this, &Tframepro::lblnextClick);
-    connect(ui->lbllast, &QLabel::linkActivated, this, &Tframepro::lbllastClick);
+    for (QLabel* link : PagerLinks()) {
+        StyleAsLink(link);
+        MakeActionLabel(link); // every page is reachable by the keyboard
+        link->installEventFilter(this);
+    }
+    ui->listpro->installEventFilter(this);
+    // F5 loads the page shown again, as in a browser.
+    auto* refresh = new QShortcut(
+        QKeySequence::Refresh, this, this, [this] { LoadPage(std::max(1, iCurPage)); }, Qt::WidgetWithChildrenShortcut);
+    refresh->setObjectName(QStringLiteral("refresh"));
     connect(ui->btnfav, &QPushButton::clicked, this, &Tframepro::btnfavClick);
     connect(ui->btncanelfav, &QPushButton::clicked, this, &Tframepro::btncanelfavClick);
 
@@ -99,8 +110,8 @@ void Tframepro::ResetPage() {
         ui->cbofav->setCurrentIndex(0);
     }
     ui->lblsumpage->setText(QStringLiteral("总页数"));
-    for (QLabel* label : {ui->lblfirst, ui->lblpre, ui->lblnext, ui->lbllast})
-        label->setEnabled(true);
+    for (QLabel* link : PagerLinks())
+        SetLinkEnabled(link, true);
     ShowPager(true);
 }
 
@@ -156,10 +167,10 @@ void Tframepro::getprolist(const QString& sRtn) {
         }
         ui->listpro->addTopLevelItems(rows); // one redraw for the page
         iSumPage = page.total / kPageSize + (page.total % kPageSize != 0 ? 1 : 0);
-        ui->lblfirst->setEnabled(iCurPage != 1);
-        ui->lblpre->setEnabled(iCurPage != 1);
-        ui->lblnext->setEnabled(iCurPage != iSumPage);
-        ui->lbllast->setEnabled(iCurPage != iSumPage);
+        SetLinkEnabled(ui->lblfirst, iCurPage != 1);
+        SetLinkEnabled(ui->lblpre, iCurPage != 1);
+        SetLinkEnabled(ui->lblnext, iCurPage != iSumPage);
+        SetLinkEnabled(ui->lbllast, iCurPage != iSumPage);
         ui->lblsumpage->setText(QStringLiteral("页数 %1/%2 共%3条记录").arg(iCurPage).arg(iSumPage).arg(page.total));
         ShowPager(true);
     }
@@ -178,6 +189,35 @@ void Tframepro::cbofavChange(int index) {
         return;
     favtype = index;
     LoadPage(1);
+}
+
+QList<QLabel*> Tframepro::PagerLinks() const {
+    return {ui->lblfirst, ui->lblpre, ui->lblnext, ui->lbllast};
+}
+
+bool Tframepro::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == ui->listpro && event->type() == QEvent::KeyPress) {
+        // The list holds one page: Page Up and Page Down turn it, where the pager can.
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        QLabel* link = key == Qt::Key_PageUp ? ui->lblpre : key == Qt::Key_PageDown ? ui->lblnext : nullptr;
+        if (!link)
+            return QWidget::eventFilter(watched, event);
+        if (link->isVisible() && link->isEnabled())
+            link == ui->lblpre ? lblpreClick() : lblnextClick();
+        return true;
+    }
+    if (event->type() == QEvent::MouseButtonRelease && static_cast<QWidget*>(watched)->isEnabled() &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        if (watched == ui->lblfirst)
+            lblfirstClick();
+        else if (watched == ui->lblpre)
+            lblpreClick();
+        else if (watched == ui->lblnext)
+            lblnextClick();
+        else if (watched == ui->lbllast)
+            lbllastClick();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void Tframepro::lblfirstClick() {

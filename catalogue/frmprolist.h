@@ -42,6 +42,10 @@ public:
     int curPage() const { return iCurPage; }
     int sumPage() const { return iSumPage; }
 
+protected:
+    // A click on a pager link, by the mouse or passed on from the keyboard.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 Q_SIGNALS:
     // The favourites have changed (a "setfav" succeeded): the get-code page's picker is out of date.
     void FavouritesChanged();
@@ -55,6 +59,7 @@ private:
     void lbllastClick();
     void btnfavClick();
     void btncanelfavClick();
+    QList<QLabel*> PagerLinks() const;
     // Adds (0) or removes (1) the ticked projects from the favourites, after a question.
     void ChangeFav(int opr);
     // Sets a row's mark; the box is ticked or cleared only when the mark changes.

@@ -54,11 +54,6 @@ void setTextColour(QWidget* w, const QColor& colour, QPalette::ColorRole role = 
     w->setPalette(palette);
 }
 
-void disableLink(QWidget* w) {
-    w->setEnabled(false);
-    StyleAsLink(w); // no underline now
-}
-
 } // namespace
 
 Tframemob::Tframemob(QWidget* parent) : QWidget(parent), ui(new Ui::Tframemob) {
@@ -251,7 +246,7 @@ void Tframemob::trmgetTimer() {
     trmget.stop();
     if (Platform::current().tickMs() - iStartTick >= kTaskBudgetMs) {
         ui->lblget->setText(QStringLiteral("任务已结束"));
-        disableLink(ui->lblget);
+        SetLinkEnabled(ui->lblget, false);
         ui->Memo1->appendPlainText(kRule);
         ui->Memo1->appendPlainText(QStringLiteral("任务已结束"));
         ui->Memo1->appendPlainText(kRule);
@@ -275,7 +270,7 @@ void Tframemob::ShowVcode(const QString& sRtn) {
     }
     if (!block) {
         ui->lblget->setText(QStringLiteral("已获取"));
-        disableLink(ui->lblget);
+        SetLinkEnabled(ui->lblget, false);
     }
     if (ShowSms(sms))
         Q_EMIT Charged();

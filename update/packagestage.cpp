@@ -18,6 +18,8 @@
 
 namespace {
 
+constexpr la_int64_t kWriteBackChunk = 8 << 20;
+
 struct ReaderDeleter {
     void operator()(archive* a) const { Archive().read_free(a); }
 };
@@ -256,6 +258,7 @@ private:
                     const PackageLimits& limits) {
         const la_int64_t declared = Archive().entry_size(entry);
         la_int64_t end = 0;
+        la_int64_t flushed = 0;
         for (;;) {
             const void* block = nullptr;
             size_t size = 0;
@@ -273,6 +276,11 @@ private:
             if (!writeAll(fd, static_cast<const char*>(block), size, offset))
                 return QStringLiteral("cannot write ") + nameOf(name) + QStringLiteral(": ") + systemError();
             end = std::max(end, offset + static_cast<la_int64_t>(size));
+            // The disk writes what is done while the rest unpacks, so the final fsync waits for little.
+            if (end - flushed >= kWriteBackChunk) {
+                ::sync_file_range(fd, flushed, end - flushed, SYNC_FILE_RANGE_WRITE);
+                flushed = end;
+            }
         }
         if (end != declared)
             return QStringLiteral("an entry holds less than it declares: ") + nameOf(name);

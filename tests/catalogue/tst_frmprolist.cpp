@@ -46,6 +46,8 @@ private Q_SLOTS:
     void cancelKeepsRows();
     void keywordIsOneValue();
     void pagingLinks();
+    void pagingByKeyboard_data();
+    void pagingByKeyboard();
     void pagingBounds();
     void pagingBeforeAnyList_data();
     void pagingBeforeAnyList();
@@ -387,7 +389,43 @@ void TestFrmProList::pagingLinks() {
     clickLink("lblpre");
     clickLink("lblfirst");
     QCOMPARE(server->requestsOf(QStringLiteral("getprolist")).size(), before);
+    // and they look disabled: not in the link colour
+    QCOMPARE(label("lblfirst")->foregroundRole(), QPalette::WindowText);
+    QCOMPARE(label("lblnext")->foregroundRole(), QPalette::Link);
     QCOMPARE(pipeline->Outstanding(), 0);
+}
+
+void TestFrmProList::pagingByKeyboard_data() {
+    QTest::addColumn<QString>("target"); // the control with the focus
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("page"); // asked for from page 2 of 3; 0: nothing asked
+
+    QTest::newRow("Enter on a link") << "lbllast" << int(Qt::Key_Return) << 3;
+    QTest::newRow("Space on a link") << "lblfirst" << int(Qt::Key_Space) << 1;
+    QTest::newRow("Page Down in the list") << "listpro" << int(Qt::Key_PageDown) << 3;
+    QTest::newRow("Page Up in the list") << "listpro" << int(Qt::Key_PageUp) << 1;
+    QTest::newRow("F5 loads the page again") << "listpro" << int(Qt::Key_F5) << 2;
+    QTest::newRow("other keys stay with the list") << "listpro" << int(Qt::Key_Down) << 0;
+}
+
+void TestFrmProList::pagingByKeyboard() {
+    QFETCH(QString, target);
+    QFETCH(int, key);
+    QFETCH(int, page);
+    open("none", "31\n1`a`u`1`0`1\n2`b`u`1`0`1");
+    load(2, "31\n1`a`u`1`0`1\n2`b`u`1`0`1");
+    auto* w = frame->findChild<QWidget*>(target);
+    QVERIFY(w);
+    QCOMPARE(w->focusPolicy() & Qt::TabFocus, Qt::TabFocus);
+    w->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(w->hasFocus());
+    const qsizetype before = server->requestsOf(QStringLiteral("getprolist")).size();
+    QTest::keyClick(w, Qt::Key(key));
+    QVERIFY(settle());
+    const auto asked = server->requestsOf(QStringLiteral("getprolist"));
+    QCOMPARE(asked.size(), before + (page ? 1 : 0));
+    if (page)
+        QCOMPARE(asked.last().params.value(QStringLiteral("ipageno")).toInt(), page);
 }
 
 void TestFrmProList::pagingBounds() {

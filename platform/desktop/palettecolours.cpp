@@ -7,8 +7,14 @@ QColor AlertColour(const QPalette& palette, QPalette::ColorRole background) {
 }
 
 void StyleAsLink(QWidget* w) {
-    w->setForegroundRole(QPalette::Link);
+    // The link colour has no disabled shade of its own in most palettes: a disabled link would look enabled.
+    w->setForegroundRole(w->isEnabled() ? QPalette::Link : QPalette::WindowText);
     QFont font = w->font();
     font.setUnderline(w->isEnabled());
     w->setFont(font);
+}
+
+void SetLinkEnabled(QWidget* w, bool enabled) {
+    w->setEnabled(enabled);
+    StyleAsLink(w);
 }

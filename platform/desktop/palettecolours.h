@@ -9,5 +9,9 @@ class QWidget;
 // use: a dark red on a light background, a light red on a dark one.
 QColor AlertColour(const QPalette& palette, QPalette::ColorRole background = QPalette::Window);
 
-// Makes a label read as a link: the palette's link colour (light and dark themes alike), underlined while enabled.
+// Makes a label read as a link: the palette's link colour (light and dark themes alike) and underlined while
+// enabled, the palette's disabled text colour when not.
 void StyleAsLink(QWidget* w);
+
+// Enables or disables a label styled as a link, and restyles it to match.
+void SetLinkEnabled(QWidget* w, bool enabled);
