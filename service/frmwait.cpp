@@ -1,11 +1,13 @@
 #include "frmwait.h"
 
+#include "actionlabel.h"
 #include "dllimport.h"
 #include "pipeline.h"
 
 #include "ui_frmwait.h"
 
 #include <QMouseEvent>
+#include <QShortcut>
 
 Tfmwait* fmwait = nullptr;
 
@@ -23,6 +25,11 @@ Tfmwait::Tfmwait(THttpPipeline* pipeline)
     ui->Label1->setFont(font);
     ui->Label1->setForegroundRole(QPalette::Link);
     ui->Label1->installEventFilter(this);
+    ui->Label1->setAccessibleName(QStringLiteral("取消"));
+    ui->Label1->setToolTip(QStringLiteral("取消（Esc）"));
+    MakeActionLabel(ui->Label1);
+    cancelKey = new QShortcut(QKeySequence(Qt::Key_Escape), this, this, &Tfmwait::Label1Click, Qt::ApplicationShortcut);
+    cancelKey->setEnabled(false);
 }
 
 bool Tfmwait::eventFilter(QObject* watched, QEvent* event) {
@@ -36,8 +43,14 @@ bool Tfmwait::eventFilter(QObject* watched, QEvent* event) {
 
 Tfmwait::~Tfmwait() = default;
 
+void Tfmwait::hideEvent(QHideEvent* event) {
+    cancelKey->setEnabled(false);
+    QWidget::hideEvent(event);
+}
+
 void Tfmwait::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    cancelKey->setEnabled(true);
     ui->Panel1->setText(pipeline->WaitText.isEmpty() ? QStringLiteral("正在处理，请稍后...")
                                                      : pipeline->WaitText + QStringLiteral("，请稍后..."));
 }

@@ -6,6 +6,7 @@
 #include "session.h"
 #include "sessionscope.h"
 
+#include <QAccessible>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QLabel>
@@ -22,6 +23,7 @@ private Q_SLOTS:
     void noBaseUrlSendsNothing();
     void waitWindow_data();
     void waitWindow();
+    void cancelBeforeAnswer_data();
     void cancelBeforeAnswer();
     void cancelAfterAnswer();
     void sharedErrors_data();
@@ -169,7 +171,19 @@ void TestPipeline::waitWindow() {
     QVERIFY(pipeline->bhttpdone);
 }
 
+void TestPipeline::cancelBeforeAnswer_data() {
+    QTest::addColumn<QString>("how");
+    QTest::newRow("a click on the link") << "click";
+    QTest::newRow("Escape in a window of the program") << "escape";
+    QTest::newRow("the link's press action, for a screen reader") << "press";
+}
+
 void TestPipeline::cancelBeforeAnswer() {
+    QFETCH(QString, how);
+    QWidget window; // the window the user works in: the wait window never takes the focus
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
     server->script(QStringLiteral("getinfo"), "13800000000|ref");
     server->hold(QStringLiteral("getinfo"));
     pipeline->ExecCMD(QStringLiteral("getinfo"), {});
@@ -179,7 +193,16 @@ void TestPipeline::cancelBeforeAnswer() {
     // The link of the wait window.
     auto* link = wait->findChild<QLabel*>(QStringLiteral("Label1"));
     QVERIFY(link);
-    QTest::mouseClick(link, Qt::LeftButton);
+    if (how == QLatin1String("click")) {
+        QTest::mouseClick(link, Qt::LeftButton);
+    } else if (how == QLatin1String("escape")) {
+        QTest::keyClick(&window, Qt::Key_Escape);
+    } else {
+        QAccessibleInterface* button = QAccessible::queryAccessibleInterface(link);
+        QCOMPARE(button->role(), QAccessible::Button);
+        QCOMPARE(button->text(QAccessible::Name), QStringLiteral("取消"));
+        button->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    }
     QVERIFY(!wait->isVisible());
     QVERIFY(pipeline->bhttpdone);
     QCOMPARE(view->states, (QList<bool>{false, true}));
@@ -199,6 +222,9 @@ void TestPipeline::cancelBeforeAnswer() {
     QCOMPARE(roundTrip(QStringLiteral("getfavpro")), QStringLiteral("0"));
     QCOMPARE(answers, QStringList{QStringLiteral("0")});
     QCOMPARE(pipeline->CancelHttp(), false);
+    // With no wait window, Escape is the window's own again.
+    QTest::keyClick(&window, Qt::Key_Escape);
+    QCOMPARE(platform->messageBoxes.size(), 1);
 }
 
 void TestPipeline::cancelAfterAnswer() {
