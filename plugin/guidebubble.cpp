@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QShortcut>
 
 #include <algorithm>
 
@@ -23,7 +24,14 @@ GuideBubble::GuideBubble(QWidget* target, const QString& text)
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_DeleteOnClose);
     setCursor(Qt::PointingHandCursor);
-    setToolTip(QStringLiteral("点击关闭"));
+    setToolTip(QStringLiteral("点击或按 Esc 关闭"));
+    // The keyboard closes it too: the bubble never has the focus, its window has.
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setContext(Qt::WindowShortcut);
+    connect(escape, &QShortcut::activated, this, [this] {
+        if (s_current == this)
+            Close();
+    });
 
     const QRect textRect = fontMetrics().boundingRect(QRect(0, 0, kMaxTextWidth, 1000), Qt::TextWordWrap, text);
     resize(textRect.width() + 2 * kPadding, textRect.height() + 2 * kPadding + kArrow);

@@ -6,7 +6,8 @@
 // A speech bubble whose arrow points at a control. It is a child of the control's window, drawn over the
 // window's other controls and never over other windows or the window's own dialogs; it follows the control
 // while the control or any of its parents moves, hides while the control is out of sight or the window is
-// hidden or inactive, goes when the control goes, and goes when it is clicked. One at a time.
+// hidden or inactive, goes when the control goes, and goes when it is clicked or Escape is pressed in its window.
+// One at a time.
 class GuideBubble final : public QWidget {
     Q_OBJECT
 public:

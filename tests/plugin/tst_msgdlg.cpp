@@ -235,6 +235,13 @@ void TestMsgDlg::bubblePointsAtControlAndFollowsIt() {
     QTRY_VERIFY(bubble.isNull());
     QCOMPARE(QApplication::focusWidget(), m_edit);
 
+    // So does Escape, wherever the focus is in its window.
+    Plugin->FGuideInfo(number, "点击此处即可复制“号码”");
+    bubble = visibleWidget("msgdlgGuide");
+    QVERIFY(bubble);
+    QTest::keyClick(m_edit, Qt::Key_Escape);
+    QTRY_VERIFY(bubble.isNull());
+
     Plugin->FGuideInfo(number, "点击此处即可复制“号码”");
     QVERIFY(visibleWidget("msgdlgGuide"));
 
