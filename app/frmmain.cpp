@@ -174,6 +174,9 @@ void Tfmkelomain::EnsureBuilt() {
     connect(ui->E1, &QAction::triggered, this, &Tfmkelomain::N10Click);
     connect(ui->N12, &QAction::triggered, this, &Tfmkelomain::N12Click);
     connect(ui->N11, &QAction::triggered, this, &Tfmkelomain::N11Click);
+    // The keys stand beside the menu items, where a user finds them.
+    ui->N7->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
+    ui->N17->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
     connect(ui->N7, &QAction::triggered, this, &Tfmkelomain::ShowPara); // N7Click
     connect(ui->N14, &QAction::triggered, this, &Tfmkelomain::N14Click);
     connect(ui->N15, &QAction::triggered, this, &Tfmkelomain::N15Click);

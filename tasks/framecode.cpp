@@ -57,6 +57,13 @@ Tfrmcode::Tfrmcode(THttpPipeline* pipeline, QWidget* parent)
     connect(ui->cbopro, &QComboBox::currentIndexChanged, this, &Tfrmcode::cboproChange);
     connect(ui->btnsearch, &QPushButton::clicked, this, &Tfrmcode::btnsearchClick);
     connect(ui->edtkey, &QLineEdit::returnPressed, ui->btnsearch, &QPushButton::click);
+    // Keys for the two commands of the page, said in their tool tips.
+    ui->btnget->setShortcut(QKeySequence::New);
+    ui->btnget->setToolTip(
+        QStringLiteral("获取号码（%1）").arg(ui->btnget->shortcut().toString(QKeySequence::NativeText)));
+    ui->btnfree->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Delete));
+    ui->btnfree->setToolTip(
+        QStringLiteral("释放所有号码（%1）").arg(ui->btnfree->shortcut().toString(QKeySequence::NativeText)));
     connect(ui->btnget, &QPushButton::clicked, this, [this] { RequestMobile(QString()); });
     connect(ui->btngetone, &QPushButton::clicked, this, &Tfrmcode::btngetoneClick);
     connect(ui->btnfree, &QPushButton::clicked, this, &Tfrmcode::btnfreeClick);

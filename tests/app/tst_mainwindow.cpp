@@ -14,6 +14,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDialog>
 #include <QFile>
 #include <QFrame>
 #include <QGuiApplication>
@@ -21,6 +22,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -57,6 +59,7 @@ private Q_SLOTS:
     void leastSizeFitsASmallLaptop();
     void everyControlHasAName();
     void keyboardOnly();
+    void keysOpenAndEscapeCloses();
     void browserThatOpensNothingIsSeen();
 
 private:
@@ -513,15 +516,16 @@ void TestMainWindow::keyboardOnly() {
                 fmkelomain->Pipeline()->bhttpdone);
 
     client->mainChild<QWidget>("cbopro")->setFocus();
-    key(Qt::Key_Down); // the project
-    client->mainChild<QWidget>("btnget")->setFocus();
-    key(Qt::Key_Space);
+    key(Qt::Key_Down);                   // the project
+    key(Qt::Key_N, Qt::ControlModifier); // 获取号码, from wherever the focus is on the page
     QTRY_COMPARE(fmkelomain->objfmcode->Frames().size(), 1);
     Tframemob* frame = fmkelomain->objfmcode->Frames().first();
     QTRY_COMPARE(QApplication::focusWidget(), frame->findChild<QWidget*>(QStringLiteral("edtmob")));
 
     QTRY_VERIFY(frame->findChild<QWidget*>(QStringLiteral("code1")));
     QWidget* code = frame->findChild<QWidget*>(QStringLiteral("code1"));
+    // The account figures asked for after the number are in: the pages are enabled again.
+    QTRY_VERIFY(fmkelomain->Pipeline()->bhttpdone);
     for (int n = 0; n < 12 && QApplication::focusWidget() != code; ++n)
         key(Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), code);
@@ -537,6 +541,37 @@ void TestMainWindow::keyboardOnly() {
     QTRY_VERIFY(fmkelomain->objfmcode->Frames().isEmpty() && fmkelomain->Pipeline()->bhttpdone);
     QTRY_VERIFY(QApplication::focusWidget() &&
                 client->mainChild<QWidget>("tabcode")->isAncestorOf(QApplication::focusWidget()));
+}
+
+void TestMainWindow::keysOpenAndEscapeCloses() {
+    client->start();
+    QVERIFY(client->signIn());
+    fmkelomain->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(fmkelomain));
+
+    // 参数设置 is modal: what it shows is read, and Escape pressed, from inside its own loop.
+    QString title;
+    bool closed = false;
+    QTimer::singleShot(0, fmkelomain, [&] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        if (!dialog)
+            return;
+        title = dialog->windowTitle();
+        QTest::keyClick(dialog, Qt::Key_Escape);
+        closed = dialog->isHidden();
+    });
+    QTest::keyClick(fmkelomain, Qt::Key_Comma, Qt::ControlModifier);
+    QCOMPARE(title, QStringLiteral("参数设置"));
+    QVERIFY(closed);
+
+    fmkelomain->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(fmkelomain));
+    QTest::keyClick(fmkelomain, Qt::Key_H, Qt::ControlModifier);
+    QPointer<QWidget> history = fmkelomain->findChild<QDialog*>(QStringLiteral("fmhistory"));
+    QVERIFY(history);
+    QTRY_VERIFY(history->isActiveWindow());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QTRY_VERIFY(!history || history->isHidden());
 }
 
 void TestMainWindow::browserThatOpensNothingIsSeen_data() {
