@@ -322,9 +322,7 @@ void Tfmkelomain::StatusNotice(const QString& name, const QString& text, const Q
         return;
     auto* notice = new TElidedLabel(text, this);
     notice->setObjectName(name);
-    QPalette red = notice->palette();
-    red.setColor(QPalette::WindowText, AlertColour(red));
-    notice->setPalette(red);
+    SetAlertColour(notice);
     if (!toolTip.isEmpty())
         notice->setToolTip(text + u'\n' + toolTip);
     // Whole where the bar has room for it, shortened in the middle (never cut) where it has not.

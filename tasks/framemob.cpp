@@ -45,15 +45,6 @@ void copyCode(const QString& code) {
     ShowNotice(code + QStringLiteral(" 验证码已复制"), true, 10);
 }
 
-// Colours by palette, not by style sheet: a style sheet gives each widget a style object of its own, and
-// hundreds of frames may be open.
-void setTextColour(QWidget* w, const QColor& colour, QPalette::ColorRole role = QPalette::WindowText) {
-    QPalette palette = w->palette();
-    palette.setColor(QPalette::Active, role, colour);
-    palette.setColor(QPalette::Inactive, role, colour);
-    w->setPalette(palette);
-}
-
 } // namespace
 
 Tframemob::Tframemob(QWidget* parent) : QWidget(parent), ui(new Ui::Tframemob) {
@@ -64,7 +55,7 @@ Tframemob::Tframemob(QWidget* parent) : QWidget(parent), ui(new Ui::Tframemob) {
         StyleAsLink(w);
         MakeActionLabel(w);
     }
-    setTextColour(ui->lbltip, AlertColour(palette(), QPalette::Base));
+    SetAlertColour(ui->lbltip, QPalette::WindowText, QPalette::Base);
     // The code strip stands out as the place of the code, in the palette's own colours.
     ui->pnlcode->setBackgroundRole(QPalette::Base);
     // Its text changes with every poll: at a fixed size that costs a repaint of the label, no layout pass.
@@ -370,7 +361,7 @@ void Tframemob::edtmobClick() {
     if (bshowtip)
         Guide(ui->Memo1, QStringLiteral("点击此处可复制“短信内容”"));
     copyText(Mobile());
-    setTextColour(ui->edtmob, AlertColour(palette(), QPalette::Base), QPalette::Text); // copied
+    SetAlertColour(ui->edtmob, QPalette::Text, QPalette::Base); // copied
     ShowNotice(Mobile() + QStringLiteral(" 号码已复制"), true, 10);
 }
 
@@ -399,7 +390,7 @@ void Tframemob::CodeLabelClick(QLabel* label) {
         bshowtip = false;
         Guide(nullptr, QString());
     }
-    setTextColour(label, AlertColour(palette(), QPalette::Base), QPalette::Link); // copied
+    SetAlertColour(label, QPalette::Link, QPalette::Base); // copied
     copyCode(label->text().trimmed());
 }
 

@@ -11,6 +11,7 @@
 #include "frmprolist.h"
 #include "frmupwin.h"
 #include "frmwait.h"
+#include "palettecolours.h"
 #include "session.h"
 #include "tourplatform.h"
 
@@ -223,6 +224,12 @@ bool runTour(TourPlatform& platform) {
     Tframemob* top = code->Frames().first();
     QTest::mouseClick(top->findChild<QWidget*>(QStringLiteral("edtmob")), Qt::LeftButton); // guide: next step
     shoot(QStringLiteral("sms-code"), fmkelomain, QStringLiteral("each frame with its SMS and code"));
+    {
+        const QPalette light = QApplication::palette();
+        QApplication::setPalette(DarkPalette());
+        shoot(QStringLiteral("sms-code-dark"), fmkelomain, QStringLiteral("the same under a dark desktop theme"));
+        QApplication::setPalette(light);
+    }
 
     // 8. One click copies the code; a brief notice says so.
     QTest::mouseClick(firstCode(top), Qt::LeftButton);

@@ -28,22 +28,6 @@ QColor behind(const QWidget* w) {
 
 } // namespace
 
-QPalette DarkPalette() {
-    QPalette dark;
-    dark.setColor(QPalette::Window, QColor(0x35, 0x35, 0x35));
-    dark.setColor(QPalette::WindowText, QColor(0xee, 0xee, 0xee));
-    dark.setColor(QPalette::Base, QColor(0x2a, 0x2a, 0x2a));
-    dark.setColor(QPalette::AlternateBase, QColor(0x42, 0x42, 0x42));
-    dark.setColor(QPalette::Text, QColor(0xee, 0xee, 0xee));
-    dark.setColor(QPalette::Button, QColor(0x45, 0x45, 0x45));
-    dark.setColor(QPalette::ButtonText, QColor(0xee, 0xee, 0xee));
-    dark.setColor(QPalette::Link, QColor(0x6c, 0xb4, 0xff));
-    dark.setColor(QPalette::Highlight, QColor(0x2a, 0x82, 0xda));
-    dark.setColor(QPalette::HighlightedText, Qt::white);
-    dark.setColor(QPalette::PlaceholderText, QColor(0xa0, 0xa0, 0xa0));
-    return dark;
-}
-
 double ContrastRatio(const QColor& a, const QColor& b) {
     const double la = luminance(a);
     const double lb = luminance(b);
@@ -57,8 +41,9 @@ QStringList HardToRead(const QWidget* root) {
         if (ratio < 4.5)
             found.append(QStringLiteral("%1: %2").arg(w->objectName()).arg(ratio, 0, 'f', 2));
     };
+    // A disabled control may read faintly: that is how it says it is disabled.
     for (const QLabel* label : root->findChildren<QLabel*>()) {
-        if (label->isVisibleTo(root) && !label->text().trimmed().isEmpty())
+        if (label->isVisibleTo(root) && label->isEnabled() && !label->text().trimmed().isEmpty())
             check(label, label->palette().color(label->foregroundRole()), behind(label));
     }
     for (const QLineEdit* edit : root->findChildren<QLineEdit*>()) {

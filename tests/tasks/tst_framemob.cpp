@@ -705,21 +705,26 @@ void TestFramemob::keyboardAndScreenReader() {
 
 void TestFramemob::readableInLightAndDark_data() {
     QTest::addColumn<bool>("dark");
-    QTest::newRow("light") << false;
-    QTest::newRow("dark") << true;
+    QTest::addColumn<bool>("switched"); // the theme turns dark while the frame is open, marked as copied
+    QTest::newRow("light") << false << false;
+    QTest::newRow("dark") << true << false;
+    QTest::newRow("light switched to dark") << true << true;
 }
 
 void TestFramemob::readableInLightAndDark() {
     // Every text of a frame, polling, with its code, marked as copied and sending, reads at 4.5:1 or better in the
     // palette in use.
     QFETCH(bool, dark);
+    QFETCH(bool, switched);
     const QPalette before = QApplication::palette();
-    QApplication::setPalette(dark ? DarkPalette() : QApplication::style()->standardPalette());
+    QApplication::setPalette(dark && !switched ? DarkPalette() : QApplication::style()->standardPalette());
     makeFrame();
     QCOMPARE(HardToRead(frame), QStringList());
     frame->ShowVcode(QStringLiteral("OK|验证码4321"));
     QTest::mouseClick(frame->findChild<QWidget*>(QStringLiteral("code1")), Qt::LeftButton, {}, QPoint(2, 2));
     QTest::mouseClick(frame->findChild<QWidget*>(QStringLiteral("edtmob")), Qt::LeftButton, {}, QPoint(2, 2));
+    if (switched)
+        QApplication::setPalette(DarkPalette());
     QCOMPARE(HardToRead(frame), QStringList());
     makeSendFrame(2);
     frame->findChild<QLineEdit*>(QStringLiteral("edtsms"))->setText(QStringLiteral("注册"));
