@@ -22,7 +22,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void showEvent(QShowEvent* event) override; // FormShow
+    void showEvent(QShowEvent* event) override; // the request's text, Escape cancels
     void hideEvent(QHideEvent* event) override;
 
 private:

@@ -5,7 +5,7 @@
 
 #include <functional>
 
-// One HTTP or HTTPS GET with libcurl, on the calling thread.
+// What a GET asks for and what it brings back, shared by the single GET and the request engine.
 struct THttpOptions {
     long connectTimeoutMs = 5000;
     long totalTimeoutMs = 0; // 0: no limit
@@ -34,6 +34,3 @@ struct THttpResult {
 // An extra certificate authority file (PEM) for a self-hosted service, beside the system's; empty for none. Set
 // it before the first request: requests of every thread read it.
 void SetCaFile(const QString& path);
-
-// stop, when given, is polled while the request runs; returning true aborts it (completed stays false).
-THttpResult HttpGet(const QString& url, const THttpOptions& options, const std::function<bool()>& stop = {});

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "httpget.h"
+#include "httpresult.h"
 
 #include <curl/curl.h>
 
