@@ -1,14 +1,15 @@
 #include "httpserver.h"
 
+#include "fileserving.h"
+#include "workqueue.h"
+
 #include <microhttpd.h>
 
 #include <arpa/inet.h>
-#include <fcntl.h>
 #include <netdb.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,7 +19,6 @@
 #include <climits>
 #include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <iostream>
 #include <map>
 #include <mutex>
@@ -35,62 +35,6 @@ std::int64_t steadyMs() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
-
-// A fixed set of threads working through a queue; Stop runs what is queued, then ends them.
-class WorkQueue {
-public:
-    explicit WorkQueue(int threads) {
-        for (int i = 0; i < threads; ++i)
-            threads_.emplace_back([this] { run(); });
-    }
-    ~WorkQueue() { Stop(); }
-
-    // False once stopping: the job will not run.
-    bool Post(std::function<void()> job) {
-        {
-            std::lock_guard lock(mutex_);
-            if (stopping_)
-                return false;
-            jobs_.push_back(std::move(job));
-        }
-        changed_.notify_one();
-        return true;
-    }
-
-    void Stop() {
-        {
-            std::lock_guard lock(mutex_);
-            stopping_ = true;
-        }
-        changed_.notify_all();
-        for (std::thread& t : threads_) {
-            if (t.joinable())
-                t.join();
-        }
-    }
-
-private:
-    void run() {
-        for (;;) {
-            std::function<void()> job;
-            {
-                std::unique_lock lock(mutex_);
-                changed_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
-                if (jobs_.empty())
-                    return;
-                job = std::move(jobs_.front());
-                jobs_.pop_front();
-            }
-            job();
-        }
-    }
-
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::deque<std::function<void()>> jobs_;
-    std::vector<std::thread> threads_;
-    bool stopping_ = false;
-};
 
 // One TCP connection: while it waits for a whole request, the clock of the request deadline runs.
 struct ConnectionState {
@@ -144,51 +88,6 @@ MHD_Response* textReply(const std::string& text) {
     return reply;
 }
 
-// The one range of "bytes=A-B", "bytes=A-" or "bytes=-N" within size. Nothing for a header that is not of
-// that form (it is ignored, the whole file goes out); unsatisfiable for several ranges or one beyond the end.
-struct ByteRange {
-    bool given = false;
-    bool satisfiable = true;
-    std::int64_t first = 0;
-    std::int64_t length = 0;
-};
-
-ByteRange parseRange(const std::string& header, std::int64_t size) {
-    ByteRange range;
-    const std::string prefix = "bytes=";
-    if (header.compare(0, prefix.size(), prefix) != 0)
-        return range;
-    const std::string spec = header.substr(prefix.size());
-    range.given = true;
-    if (spec.find(',') != std::string::npos) {
-        range.satisfiable = false; // one range at most: the client must not choose the answer's size
-        return range;
-    }
-    const size_t dash = spec.find('-');
-    const auto digits = [](const std::string& s) {
-        return !s.empty() && s.size() <= 18 && s.find_first_not_of("0123456789") == std::string::npos;
-    };
-    const std::string a = dash == std::string::npos ? spec : spec.substr(0, dash);
-    const std::string b = dash == std::string::npos ? std::string() : spec.substr(dash + 1);
-    if (dash == std::string::npos || (!digits(a) && !digits(b)) || (!a.empty() && !digits(a)) ||
-        (!b.empty() && !digits(b))) {
-        range.given = false;
-        return range;
-    }
-    if (a.empty()) {
-        const std::int64_t tail = std::min<std::int64_t>(std::stoll(b), size);
-        range.first = size - tail;
-        range.length = tail;
-        range.satisfiable = tail > 0;
-        return range;
-    }
-    range.first = std::stoll(a);
-    const std::int64_t last = b.empty() ? size - 1 : std::min<std::int64_t>(std::stoll(b), size - 1);
-    range.satisfiable = range.first < size && last >= range.first;
-    range.length = last - range.first + 1;
-    return range;
-}
-
 } // namespace
 
 struct HttpServer::Impl {
@@ -223,7 +122,6 @@ struct HttpServer::Impl {
     std::multimap<std::int64_t, std::pair<MHD_Connection*, Exchange*>> held;
 
     void route(const HttpRequest& req, HttpResponse& res);
-    void serveFile(const HttpRequest& req, HttpResponse& res);
     // False when the handler asked to hold the request back: nothing is answered yet.
     bool answer(Exchange& exchange);
     void dispatch(MHD_Connection* connection, Exchange* exchange);
@@ -493,76 +391,14 @@ void HttpServer::Impl::route(const HttpRequest& req, HttpResponse& res) {
         }
     }
     if (get && !filesPrefix.empty() && req.path.compare(0, filesPrefix.size() + 1, filesPrefix + '/') == 0) {
-        serveFile(req, res);
+        ServeFile(filesFolder, req.path.substr(filesPrefix.size() + 1), res);
         return;
     }
     res.status = 404;
 }
 
-void HttpServer::Impl::serveFile(const HttpRequest& req, HttpResponse& res) {
-    const std::string name = req.path.substr(filesPrefix.size() + 1);
-    if (name.find('\0') != std::string::npos) {
-        res.status = 400; // a NUL would cut the name short on its way to the file system
-        return;
-    }
-    size_t start = 0;
-    while (start <= name.size()) {
-        size_t end = name.find('/', start);
-        if (end == std::string::npos)
-            end = name.size();
-        const std::string part = name.substr(start, end - start);
-        if (part.empty() || part == "." || part == "..") {
-            res.status = 404;
-            return;
-        }
-        start = end + 1;
-    }
-    const std::string path = filesFolder + '/' + name;
-    struct stat info {};
-    if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
-        res.status = 404;
-        return;
-    }
-    res.file = path;
-    const bool zip = name.size() > 4 && name.compare(name.size() - 4, 4, ".zip") == 0;
-    res.set_header("Content-Type", zip ? "application/zip" : "application/octet-stream");
-}
-
 MHD_Response* HttpServer::Impl::makeReply(const HttpRequest& req, HttpResponse& res) {
-    MHD_Response* reply = nullptr;
-    if (!res.file.empty()) {
-        const int fd = open(res.file.c_str(), O_RDONLY | O_CLOEXEC);
-        struct stat info {};
-        if (fd < 0 || fstat(fd, &info) != 0) {
-            if (fd >= 0)
-                close(fd);
-            res = HttpResponse();
-            res.status = 404;
-        } else {
-            const std::int64_t size = info.st_size;
-            const ByteRange range = parseRange(req.get_header_value("Range"), size);
-            if (range.given && !range.satisfiable) {
-                close(fd);
-                const std::string contentRange = "bytes */" + std::to_string(size);
-                res = HttpResponse();
-                res.status = 416;
-                res.set_header("Content-Range", contentRange);
-            } else {
-                const std::int64_t first = range.given ? range.first : 0;
-                const std::int64_t length = range.given ? range.length : size;
-                // Streamed from the file by the event loop; MHD closes fd when it is done.
-                reply = MHD_create_response_from_fd_at_offset64(static_cast<uint64_t>(length), fd,
-                                                                static_cast<uint64_t>(first));
-                if (range.given) {
-                    res.status = 206;
-                    res.set_header("Content-Range", "bytes " + std::to_string(first) + '-' +
-                                                        std::to_string(first + length - 1) + '/' +
-                                                        std::to_string(size));
-                }
-                res.set_header("Accept-Ranges", "bytes");
-            }
-        }
-    }
+    MHD_Response* reply = res.file.empty() ? nullptr : FileReply(req, res);
     if (!reply)
         reply = MHD_create_response_from_buffer(res.body.size(), res.body.data(), MHD_RESPMEM_MUST_COPY);
     for (const auto& [name, value] : res.headers)
