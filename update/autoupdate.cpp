@@ -51,27 +51,27 @@ void TAutoUpdate::PlayerDownloadDone(TDownIdHttp* worker) {
     if (worker->iStat != 2) {
         if (!worker->Known)
             ReleaseLedger::Record(AppDir(), release, ReleaseLedger::kFailed);
-        Post(worker->iStat);
+        Post(worker->iStat == -1 ? TUpdateState::Refused : TUpdateState::Unfinished);
         return;
     }
     const QString file = worker->FilePath();
     if (!QFileInfo::exists(file) || FileSizeOf(file) < kSmallestPlayer) {
         ReleaseLedger::Record(AppDir(), release, ReleaseLedger::kFailed);
-        Post(4);
+        Post(TUpdateState::PlayerFailed);
         return;
     }
     if (_upInfo->isupdate)
         objdown = StartDownload(_upInfo->UpdateUrl, QStringLiteral("up.zip"), QStringLiteral("updater"),
                                 _upInfo->Updatecrc, 2, &TAutoUpdate::UpdaterDownloadDone);
     else
-        Post(5);
+        Post(TUpdateState::HandOver);
 }
 
 void TAutoUpdate::UpdaterDownloadDone(TDownIdHttp*) {
     // A failed updater download still hands over, to the updater that is already there.
-    Post(5);
+    Post(TUpdateState::HandOver);
 }
 
-void TAutoUpdate::Post(qintptr wParam) {
+void TAutoUpdate::Post(TUpdateState wParam) {
     QCoreApplication::postEvent(_PHandle, new TUpdateStateEvent(wParam, 0));
 }

@@ -7,6 +7,7 @@
 #include <memory>
 
 class TDownIdHttp;
+enum class TUpdateState : qintptr;
 
 // An update instruction.
 struct TUpDateInfo {
@@ -47,7 +48,7 @@ private:
     void UpdaterDownloadDone(TDownIdHttp* worker);
     TDownIdHttp* StartDownload(const QString& url, const QString& saveName, const QString& role, quint32 crc,
                                qint8 unzip, void (TAutoUpdate::*done)(TDownIdHttp*));
-    void Post(qintptr wParam);
+    void Post(TUpdateState wParam);
 
     QObject* const _PHandle;
     const std::unique_ptr<TUpDateInfo> _upInfo;

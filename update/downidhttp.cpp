@@ -82,7 +82,8 @@ void TDownIdHttp::Download() {
         return;
     }
     if (_msghandle)
-        QCoreApplication::postEvent(_msghandle, new TUpdateStateEvent(1, 0, static_cast<QEvent::Type>(_WinMsg)));
+        QCoreApplication::postEvent(
+            _msghandle, new TUpdateStateEvent(TUpdateState::TransferStarts, 0, static_cast<QEvent::Type>(_WinMsg)));
 
     const QFileInfo target(_SavePath);
     QTemporaryFile part(target.absolutePath() + u'/' + target.fileName() + QStringLiteral(".part-XXXXXX"));
@@ -178,5 +179,6 @@ void TDownIdHttp::HttpWork(qint64 count, qint64 total) {
     if (percent == lastPercent)
         return;
     lastPercent = percent;
-    QCoreApplication::postEvent(_msghandle, new TUpdateStateEvent(2, percent, static_cast<QEvent::Type>(_WinMsg)));
+    QCoreApplication::postEvent(
+        _msghandle, new TUpdateStateEvent(TUpdateState::Progress, percent, static_cast<QEvent::Type>(_WinMsg)));
 }

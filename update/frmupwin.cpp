@@ -22,7 +22,7 @@ QProgressBar* Tfmupwin::pro1() const {
 bool Tfmupwin::event(QEvent* event) {
     if (event->type() == WM_UPDATE_STATE) {
         const auto* state = static_cast<TUpdateStateEvent*>(event);
-        if (state->wParam == 2)
+        if (state->wParam == TUpdateState::Progress)
             ui->pro1->setValue(static_cast<int>(state->lParam));
         return true;
     }

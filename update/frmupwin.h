@@ -21,7 +21,7 @@ public:
 
 protected:
     bool event(QEvent* event) override;           // WM_UPDATE_STATE addressed to this window
-    void closeEvent(QCloseEvent* event) override; // FormCloseQuery
+    void closeEvent(QCloseEvent* event) override; // refused: the update runs to its end
     void showEvent(QShowEvent* event) override;
 
 private:

@@ -11,13 +11,21 @@
 constexpr QEvent::Type WM_UPDATE_INFO = static_cast<QEvent::Type>(0x117C);
 constexpr QEvent::Type WM_UPDATE_STATE = static_cast<QEvent::Type>(0x0BE3);
 
-// Progress and outcome of an update run: wParam 1 a package's transfer starts (its signature was accepted), 2
-// progress (lParam: percent), 4 the player package failed, 5 hand over; 0 or -1 the player download did not finish.
+// Progress and outcome of an update run, with their old numbers.
+enum class TUpdateState : qintptr {
+    Refused = -1,       // the player download was refused (reference, CRC or signature)
+    Unfinished = 0,     // the player download did not finish
+    TransferStarts = 1, // a package's signature was accepted
+    Progress = 2,       // lParam: percent
+    PlayerFailed = 4,   // the player package is not usable
+    HandOver = 5,       // the updater takes over
+};
+
 class TUpdateStateEvent final : public QEvent {
 public:
-    TUpdateStateEvent(qintptr w, qintptr l, QEvent::Type message = WM_UPDATE_STATE)
+    TUpdateStateEvent(TUpdateState w, qintptr l, QEvent::Type message = WM_UPDATE_STATE)
         : QEvent(message), wParam(w), lParam(l) {}
-    const qintptr wParam;
+    const TUpdateState wParam;
     const qintptr lParam;
 };
 

@@ -40,7 +40,7 @@ QByteArray PlainSignature(const MinisignKey& key, const QByteArray& content, con
 QList<qintptr> UpdateEventLog::progress() const {
     QList<qintptr> out;
     for (const Entry& e : events) {
-        if (e.type == WM_UPDATE_STATE && e.wParam == 2)
+        if (e.type == WM_UPDATE_STATE && e.wParam == TUpdateState::Progress)
             out << e.lParam;
     }
     return out;

@@ -2,6 +2,7 @@
 
 #include "minisign.h"
 #include "scriptedserver.h"
+#include "updatemessages.h"
 
 #include <QByteArray>
 #include <QEvent>
@@ -38,7 +39,7 @@ class UpdateEventLog final : public QObject {
 public:
     struct Entry {
         QEvent::Type type;
-        qintptr wParam;
+        TUpdateState wParam;
         qintptr lParam;
     };
     QList<Entry> events;
