@@ -24,6 +24,7 @@
 #include "releaseledger.h"
 #include "session.h"
 #include "structutil.h"
+#include "taskrecorder.h"
 #include "textcodec.h"
 #include "textsplit.h"
 #include "updatemessages.h"
@@ -146,6 +147,7 @@ void Tfmkelomain::EnsureBuilt() {
         StatusNotice(notice.name, notice.text, notice.toolTip);
 
     history = std::make_unique<THistoryStore>(AppDir() + QStringLiteral("history.db"));
+    recorder = std::make_unique<TTaskRecorder>(history.get());
     if (!history->OpeningNotice().isEmpty())
         HistoryNotice(history->OpeningNotice());
     connect(history.get(), &THistoryStore::WriteFailed, this,
@@ -331,19 +333,11 @@ void Tfmkelomain::StatusNotice(const QString& name, const QString& text, const Q
 }
 
 void Tfmkelomain::OfferRestore() {
-    if (!history->Available())
-        return;
-    const qint64 now = Platform::current().wallClockMs();
-    history->ExpireOpenTasks(UserInfo->user, now, Tframemob::kTaskBudgetMs);
-    const QList<TOpenTask> open = history->OpenTasks(UserInfo->user, now - Tframemob::kTaskBudgetMs + 1);
-    if (open.isEmpty())
-        return;
-    if (ShowMessageBox(QStringLiteral("上次还有%1个号码未完成，是否恢复？").arg(open.size()), kCaption, 4) == kIdOk) {
+    const QList<TOpenTask> open = recorder->OfferRestore(UserInfo->user, [](qsizetype count) {
+        return ShowMessageBox(QStringLiteral("上次还有%1个号码未完成，是否恢复？").arg(count), kCaption, 4) == kIdOk;
+    });
+    if (!open.isEmpty())
         objfmcode->RestoreTasks(open);
-        return;
-    }
-    for (const TOpenTask& task : open) // not offered again
-        history->TaskEnded(task.task.key, TTaskOutcome::Removed, now);
 }
 
 void Tfmkelomain::CodeNotice(Tframemob* frame, const QString& code) {
@@ -560,7 +554,7 @@ void Tfmkelomain::CreatePages() {
     connect(objfmcode, &Tfrmcode::FirstTipShown, this, &Tfmkelomain::SetFirstTip);
     connect(objfmcode, &Tfrmcode::ServicePageWanted, this, &Tfmkelomain::GoMainUrl);
     connect(objfmpro, &Tframepro::FavouritesChanged, objfmcode, &Tfrmcode::FavouritesChanged);
-    objfmcode->SetHistory(history.get());
+    recorder->Attach(objfmcode);
     connect(objfmcode, &Tfrmcode::CodeArrived, this, &Tfmkelomain::CodeNotice);
     ui->tabcodeLayout->addWidget(objfmcode);
     if (!BaseUrl.isEmpty())
@@ -716,9 +710,9 @@ void Tfmkelomain::WMUpdateInfo(const TGetUpInfo* info) {
     }
 }
 
-void Tfmkelomain::WMUpdateState(qintptr wParam, qintptr lParam) {
+void Tfmkelomain::WMUpdateState(TUpdateState wParam, qintptr lParam) {
     switch (wParam) {
-    case 1:
+    case TUpdateState::TransferStarts:
         // One window per run: the updater package's transfer goes on in the player package's window.
         if (fmupwin && fmupwin->isVisible())
             break;
@@ -726,28 +720,26 @@ void Tfmkelomain::WMUpdateState(qintptr wParam, qintptr lParam) {
         fmupwin = new Tfmupwin(this);
         fmupwin->show();
         break;
-    case 2:
+    case TUpdateState::Progress:
         if (fmupwin)
             fmupwin->pro1()->setValue(static_cast<int>(lParam));
         break;
-    case 0:
-    case -1:
+    case TUpdateState::Unfinished:
+    case TUpdateState::Refused:
         // The download did not finish: the window goes, the next check may start another run.
         if (fmupwin)
             fmupwin->hide();
         bupdating = false;
         break;
-    case 4:
+    case TUpdateState::PlayerFailed:
         if (fmupwin)
             fmupwin->hide();
         ShowMessageBox(QStringLiteral("发现新版本，自动升级失败！请前往官网下载最新版本"), kCaption, 1);
         OpenUrl(BaseUrl + QStringLiteral("htm.aspx?id=34"));
         bupdating = false;
         break;
-    case 5:
+    case TUpdateState::HandOver:
         HandOver();
-        break;
-    default:
         break;
     }
 }

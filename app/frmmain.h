@@ -15,8 +15,10 @@ class Tfmkelomain;
 class QLabel;
 class QSystemTrayIcon;
 class TAutoUpdate;
+enum class TUpdateState : qintptr;
 class TCheckHost;
 class THistoryStore;
+class TTaskRecorder;
 class Tfmhistory;
 class Tframemob;
 class TPlugin;
@@ -33,8 +35,8 @@ class Tfrmcode;
 class Tfmkelomain final : public QMainWindow, public TPipelineView {
     Q_OBJECT
 public:
-    Tfmkelomain();           // FormCreate: the start-up sequence
-    ~Tfmkelomain() override; // FormDestroy
+    Tfmkelomain(); // the start-up sequence
+    ~Tfmkelomain() override;
     // The rest of the start-up, once: the forms, pages, tray, history, wait window and specified-number
     // dialog, and the host probe.
     void EnsureBuilt();
@@ -58,7 +60,7 @@ public:
     void LoginResult(const QString& answer);
     void GetUserInfo();
     void UserInfoResult(const QString& answer);
-    void LoginClosed(); // FormClose of the login window
+    void LoginClosed(); // ends the program when nobody is signed in
 
     // Account web pages
     void GoMainUrl(const QString& str);
@@ -76,7 +78,7 @@ public:
 
     // Self-update
     void WMUpdateInfo(const TGetUpInfo* info);
-    void WMUpdateState(qintptr wParam, qintptr lParam);
+    void WMUpdateState(TUpdateState wParam, qintptr lParam);
     void HandOver();
     QString UpdateKey() const;
     QString UpdateBlocker() const;
@@ -119,9 +121,9 @@ Q_SIGNALS:
 protected:
     bool event(QEvent* event) override;                         // the update messages
     bool eventFilter(QObject* watched, QEvent* event) override; // the login window's first paint
-    void closeEvent(QCloseEvent* event) override;               // FormCloseQuery
-    void showEvent(QShowEvent* event) override;                 // FormShow
-    void hideEvent(QHideEvent* event) override;                 // FormHide
+    void closeEvent(QCloseEvent* event) override;               // to the tray unless the program ends
+    void showEvent(QShowEvent* event) override;                 // shown: closing hides again
+    void hideEvent(QHideEvent* event) override;                 // keeps the place, lets a close end
 
 private:
     // Qt's network stack (the plug-in's information page) trusts the authority of the setting cafile too.
@@ -159,7 +161,8 @@ private:
     QPointer<QWidget> focusBeforeWait;   // the control that had the focus when the pages were disabled
     std::unique_ptr<TSettingsFile> settings;
     std::unique_ptr<THistoryStore> history;
-    QPointer<Tframemob> noticeFrame; // the frame of the tray's latest notice
+    std::unique_ptr<TTaskRecorder> recorder; // follows the task frames into history; goes before it
+    QPointer<Tframemob> noticeFrame;         // the frame of the tray's latest notice
     THttpPipeline* objpipe = nullptr;
     QLabel* StatusPanel0 = nullptr;
     QLabel* StatusPanel1 = nullptr;

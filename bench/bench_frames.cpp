@@ -14,6 +14,7 @@
 #include "pipeline.h"
 #include "session.h"
 #include "structutil.h"
+#include "taskrecorder.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -150,7 +151,11 @@ Result runFrames(int frames, Shared* shared, int seconds, THistoryStore* history
     QWidget window;
     window.resize(900, 600);
     auto* page = new Tfrmcode(&pipeline, &window);
-    page->SetHistory(history);
+    std::unique_ptr<TTaskRecorder> recorder;
+    if (history) {
+        recorder = std::make_unique<TTaskRecorder>(history);
+        recorder->Attach(page);
+    }
     const bool keep = shared->sms.load(); // kept numbers poll on after each SMS
     page->resize(900, 600);
     window.show();

@@ -4,7 +4,6 @@
 #include "dllimport.h"
 #include "framemob.h"
 #include "frmgetone.h"
-#include "historystore.h"
 #include "osutils.h"
 #include "palettecolours.h"
 #include "pipeline.h"
@@ -339,20 +338,17 @@ void Tfrmcode::getMobilenum(const QString& sRtn) {
 
 void Tfrmcode::AddFrame(const QString& mob, bool block, bool showtip) {
     Tframemob* frame = MakeFrame(CurPro, mob, block);
-    if (history) {
-        THistoryTask task;
-        task.key = frame->historyKey;
-        task.account = UserInfo ? UserInfo->user : QString();
-        task.pid = frame->sPid;
-        task.project = CurPro.PName;
-        task.protype = CurPro.Protype;
-        task.mobile = mob;
-        task.carrier = ui->cbocr->currentIndex();
-        task.lock = block;
-        task.recvMobiles = CurPro.RecvMob;
-        task.startedMs = Platform::current().wallClockMs();
-        history->TaskStarted(task);
-    }
+    THistoryTask task;
+    task.key = frame->historyKey;
+    task.account = UserInfo ? UserInfo->user : QString();
+    task.pid = frame->sPid;
+    task.project = CurPro.PName;
+    task.protype = CurPro.Protype;
+    task.mobile = mob;
+    task.carrier = ui->cbocr->currentIndex();
+    task.lock = block;
+    task.recvMobiles = CurPro.RecvMob;
+    Q_EMIT TaskStarted(frame, task);
     if (showtip) {
         itip1 = 0;
         frame->StartGuide();
@@ -371,6 +367,7 @@ void Tfrmcode::RestoreTasks(const QList<TOpenTask>& tasks) {
         pro.RecvMob = open.task.recvMobiles;
         Tframemob* frame = MakeFrame(pro, open.task.mobile, open.task.lock);
         frame->historyKey = open.task.key;
+        Q_EMIT TaskRestored(frame);
         frame->Resume(now - open.task.startedMs, open.sms);
     }
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
@@ -394,42 +391,23 @@ Tframemob* Tfrmcode::MakeFrame(const TFavPro& pro, const QString& mob, bool bloc
     connect(frame, &Tframemob::Charged, this, &Tfrmcode::AccountCharged);
     // The frame goes before the request is sent: the keyboard focus, in it, moves on while the page still takes it.
     connect(frame, &Tframemob::ReleaseClicked, this, [this, frame] {
-        RecordEnd(frame, TTaskOutcome::Released);
+        Q_EMIT TaskEnded(frame, TTaskOutcome::Released);
         const QString mob = frame->Mobile();
         DelFrame(frame->objectName());
         FreeNum(mob);
     });
     connect(frame, &Tframemob::IgnoreClicked, this, [this, frame] {
-        RecordEnd(frame, TTaskOutcome::Blacklisted);
+        Q_EMIT TaskEnded(frame, TTaskOutcome::Blacklisted);
         const QString pid = frame->sPid;
         const QString mob = frame->Mobile().trimmed();
         DelFrame(frame->objectName());
         IgnoreMob(pid, mob);
     });
-    connect(frame, &Tframemob::PollingEnded, this, [this, frame](TTaskOutcome outcome) { RecordEnd(frame, outcome); });
-    connect(frame, &Tframemob::SmsArrived, this, [this, frame](const QString& sms, const QString& code) {
-        if (history)
-            history->SmsReceived(frame->historyKey, {Platform::current().wallClockMs(), sms, code});
+    connect(frame, &Tframemob::SmsArrived, this, [this, frame](const QString&, const QString& code) {
         if (!code.isEmpty())
             Q_EMIT CodeArrived(frame, code);
     });
-    connect(frame, &Tframemob::SmsSubmitted, this, [this, frame](const QString& recipient, const QString& text) {
-        if (history)
-            history->SendSubmitted(frame->historyKey, recipient, text, Platform::current().wallClockMs());
-    });
-    connect(frame, &Tframemob::SendFinished, this, [this, frame](const QString& state) {
-        if (history)
-            history->SendState(frame->historyKey, state);
-        // A number taken only to send from has done its work once the SMS is delivered.
-        if (frame->protype == 1 && state == QStringLiteral("发送成功"))
-            RecordEnd(frame, TTaskOutcome::SmsSent);
-    });
     return frame;
-}
-
-void Tfrmcode::RecordEnd(Tframemob* frame, TTaskOutcome outcome) {
-    if (history)
-        history->TaskEnded(frame->historyKey, outcome, Platform::current().wallClockMs());
 }
 
 void Tfrmcode::ShowFrame(Tframemob* frame) {
@@ -471,7 +449,7 @@ void Tfrmcode::DelFrame(const QString& fname) {
 void Tfrmcode::DelAllFrames(TTaskOutcome outcome) {
     const QList<Tframemob*> frames = Frames();
     for (auto it = frames.crbegin(); it != frames.crend(); ++it) {
-        RecordEnd(*it, outcome);
+        Q_EMIT TaskEnded(*it, outcome);
         (*it)->CloseTask();
         (*it)->hide();
         (*it)->deleteLater();

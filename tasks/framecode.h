@@ -13,7 +13,6 @@
 namespace Ui {
 class Tfrmcode;
 }
-class THistoryStore;
 class THttpPipeline;
 class Tframemob;
 
@@ -26,9 +25,6 @@ class Tfrmcode final : public QWidget {
 public:
     Tfrmcode(THttpPipeline* pipeline, QWidget* parent);
     ~Tfrmcode() override;
-
-    // Where each task, its SMS, its end and the SMS sent from it are recorded; nullptr records nothing.
-    void SetHistory(THistoryStore* store) { history = store; }
 
     // Asks for the favourite projects: itype 0 all (keystr empty), 1 those matching keystr.
     void GetFavProlist(int itype, const QString& keystr);
@@ -87,10 +83,15 @@ Q_SIGNALS:
     void ServicePageWanted(const QString& path);
     // A frame has taken a new code out of an SMS.
     void CodeArrived(Tframemob* frame, const QString& code);
+    // A number's task began in frame (task is all but its start time), or came back from the history under
+    // frame->historyKey; then the page ended it (released, blacklisted, removed) before its frame went.
+    void TaskStarted(Tframemob* frame, const THistoryTask& task);
+    void TaskRestored(Tframemob* frame);
+    void TaskEnded(Tframemob* frame, TTaskOutcome outcome);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void wheelEvent(QWheelEvent* event) override; // FrameMouseWheel
+    void wheelEvent(QWheelEvent* event) override; // scrolls the task list from anywhere in the page
 
 private:
     void cboproChange();
@@ -104,13 +105,11 @@ private:
     void ClearList();
     void TaskAreaEmptied();
     Tframemob* MakeFrame(const TFavPro& pro, const QString& mob, bool block);
-    void RecordEnd(Tframemob* frame, TTaskOutcome outcome);
 
     void tmrfiguresTimer();
 
     std::unique_ptr<Ui::Tfrmcode> ui;
     THttpPipeline* pipeline;
-    THistoryStore* history = nullptr;
     bool bfavloaded = false;
     QTimer tmrfigures{this};               // runs for a figures interval after each refresh of the account figures
     bool bfiguresdue = false;              // a charge came while it ran

@@ -12,6 +12,7 @@
 #include "session.h"
 #include "sessionscope.h"
 #include "structutil.h"
+#include "taskrecorder.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -95,6 +96,7 @@ private:
     Tfrmcode* page = nullptr;
     std::unique_ptr<QTemporaryDir> historyDir;
     std::unique_ptr<THistoryStore> history; // outlives the page that records into it
+    std::unique_ptr<TTaskRecorder> taskRecorder;
     TUserInfo user;
     TSysInfo sys;
     int userInfos = 0;
@@ -137,6 +139,7 @@ void TestFramecode::cleanup() {
     FrmGetOne = nullptr;
     window.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    taskRecorder.reset();
     history.reset();
     historyDir.reset();
     pipeline.reset();
@@ -697,7 +700,8 @@ void TestFramecode::historyOfEachEnd() {
     historyDir = std::make_unique<QTemporaryDir>();
     history = std::make_unique<THistoryStore>(historyDir->filePath(QStringLiteral("history.db")));
     THistoryStore* store = history.get();
-    page->SetHistory(store);
+    taskRecorder = std::make_unique<TTaskRecorder>(store);
+    taskRecorder->Attach(page);
     server->script(QStringLiteral("ReleaseMobile"), "OK");
     server->script(QStringLiteral("addIgnoreList"), "1");
     loadFavourites();
@@ -748,7 +752,8 @@ void TestFramecode::sendOnlyTaskDoneWhenDelivered() {
     // A number taken only to send from: the SMS sent shows in the history, and the task is done once delivered.
     historyDir = std::make_unique<QTemporaryDir>();
     history = std::make_unique<THistoryStore>(historyDir->filePath(QStringLiteral("history.db")));
-    page->SetHistory(history.get());
+    taskRecorder = std::make_unique<TTaskRecorder>(history.get());
+    taskRecorder->Attach(page);
     server->script(QStringLiteral("sendSms"), "OK");
     server->script(QStringLiteral("getSmsStatus"), "succ");
     loadFavourites("1\r\n1004`短信平台`u`1`1`x`发短信`10690009\r\n");
