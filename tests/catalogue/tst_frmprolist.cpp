@@ -1,11 +1,6 @@
 #include "frmprolist.h"
-#include "pipeline.h"
+#include "pagefixture.h"
 #include "platform.h"
-#include "recordingpipelineview.h"
-#include "recordingplatform.h"
-#include "scriptedserver.h"
-#include "session.h"
-#include "sessionscope.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -70,26 +65,13 @@ private:
     void clickLink(const char* name);
     void tick(const QStringList& ids);
 
-    std::unique_ptr<RecordingPlatform> platform;
-    std::unique_ptr<ScriptedServer> server;
-    std::unique_ptr<SessionScope> session;
-    std::unique_ptr<RecordingPipelineView> view;
-    std::unique_ptr<THttpPipeline> pipeline;
+    std::unique_ptr<PageFixture> f;
     std::unique_ptr<Tframepro> frame;
-    TUserInfo user;
 };
 
 void TestFrmProList::init() {
-    platform = std::make_unique<RecordingPlatform>();
-    server = std::make_unique<ScriptedServer>();
-    view = std::make_unique<RecordingPipelineView>();
-    pipeline = std::make_unique<THttpPipeline>(view.get());
-    view->pipeline = pipeline.get();
-    frame = std::make_unique<Tframepro>(pipeline.get(), nullptr);
-    user = TUserInfo();
-    user.user = QStringLiteral("demo");
-    user.token = QStringLiteral("tok42");
-    session = std::make_unique<SessionScope>(&user, server->baseUrl());
+    f = std::make_unique<PageFixture>(TTiming()); // the catalogue runs on the program's own time limits
+    frame = std::make_unique<Tframepro>(&f->pipeline, nullptr);
     frame->resize(900, 500);
     frame->show();
     QVERIFY(QTest::qWaitForWindowExposed(frame.get()));
@@ -97,11 +79,7 @@ void TestFrmProList::init() {
 
 void TestFrmProList::cleanup() {
     frame.reset();
-    pipeline.reset(); // ends what is still out before the server goes
-    server.reset();
-    view.reset();
-    platform.reset();
-    session.reset();
+    f.reset();
 }
 
 QStringList TestFrmProList::rows() const {
@@ -112,18 +90,18 @@ QStringList TestFrmProList::rows() const {
 }
 
 bool TestFrmProList::settle() {
-    return QTest::qWaitFor([this] { return pipeline->Outstanding() == 0 && pipeline->bhttpdone; }, 20000);
+    return QTest::qWaitFor([this] { return f->pipeline.Outstanding() == 0 && f->pipeline.bhttpdone; }, 20000);
 }
 
 void TestFrmProList::open(const QByteArray& favAnswer, const QByteArray& listAnswer) {
-    server->script(QStringLiteral("getfavlist"), favAnswer);
-    server->script(QStringLiteral("getprolist"), listAnswer);
+    f->server.script(QStringLiteral("getfavlist"), favAnswer);
+    f->server.script(QStringLiteral("getprolist"), listAnswer);
     frame->showlist();
     QVERIFY(settle());
 }
 
 void TestFrmProList::load(int page, const QByteArray& listAnswer) {
-    server->script(QStringLiteral("getprolist"), listAnswer);
+    f->server.script(QStringLiteral("getprolist"), listAnswer);
     frame->LoadPage(page);
     QVERIFY(settle());
 }
@@ -196,12 +174,12 @@ void TestFrmProList::favouritesAnswer() {
 
     open(answer, "0");
     QCOMPARE(frame->favList(), favList);
-    const auto fav = server->requestsOf(QStringLiteral("getfavlist"));
+    const auto fav = f->server.requestsOf(QStringLiteral("getfavlist"));
     QCOMPARE(fav.size(), 1);
     QVERIFY(fav[0].target.endsWith("&token=tok42&"));
-    const auto lists = server->requestsOf(QStringLiteral("getprolist"));
+    const auto lists = f->server.requestsOf(QStringLiteral("getprolist"));
     QCOMPARE(lists.size(), listAsked ? 1 : 0);
-    QCOMPARE(view->waitTexts.first(), QStringLiteral("正在获取已收藏项目"));
+    QCOMPARE(f->view.waitTexts.first(), QStringLiteral("正在获取已收藏项目"));
     // Without favourites the empty list says what to do, until a list comes.
     const auto* hint = frame->findChild<QLabel*>(QStringLiteral("lblempty"));
     QCOMPARE(hint->isHidden(), listAsked);
@@ -211,14 +189,14 @@ void TestFrmProList::favouritesAnswer() {
         QVERIFY(hint->isHidden());
         return;
     }
-    QCOMPARE(view->waitTexts.last(), QStringLiteral("正在获取项目列表"));
+    QCOMPARE(f->view.waitTexts.last(), QStringLiteral("正在获取项目列表"));
     QCOMPARE(lists[0].target,
              QByteArray("/http.aspx?action=getprolist&uid=demo&token=tok42&pagesize=15&ipageno=1&protype=0&keystr=&"
                         "favtype=0"));
     QCOMPARE(frame->curPage(), 1);
 
     // A later answer that is not a favourites list leaves the known ones.
-    server->script(QStringLiteral("getfavlist"), "OK|56,");
+    f->server.script(QStringLiteral("getfavlist"), "OK|56,");
     frame->showlist();
     QVERIFY(settle());
     frame->getfavlist(QStringLiteral("whatever"));
@@ -338,15 +316,15 @@ void TestFrmProList::prices() {
 void TestFrmProList::cancelKeepsRows() {
     open("none", "31\n1`a`u`1`0`1\n2`b`u`1`0`1");
     const QStringList before = rows();
-    server->hold(QStringLiteral("getprolist"));
+    f->server.hold(QStringLiteral("getprolist"));
     clickLink("lblnext");
-    QTRY_COMPARE(server->requestsOf(QStringLiteral("getprolist")).size(), 2);
-    QVERIFY(pipeline->CancelHttp());
+    QTRY_COMPARE(f->server.requestsOf(QStringLiteral("getprolist")).size(), 2);
+    QVERIFY(f->pipeline.CancelHttp());
     QCOMPARE(rows(), before);
     QCOMPARE(frame->curPage(), 2); // the page asked for
     QVERIFY(label("lblsumpage")->isVisible());
-    server->release();
-    QTRY_COMPARE(server->answered(QStringLiteral("getprolist")), 2);
+    f->server.release();
+    QTRY_COMPARE(f->server.answered(QStringLiteral("getprolist")), 2);
     QCOMPARE(rows(), before);
 }
 
@@ -357,7 +335,7 @@ void TestFrmProList::keywordIsOneValue() {
     edtkey->setText(QStringLiteral(" \t淘宝 网&favtype=1 "));
     QTest::keyClick(edtkey, Qt::Key_Return); // Enter clicks the search button
     QVERIFY(settle());
-    const auto sent = server->requestsOf(QStringLiteral("getprolist"));
+    const auto sent = f->server.requestsOf(QStringLiteral("getprolist"));
     QCOMPARE(sent.size(), 2);
     QCOMPARE(sent[1].params.value(QStringLiteral("keystr")), QStringLiteral("淘宝 网&favtype=1"));
     QCOMPARE(sent[1].params.value(QStringLiteral("favtype")), QStringLiteral("0"));
@@ -369,7 +347,10 @@ void TestFrmProList::pagingLinks() {
     const QByteArray answer = "31\n1`a`u`1`0`1";
     open("none", answer);
     const auto pageAsked = [this] {
-        return server->requestsOf(QStringLiteral("getprolist")).last().params.value(QStringLiteral("ipageno")).toInt();
+        return f->server.requestsOf(QStringLiteral("getprolist"))
+            .last()
+            .params.value(QStringLiteral("ipageno"))
+            .toInt();
     };
     struct Step {
         const char* link;
@@ -377,22 +358,22 @@ void TestFrmProList::pagingLinks() {
     };
     for (const Step& step : {Step{"lbllast", 3}, Step{"lblpre", 2}, Step{"lblpre", 1}, Step{"lblnext", 2},
                              Step{"lblnext", 3}, Step{"lblfirst", 1}}) {
-        const qsizetype before = server->requestsOf(QStringLiteral("getprolist")).size();
+        const qsizetype before = f->server.requestsOf(QStringLiteral("getprolist")).size();
         clickLink(step.link);
         QVERIFY(settle());
-        QCOMPARE(server->requestsOf(QStringLiteral("getprolist")).size(), before + 1);
+        QCOMPARE(f->server.requestsOf(QStringLiteral("getprolist")).size(), before + 1);
         QCOMPARE(pageAsked(), step.page);
         QCOMPARE(frame->curPage(), step.page);
     }
     // On page 1 the first and previous links are disabled: a click sends nothing.
-    const qsizetype before = server->requestsOf(QStringLiteral("getprolist")).size();
+    const qsizetype before = f->server.requestsOf(QStringLiteral("getprolist")).size();
     clickLink("lblpre");
     clickLink("lblfirst");
-    QCOMPARE(server->requestsOf(QStringLiteral("getprolist")).size(), before);
+    QCOMPARE(f->server.requestsOf(QStringLiteral("getprolist")).size(), before);
     // and they look disabled: not in the link colour
     QCOMPARE(label("lblfirst")->foregroundRole(), QPalette::WindowText);
     QCOMPARE(label("lblnext")->foregroundRole(), QPalette::Link);
-    QCOMPARE(pipeline->Outstanding(), 0);
+    QCOMPARE(f->pipeline.Outstanding(), 0);
 }
 
 void TestFrmProList::pagingByKeyboard_data() {
@@ -419,10 +400,10 @@ void TestFrmProList::pagingByKeyboard() {
     QCOMPARE(w->focusPolicy() & Qt::TabFocus, Qt::TabFocus);
     w->setFocus(Qt::TabFocusReason);
     QTRY_VERIFY(w->hasFocus());
-    const qsizetype before = server->requestsOf(QStringLiteral("getprolist")).size();
+    const qsizetype before = f->server.requestsOf(QStringLiteral("getprolist")).size();
     QTest::keyClick(w, Qt::Key(key));
     QVERIFY(settle());
-    const auto asked = server->requestsOf(QStringLiteral("getprolist"));
+    const auto asked = f->server.requestsOf(QStringLiteral("getprolist"));
     QCOMPARE(asked.size(), before + (page ? 1 : 0));
     if (page)
         QCOMPARE(asked.last().params.value(QStringLiteral("ipageno")).toInt(), page);
@@ -432,7 +413,7 @@ void TestFrmProList::pagingBounds() {
     // The links ask only for pages from 1 to iSumPage, even from a page outside them.
     open("none", "0");
     const auto lastAsked = [this] {
-        return server->requestsOf(QStringLiteral("getprolist")).last().params.value(QStringLiteral("ipageno"));
+        return f->server.requestsOf(QStringLiteral("getprolist")).last().params.value(QStringLiteral("ipageno"));
     };
     load(3, "16\n1`a`u`1`0`1"); // the list shrank to 2 pages under page 3
     QVERIFY(label("lblnext")->isEnabled());
@@ -460,11 +441,11 @@ void TestFrmProList::pagingBeforeAnyList() {
     QFETCH(QString, link);
     // No favourites: no list is asked for, and the links are still live.
     open("null", "0");
-    QVERIFY(server->requestsOf(QStringLiteral("getprolist")).isEmpty());
+    QVERIFY(f->server.requestsOf(QStringLiteral("getprolist")).isEmpty());
     QVERIFY(label(qPrintable(link))->isEnabled());
     clickLink(qPrintable(link));
     QVERIFY(settle());
-    const auto sent = server->requestsOf(QStringLiteral("getprolist"));
+    const auto sent = f->server.requestsOf(QStringLiteral("getprolist"));
     QCOMPARE(sent.size(), 1);
     QCOMPARE(sent.first().params.value(QStringLiteral("ipageno")), QStringLiteral("1"));
     QCOMPARE(frame->curPage(), 1);
@@ -479,12 +460,12 @@ void TestFrmProList::searchAndFavouriteFilter() {
 
     edtkey->setText(QStringLiteral("abc"));
     cbtype->setCurrentIndex(1);
-    QCOMPARE(server->requestsOf(QStringLiteral("getprolist")).size(), 1); // choosing a type alone sends nothing
+    QCOMPARE(f->server.requestsOf(QStringLiteral("getprolist")).size(), 1); // choosing a type alone sends nothing
     for (int i = 0; i < 2; ++i) {
         QTest::mouseClick(btnsearch, Qt::LeftButton);
         QVERIFY(settle());
     }
-    auto sent = server->requestsOf(QStringLiteral("getprolist"));
+    auto sent = f->server.requestsOf(QStringLiteral("getprolist"));
     QCOMPARE(sent.size(), 3);
     QCOMPARE(sent[1].target, sent[2].target);
     QCOMPARE(sent[2].params.value(QStringLiteral("keystr")), QStringLiteral("abc"));
@@ -495,13 +476,13 @@ void TestFrmProList::searchAndFavouriteFilter() {
     cbtype->setCurrentIndex(3);
     cbofav->setCurrentIndex(1);
     QVERIFY(settle());
-    sent = server->requestsOf(QStringLiteral("getprolist"));
+    sent = f->server.requestsOf(QStringLiteral("getprolist"));
     QCOMPARE(sent.size(), 4);
     QCOMPARE(sent[3].target, QByteArray("/http.aspx?action=getprolist&uid=demo&token=tok42&pagesize=15&ipageno=1&"
                                         "protype=1&keystr=abc&favtype=1"));
     cbofav->setCurrentIndex(0);
     QVERIFY(settle());
-    QCOMPARE(server->requestsOf(QStringLiteral("getprolist")).last().params.value(QStringLiteral("favtype")),
+    QCOMPARE(f->server.requestsOf(QStringLiteral("getprolist")).last().params.value(QStringLiteral("favtype")),
              QStringLiteral("0"));
 }
 
@@ -533,20 +514,20 @@ void TestFrmProList::changeFavRequest() {
 
     open("OK|12,@56,", "4\n12`a`u`1`0`1\n34`b`u`1`0`1\n56`c`u`1`0`1\n78`d`u`1`0`1");
     tick(ticked);
-    platform->answers = {answer};
-    server->script(QStringLiteral("setfav"), "OK|12,56,");
+    f->platform.answers = {answer};
+    f->server.script(QStringLiteral("setfav"), "OK|12,56,");
     QTest::mouseClick(frame->findChild<QPushButton*>(opr == 0 ? "btnfav" : "btncanelfav"), Qt::LeftButton);
     QVERIFY(settle());
 
     if (question.isEmpty()) {
-        QVERIFY(platform->messageBoxes.isEmpty());
+        QVERIFY(f->platform.messageBoxes.isEmpty());
     } else {
-        QVERIFY(!platform->messageBoxes.isEmpty());
-        QCOMPARE(platform->messageBoxes[0].text, question);
-        QCOMPARE(platform->messageBoxes[0].caption, QStringLiteral("提示"));
-        QCOMPARE(platform->messageBoxes[0].kind, 4);
+        QVERIFY(!f->platform.messageBoxes.isEmpty());
+        QCOMPARE(f->platform.messageBoxes[0].text, question);
+        QCOMPARE(f->platform.messageBoxes[0].caption, QStringLiteral("提示"));
+        QCOMPARE(f->platform.messageBoxes[0].kind, 4);
     }
-    const auto sent = server->requestsOf(QStringLiteral("setfav"));
+    const auto sent = f->server.requestsOf(QStringLiteral("setfav"));
     QCOMPARE(sent.size(), pid.isEmpty() ? 0 : 1);
     if (pid.isEmpty())
         return;
@@ -579,16 +560,16 @@ void TestFrmProList::setfavAnswer() {
     tick({"12", "34", "56", "78"});
     const QStringList before = rows();
     if (answer.isEmpty())
-        server->script(QStringLiteral("setfav"), "x", "text/plain", 500);
+        f->server.script(QStringLiteral("setfav"), "x", "text/plain", 500);
     else
-        server->script(QStringLiteral("setfav"), answer);
+        f->server.script(QStringLiteral("setfav"), answer);
     const QSignalSpy favouritesChanged(frame.get(), &Tframepro::FavouritesChanged);
     QTest::mouseClick(frame->findChild<QPushButton*>(opr == 0 ? "btnfav" : "btncanelfav"), Qt::LeftButton);
     QVERIFY(settle());
-    QCOMPARE(server->requestsOf(QStringLiteral("setfav")).size(), 1);
+    QCOMPARE(f->server.requestsOf(QStringLiteral("setfav")).size(), 1);
 
-    QCOMPARE(platform->messageBoxes.size(), 2); // the question, then the notice
-    QCOMPARE(platform->messageBoxes[1].text, notice);
+    QCOMPARE(f->platform.messageBoxes.size(), 2); // the question, then the notice
+    QCOMPARE(f->platform.messageBoxes[1].text, notice);
     if (!changed) {
         QCOMPARE(rows(), before);
         QCOMPARE(frame->favList(), QStringLiteral(",12,56,"));
