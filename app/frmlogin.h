@@ -40,7 +40,7 @@ Q_SIGNALS:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
-    void closeEvent(QCloseEvent* event) override; // FormClose
+    void closeEvent(QCloseEvent* event) override; // forgets the window and tells the program
 
 private:
     std::unique_ptr<Ui::Tfmlogin> ui;

@@ -11,7 +11,7 @@ Tfmsmstest::Tfmsmstest(QWidget* owner) : QDialog(owner), ui(new Ui::Tfmsmstest) 
     connect(ui->btnok, &QPushButton::clicked, this, &Tfmsmstest::btnokClick);
     connect(ui->btnexit, &QPushButton::clicked, this, &QDialog::reject);
 
-    // FormCreate. A sibling still open holds the values from before any test: the ones in force now are its
+    // A sibling still open holds the values from before any test: the ones in force now are its
     // test values and must not come back when this one closes.
     for (Tfmsmstest* other : owner->findChildren<Tfmsmstest*>(Qt::FindDirectChildrenOnly)) {
         if (other != this && other->Open()) {
