@@ -58,6 +58,7 @@ private Q_SLOTS:
     void placeOffAnyScreenIsNotRestored();
     void leastSizeFitsASmallLaptop();
     void everyControlHasAName();
+    void everyTabStopShowsItsFocus();
     void keyboardOnly();
     void keysOpenAndEscapeCloses();
     void browserThatOpensNothingIsSeen();
@@ -470,6 +471,32 @@ QStringList nameless(QWidget* root) {
     return found;
 }
 
+// The tab stops under root that look the same with the focus as without it, by objectName. A style may draw
+// the focus just outside a control, so a small margin around each counts too.
+QStringList focusUnseen(QWidget* root) {
+    QStringList found;
+    QWidget* window = root->window();
+    window->activateWindow();
+    if (!QTest::qWaitForWindowActive(window))
+        return {QStringLiteral("the window never became active")};
+    // As after a first Tab: styles draw the focus of buttons and check boxes only for a keyboard user.
+    window->setAttribute(Qt::WA_KeyboardFocusChange);
+    for (QWidget* w : root->findChildren<QWidget*>()) {
+        if (!(w->focusPolicy() & Qt::TabFocus) || !w->isVisibleTo(window) || !w->isEnabled() || w->focusProxy())
+            continue;
+        const QRect area(w->mapTo(window, QPoint(-3, -3)), w->size() + QSize(6, 6));
+        if (QWidget* focused = QApplication::focusWidget())
+            focused->clearFocus();
+        const QImage before = window->grab(area).toImage();
+        w->setFocus(Qt::TabFocusReason);
+        if (!w->hasFocus())
+            continue;
+        if (window->grab(area).toImage() == before)
+            found.append(w->objectName());
+    }
+    return found;
+}
+
 } // namespace
 
 void TestMainWindow::everyControlHasAName() {
@@ -490,6 +517,26 @@ void TestMainWindow::everyControlHasAName() {
     QVERIFY2(nameless(fmkelomain).isEmpty(), qPrintable(nameless(fmkelomain).join(QStringLiteral("; "))));
     QVERIFY2(nameless(FrmGetOne).isEmpty(), qPrintable(nameless(FrmGetOne).join(QStringLiteral("; "))));
     QVERIFY(fmwait->windowTitle() != QLatin1String("fmwait"));
+}
+
+void TestMainWindow::everyTabStopShowsItsFocus() {
+    client->server.script(QStringLiteral("getfavpro"), "1\r\n1002`京东`jd.com`1`2`x`说明`10690001\r\n");
+    client->server.script(QStringLiteral("getinfo"), "13800000001|x");
+    client->server.script(QStringLiteral("getVcodeAndHoldMobilenum"), "OK|验证码4321");
+    client->start();
+    QVERIFY(client->waitForHost());
+    QVERIFY2(focusUnseen(fmlogin).isEmpty(), qPrintable(focusUnseen(fmlogin).join(QStringLiteral(", "))));
+    QVERIFY(client->signIn());
+    QTRY_VERIFY(fmkelomain->objfmcode->FavouritesLoaded() && fmkelomain->Pipeline()->bhttpdone);
+    client->mainChild<QComboBox>("cbopro")->setCurrentIndex(1);
+    QTest::mouseClick(client->mainChild<QPushButton>("btnget"), Qt::LeftButton);
+    QTRY_COMPARE(fmkelomain->objfmcode->Frames().size(), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(fmkelomain->objfmcode->Frames().first()->findChild<QWidget*>(QStringLiteral("code1")),
+                             20000);
+    QVERIFY2(focusUnseen(fmkelomain).isEmpty(), qPrintable(focusUnseen(fmkelomain).join(QStringLiteral(", "))));
+    client->mainChild<QTabWidget>("PageControl1")->setCurrentIndex(1);
+    QTRY_VERIFY(fmkelomain->Pipeline()->bhttpdone);
+    QVERIFY2(focusUnseen(fmkelomain).isEmpty(), qPrintable(focusUnseen(fmkelomain).join(QStringLiteral(", "))));
 }
 
 void TestMainWindow::keyboardOnly() {
