@@ -2,6 +2,7 @@
 // update.zip all or nothing, and starts the client again in every case.
 #include "install.h"
 #include "releaseledger.h"
+#include "updaterun.h"
 #include "zipfixture.h"
 
 #include <QDir>
@@ -11,6 +12,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
+#include <csignal>
 #include <sys/resource.h>
 
 namespace {
@@ -26,6 +29,9 @@ QByteArray fakeClient(const QByteArray& version) {
 
 // A new client that ends before it shows a window.
 const QByteArray kBrokenClient = "#!/bin/sh\nexit 1\n";
+// A new client that runs on but never shows a window (stuck at start, waiting on something forever); the old
+// one it replaced notes its start as usual.
+const QByteArray kHungClient = "#!/bin/sh\ncd \"$(dirname \"$0\")\"\necho $$ > hung.pid\nexec sleep 600\n";
 
 // The package of the fault tests: a replaced client and plug-in, a new file beside the plug-in, a new folder.
 const QList<ZipEntry> kFullPackage = {{"kelo-client", fakeClient("new"), 0755},
@@ -38,7 +44,7 @@ const QList<ZipEntry> kFullPackage = {{"kelo-client", fakeClient("new"), 0755},
 QMap<QString, QByteArray> versionFiles(const QString& folder) {
     QMap<QString, QByteArray> files = FolderSnapshot(folder);
     for (const char* own : {"update", "update.log", "update.zip", "started.txt", "uplog.txt", "update.releases",
-                            "update.release", "client.cfg"})
+                            "update.release", "client.cfg", "hung.pid"})
         files.remove(own);
     return files;
 }
@@ -55,6 +61,7 @@ private Q_SLOTS:
     void badArchiveLeavesTheOldClientAndRestartsIt();
     void withoutUplogTheDefaultClientStarts();
     void aNewClientThatDoesNotStartIsUndone();
+    void aNewClientThatHangsIsEndedAndUndone();
     void withoutLibarchiveTheOldClientStarts();
     void stoppedAtAnyStepLeavesOneWholeVersion_data();
     void stoppedAtAnyStepLeavesOneWholeVersion();
@@ -193,6 +200,23 @@ void TestUpdater::aNewClientThatDoesNotStartIsUndone() {
     QVERIFY(ReadFile(folder + "/update.log").contains("the new client ended before it showed its window"));
     // The client does not try this release again.
     QCOMPARE(ReleaseLedger::Outcome(folder, "1.184 abc"), ReleaseLedger::kFailed);
+}
+
+void TestUpdater::aNewClientThatHangsIsEndedAndUndone() {
+    QVERIFY(WriteZip(folder + "/update.zip",
+                     QList<ZipEntry>{{"kelo-client", kHungClient, 0755}, {"lib/plugin.so", "new"}}));
+    QVERIFY(WriteFile(folder + "/update.release", "1.184 abc\n"));
+    // In this process, with a proof time of seconds instead of the program's minute.
+    QVERIFY(!RunUpdate(folder, 2000, 3000));
+    QTRY_COMPARE_WITH_TIMEOUT(ReadFile(folder + "/started.txt"), QByteArray("old\n"), 30000);
+    QCOMPARE(versionFiles(folder), expectedFiles("old"));
+    QVERIFY(ReadFile(folder + "/update.log").contains("the new client showed no window within 3000 ms: it is ended"));
+    QCOMPARE(ReleaseLedger::Outcome(folder, "1.184 abc"), ReleaseLedger::kFailed);
+    // The silent client does not live on beside the old one.
+    bool ok = false;
+    const pid_t hung = ReadFile(folder + "/hung.pid").trimmed().toInt(&ok);
+    QVERIFY(ok && hung > 0);
+    QTRY_VERIFY_WITH_TIMEOUT(::kill(hung, 0) != 0 && errno == ESRCH, 30000);
 }
 
 void TestUpdater::withoutLibarchiveTheOldClientStarts() {
