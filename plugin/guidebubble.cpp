@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QShortcut>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -43,6 +44,10 @@ GuideBubble::GuideBubble(QWidget* target, const QString& text)
         m_watched.append(w);
     }
     connect(target, &QObject::destroyed, this, &QWidget::close);
+    // Controls beside it come and go (a code arrives under the number it points at) without moving anything it
+    // watches: it looks again now and then while it shows.
+    recheck.setInterval(300);
+    connect(&recheck, &QTimer::timeout, this, &GuideBubble::follow);
 }
 
 GuideBubble* GuideBubble::Current() {
@@ -86,20 +91,43 @@ void GuideBubble::mouseReleaseEvent(QMouseEvent* event) {
         Close();
 }
 
+int GuideBubble::covered(const QRect& place) const {
+    QWidget* window = parentWidget();
+    QWidget* neighbourhood = m_target->parentWidget();
+    int cost = 0;
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        if (w == this || w == m_target || !(w->focusPolicy() & Qt::TabFocus) || !w->isVisible() ||
+            w->isAncestorOf(m_target) || isAncestorOf(w))
+            continue;
+        const QRect overlap = place & QRect(w->mapTo(window, QPoint(0, 0)), w->size());
+        if (overlap.isEmpty())
+            continue;
+        // What sits beside the control is what the user works with next (the code under the number).
+        const int weight = neighbourhood && neighbourhood->isAncestorOf(w) ? 10 : 1;
+        cost += weight * overlap.width() * overlap.height();
+    }
+    return cost;
+}
+
 void GuideBubble::follow() {
     QWidget* window = parentWidget();
     if (!m_target || !m_target->isVisible() || !window->isActiveWindow() || m_target->visibleRegion().isEmpty()) {
         hide();
+        recheck.stop();
         return;
     }
-    // Below the control, the arrow at a third of its width (at most 40 pixels in); above it when the window
-    // has no room below; always inside the window.
+    // Below the control, the arrow at a third of its width (at most 40 pixels in), or above it: where it covers
+    // less of the controls a user works with, below when both are clear; always inside the window.
     const int arrowX = std::min(m_target->width() / 3, 40);
     const QPoint bottom = m_target->mapTo(window, QPoint(arrowX, m_target->height()));
     const QPoint top = m_target->mapTo(window, QPoint(arrowX, 0));
-    const bool above = bottom.y() + height() > window->height() && top.y() - height() >= 0;
     const int x = std::clamp(bottom.x() - kPadding - kArrow, 0, std::max(0, window->width() - width()));
-    move(x, above ? top.y() - height() : bottom.y());
+    const QRect below(QPoint(x, bottom.y()), size());
+    const QRect over(QPoint(x, top.y() - height()), size());
+    const bool roomBelow = below.bottom() < window->height();
+    const bool roomAbove = over.top() >= 0;
+    const bool above = roomAbove && (!roomBelow || covered(over) < covered(below));
+    move(above ? over.topLeft() : below.topLeft());
     if (above != m_above || bottom.x() - x != m_tipX) {
         m_above = above;
         m_tipX = bottom.x() - x;
@@ -108,6 +136,8 @@ void GuideBubble::follow() {
     if (!isVisible())
         show();
     raise();
+    if (!recheck.isActive())
+        recheck.start();
 }
 
 void GuideBubble::paintEvent(QPaintEvent*) {

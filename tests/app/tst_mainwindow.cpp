@@ -506,6 +506,9 @@ void TestMainWindow::everyControlHasAName() {
     client->start();
     QVERIFY(client->waitForHost());
     QVERIFY2(nameless(fmlogin).isEmpty(), qPrintable(nameless(fmlogin).join(QStringLiteral("; "))));
+    // Read as windows, not as a pane with no name ("filler"), so that a screen reader announces them.
+    QCOMPARE(QAccessible::queryAccessibleInterface(fmlogin)->role(), QAccessible::Window);
+    QCOMPARE(QAccessible::queryAccessibleInterface(fmwait)->role(), QAccessible::Window);
     QVERIFY(client->signIn());
     QTRY_VERIFY(fmkelomain->objfmcode->FavouritesLoaded() && fmkelomain->Pipeline()->bhttpdone);
     client->mainChild<QComboBox>("cbopro")->setCurrentIndex(1);

@@ -8,6 +8,7 @@
 #include <QLibrary>
 #include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -52,6 +53,7 @@ private Q_SLOTS:
     void shortNoticeOnOneLine();
     void noticeKeepsClearOfADialog();
     void bubblePointsAtControlAndFollowsIt();
+    void bubbleKeepsClearOfTheControlsBesideIt();
     void webPanelShowsHidesAndFails();
     void goneWindowsAreHarmless();
     void missingLibraryFallsBackToMessageBox();
@@ -253,6 +255,31 @@ void TestMsgDlg::bubblePointsAtControlAndFollowsIt() {
     QVERIFY(visibleWidget("msgdlgGuide"));
     delete area;
     QTRY_VERIFY(!visibleWidget("msgdlgGuide"));
+}
+
+void TestMsgDlg::bubbleKeepsClearOfTheControlsBesideIt() {
+    // A task frame: the number, and under it the strip where a code will arrive as a button.
+    auto* frame = new QWidget(m_main.get());
+    frame->setGeometry(300, 200, 300, 120);
+    auto* number = new QLineEdit(frame);
+    number->move(20, 50);
+    frame->show();
+    Plugin->FGuideInfo(number, "点击此处即可复制“号码”");
+    QPointer<QWidget> bubble = visibleWidget("msgdlgGuide");
+    QVERIFY(bubble);
+    const int numberTop = number->mapTo(m_main.get(), QPoint(0, 0)).y();
+    QCOMPARE(bubble->geometry().top(), numberTop + number->height()); // nothing to cover: below
+
+    auto* code = new QPushButton(QStringLiteral("482913"), frame);
+    code->move(20, 50 + number->height() + 4);
+    code->show();
+    const QRect codeArea(code->mapTo(m_main.get(), QPoint(0, 0)), code->size());
+    QTRY_COMPARE(bubble->geometry().bottom() + 1, numberTop); // moved above, off the code
+    QVERIFY(!bubble->geometry().intersects(codeArea));
+    QVERIFY(m_main->rect().contains(bubble->geometry()));
+
+    Plugin->FCloseGuide();
+    delete frame;
 }
 
 void TestMsgDlg::webPanelShowsHidesAndFails() {
