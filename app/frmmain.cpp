@@ -43,8 +43,10 @@
 #include <QPainter>
 #include <QProgressBar>
 #include <QSaveFile>
+#include <QScreen>
 #include <QSpinBox>
 #include <QSslConfiguration>
+#include <QStyle>
 #include <QSystemTrayIcon>
 #include <QTabBar>
 #include <QTimer>
@@ -63,6 +65,9 @@ constexpr int kBuildAfterMs = 500;
 // A status-bar notice keeps at least this much of the bar, however many there are: together they must still fit
 // beside the account line in the least window.
 constexpr int kNoticeLeastWidth = 120;
+// What a window manager's frame and title bar usually take beside and above a window's inside.
+constexpr int kFrameAllowance = 8;
+constexpr int kTitleAllowance = 40;
 
 // A blue disc with a white "K", drawn with lines: no font has to be loaded for it at start-up.
 QIcon appIcon() {
@@ -808,14 +813,21 @@ void Tfmkelomain::TrustCaFileInQt() {
 
 void Tfmkelomain::RestorePlace() {
     const TWindowPlace place = settings->Place();
-    if (place.normal.width() <= 0 || place.normal.height() <= 0)
-        return;
-    const QSize size = place.normal.size().expandedTo(minimumSize());
+    const bool saved = place.normal.width() > 0 && place.normal.height() > 0;
     // Where it was only while that spot is on a screen still there: a second monitor may be gone.
-    if (QGuiApplication::screenAt(place.normal.center()))
+    const QScreen* screen = saved ? QGuiApplication::screenAt(place.normal.center()) : nullptr;
+    const QRect room = (screen ? screen : QGuiApplication::primaryScreen())->availableGeometry();
+    // Within the screen's free area, less the window frame and title bar that the geometry does not count: a
+    // small screen at 150 % has less room than the designed size, and the status bar with the balance must
+    // stay in sight. Never below the least size, at which the task list scrolls.
+    const QSize most = (room.size() - QSize(2 * kFrameAllowance, kTitleAllowance)).expandedTo(minimumSize());
+    const QSize size = (saved ? place.normal.size() : this->size()).boundedTo(most).expandedTo(minimumSize());
+    if (screen)
         setGeometry(QRect(place.normal.topLeft(), size)); // the inside of the frame, as it was saved
-    else
-        resize(size);
+    else // centred; a window wider than the screen keeps its left edge on it
+        setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size, room)
+                        .translated(std::max(0, (size.width() - room.width() + 1) / 2),
+                                    std::max(0, (size.height() - room.height() + 1) / 2)));
     if (place.maximized)
         setWindowState(windowState() | Qt::WindowMaximized);
 }

@@ -56,6 +56,7 @@ private Q_SLOTS:
     void browserThatOpensNothingIsSeen_data();
     void placeKeptBetweenRuns();
     void placeOffAnyScreenIsNotRestored();
+    void windowLargerThanTheScreenShrinks();
     void leastSizeFitsASmallLaptop();
     void everyControlHasAName();
     void everyTabStopShowsItsFocus();
@@ -409,14 +410,15 @@ void TestMainWindow::messageBoxLooksLikeTheProgram() {
 }
 
 void TestMainWindow::placeKeptBetweenRuns() {
-    // Size, place and the maximised state come back at the next start, from client.cfg.
+    // Size, place and the maximised state come back at the next start, from client.cfg. (The test screen is
+    // 800 pixels wide: the window is at its least width, which a saved width is never cut below.)
     client->start();
     QVERIFY(client->signIn());
-    const QRect place(60, 50, 900, 470);
+    const QRect place(60, 50, 864, 470);
     fmkelomain->setGeometry(place);
     fmkelomain->findChild<QAction*>(QStringLiteral("N12"))->trigger(); // signed out: the window goes
     QVERIFY(
-        client->configText().contains(QLatin1String("winx=60\nwiny=50\nwinwidth=900\nwinheight=470\nwinmaximized=0")));
+        client->configText().contains(QLatin1String("winx=60\nwiny=50\nwinwidth=864\nwinheight=470\nwinmaximized=0")));
     FreeClientWindows();
     CreateClientWindows();
     QVERIFY(QTest::qWaitFor([] { return fmkelomain->IsBuilt(); }, 30000));
@@ -436,11 +438,22 @@ void TestMainWindow::placeKeptBetweenRuns() {
 void TestMainWindow::placeOffAnyScreenIsNotRestored() {
     // A place on a monitor that is no longer there: the size comes back, the window stays on a screen.
     client->writeConfig({QStringLiteral("first=1"), QStringLiteral("winx=5000"), QStringLiteral("winy=4000"),
-                         QStringLiteral("winwidth=900"), QStringLiteral("winheight=470")});
+                         QStringLiteral("winwidth=864"), QStringLiteral("winheight=470")});
     client->start();
     QVERIFY(client->signIn());
-    QCOMPARE(fmkelomain->size(), QSize(900, 470));
+    QCOMPARE(fmkelomain->size(), QSize(864, 470));
     QVERIFY(QGuiApplication::screenAt(fmkelomain->geometry().center()));
+}
+
+void TestMainWindow::windowLargerThanTheScreenShrinks() {
+    // Saved on a larger screen (or at a smaller scale): it opens within this one, the status bar in sight.
+    client->writeConfig({QStringLiteral("first=1"), QStringLiteral("winx=0"), QStringLiteral("winy=0"),
+                         QStringLiteral("winwidth=3000"), QStringLiteral("winheight=2000")});
+    client->start();
+    QVERIFY(client->signIn());
+    const QRect room = fmkelomain->screen()->availableGeometry();
+    QVERIFY2(fmkelomain->height() + 40 <= room.height(), qPrintable(QString::number(fmkelomain->height())));
+    QCOMPARE(fmkelomain->width(), std::max(room.width() - 16, fmkelomain->minimumWidth()));
 }
 
 void TestMainWindow::leastSizeFitsASmallLaptop() {
