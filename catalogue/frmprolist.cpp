@@ -126,8 +126,9 @@ void Tframepro::LoadPage(int page) {
 }
 
 void Tframepro::ShowPager(bool b) {
-    for (QLabel* label : {ui->lblsumpage, ui->lblfirst, ui->lblpre, ui->lblnext, ui->lbllast})
-        label->setVisible(b);
+    ui->lblsumpage->setVisible(b);
+    for (QLabel* link : PagerLinks())
+        link->setVisible(b);
 }
 
 void Tframepro::getfavlist(const QString& sRtn) {
