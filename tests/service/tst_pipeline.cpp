@@ -330,12 +330,11 @@ void TestPipeline::silentHost() {
     pipeline->ExecCMD(QStringLiteral("getinfo"), {});
     QTRY_COMPARE_WITH_TIMEOUT(server->requestsOf(QStringLiteral("getinfo")).size(), 1, 20000);
     platform->advance(Timing().requestLimitMs - 1);
-    QTest::qWait(20 * Timing().watchdogMs);
     QVERIFY(!pipeline->bhttpdone);
     QVERIFY(wait->isVisible());
 
     platform->advance(1);
-    QTRY_COMPARE_WITH_TIMEOUT(answers, QStringList{QString()}, 20000);
+    QCOMPARE(answers, QStringList{QString()});
     QVERIFY(pipeline->bhttpdone);
     QVERIFY(!wait->isVisible());
     QCOMPARE(pipeline->Outstanding(), 0);
