@@ -41,8 +41,9 @@ public:
     explicit PollingService(int port = 0) {
         server.set_tcp_nodelay(true);
         server.set_keep_alive_timeout(1); // an idle connection holds up the server's end no longer than that
+        // A thread for each frame's kept connection: the test's clock fires their polls together.
         server.new_task_queue = [] {
-            return new httplib::ThreadPool(32);
+            return new httplib::ThreadPool(256);
         };
         server.Get("/http.aspx", [this](const httplib::Request& req, httplib::Response& res) { Answer(req, res); });
         bound = port == 0 ? server.bind_to_any_port("127.0.0.1") : (server.bind_to_port("127.0.0.1", port) ? port : -1);
