@@ -1,6 +1,7 @@
 #include "platform.h"
 
 #include "linux/linuxplatform.h"
+#include "pollclock.h"
 
 namespace {
 Platform* installed = nullptr;
@@ -14,5 +15,7 @@ Platform& Platform::current() {
 }
 
 void Platform::install(Platform* platform) {
+    const qint64 before = current().tickMs();
     installed = platform;
+    TPollClock::ClockReplaced(before, current().tickMs());
 }

@@ -10,8 +10,8 @@
 struct THttpResult;
 
 // One service request, a one-shot worker: a GET of the complete address, connect time-out
-// Timing().requestConnectMs (as at its creation), no read time-out of its own (its owner gives up on a silent server
-// after a time limit on the program's clock). The body is decoded by the charset the answer declares; any failure
+// Timing().requestConnectMs (as at its creation), no read time-out of its own (StartAction gives up on a silent server
+// after the request limit on the program's clock). The body is decoded by the charset the answer declares; any failure
 // (refused, time-out, broken read) or an answer that is not the service's (IsServiceAnswer) leaves sRtn empty. It
 // behaves as a thread of its own that starts with start(), but runs in the request engine, since a thread for every
 // request costs more than the request itself. finished is emitted on the engine's thread when the body is done, so its

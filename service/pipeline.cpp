@@ -3,28 +3,20 @@
 #include "gethttp.h"
 #include "global.h"
 #include "osutils.h"
-#include "platform.h"
 #include "servicerequest.h"
 #include "session.h"
-#include "timing.h"
 
 #include <QMutexLocker>
 
-THttpPipeline::THttpPipeline(TPipelineView* view, QObject* parent) : QObject(parent), view(view) {
-    tmrwatch.setObjectName(QStringLiteral("tmrwatch"));
-    tmrwatch.setInterval(Timing().watchdogMs);
-    connect(&tmrwatch, &QTimer::timeout, this, &THttpPipeline::tmrwatchTimer);
-}
+THttpPipeline::THttpPipeline(TPipelineView* view, QObject* parent) : QObject(parent), view(view) {}
 
 THttpPipeline::~THttpPipeline() {
-    QList<TGetHttp*> running = workers.keys();
-    for (const QPointer<TGetHttp>& worker : std::as_const(abandoned)) {
+    for (const QPointer<TGetHttp>& worker : std::as_const(started)) {
         if (worker)
-            running.append(worker);
+            worker->requestInterruption();
     }
-    for (TGetHttp* worker : std::as_const(running))
-        worker->requestInterruption();
-    qDeleteAll(running); // each waits for its thread
+    for (const QPointer<TGetHttp>& worker : std::as_const(started))
+        delete worker.data(); // waits for its thread
 }
 
 void THttpPipeline::Route(const QString& cmd, Handler handler, const QString& waitText) {
@@ -44,17 +36,15 @@ void THttpPipeline::ExecCMD(const QString& cmd, const TParams& params, int islee
     bhttpdone = false;
     TGetHttp* worker = StartAction(
         cmd, params, this,
-        [this](TGetHttp* done) {
-            if (!workers.remove(done))
-                return; // abandoned by a cancel or the time limit
-            if (workers.isEmpty())
-                tmrwatch.stop();
-            HttpDone(done->APICMD, done->sRtn);
+        [this](TGetHttp* done, const QString& sRtn) {
+            if (workers.remove(done)) // not abandoned by a cancel
+                HttpDone(done->APICMD, sRtn);
         },
         isleep);
-    workers.insert(worker, Platform::current().tickMs() + isleep);
+    workers.insert(worker);
+    started.removeIf([](const QPointer<TGetHttp>& p) { return p.isNull(); });
+    started.append(worker);
     objhttp = worker;
-    tmrwatch.start();
 }
 
 bool THttpPipeline::CancelHttp() {
@@ -71,36 +61,15 @@ bool THttpPipeline::CancelHttp() {
 void THttpPipeline::EndSession() {
     if (workers.isEmpty())
         return;
-    const QList<TGetHttp*> outstanding = workers.keys();
+    const QList<TGetHttp*> outstanding = workers.values();
     for (TGetHttp* worker : outstanding)
         Abandon(worker);
-    tmrwatch.stop();
     HttpDone(QString(), QString());
 }
 
 void THttpPipeline::Abandon(TGetHttp* worker) {
     workers.remove(worker);
-    abandoned.removeIf([](const QPointer<TGetHttp>& p) { return p.isNull(); });
-    abandoned.append(worker); // it frees itself once its thread has given up
-    worker->requestInterruption();
-}
-
-void THttpPipeline::tmrwatchTimer() {
-    // A host that takes the request and never answers must not keep the window busy for ever: past the limit
-    // the request ends as a failed one.
-    const qint64 now = Platform::current().tickMs();
-    QList<TGetHttp*> expired;
-    for (auto it = workers.cbegin(); it != workers.cend(); ++it) {
-        if (now - it.value() >= Timing().requestLimitMs)
-            expired.append(it.key());
-    }
-    if (workers.size() == expired.size())
-        tmrwatch.stop();
-    for (TGetHttp* worker : std::as_const(expired)) {
-        const QString cmd = worker->APICMD;
-        Abandon(worker);
-        HttpDone(cmd, QString());
-    }
+    worker->requestInterruption(); // it frees itself once its thread has given up
 }
 
 void THttpPipeline::HttpDone(const QString& cmd, const QString& sRtn) {

@@ -7,7 +7,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QRecursiveMutex>
-#include <QTimer>
+#include <QSet>
 
 #include <functional>
 
@@ -37,8 +37,8 @@ public:
     // text). Answers of actions without one are dropped. Each page routes the actions it sends.
     void Route(const QString& cmd, Handler handler, const QString& waitText = QString());
 
-    // Sends one action with BaseUrl and the account of UserInfo (StartAction). A request that has not answered
-    // within Timing().requestLimitMs ends as a failed one (the empty answer). Does nothing while BaseUrl is empty.
+    // Sends one action with BaseUrl and the account of UserInfo (StartAction, whose time limit ends a request that
+    // is not answered as a failed one: the empty answer). Does nothing while BaseUrl is empty.
     void ExecCMD(const QString& cmd, const TParams& params, int isleep = 0);
     // Abandons the newest request; true when it was still outstanding. Its answer never reaches a handler.
     bool CancelHttp();
@@ -59,7 +59,6 @@ private:
     void HttpDone(const QString& cmd, const QString& sRtn);
     // The worker's answer is no longer wanted; it frees itself once its thread has given up.
     void Abandon(TGetHttp* worker);
-    void tmrwatchTimer();
 
     TPipelineView* view;
     struct TRoute {
@@ -68,8 +67,7 @@ private:
     };
     QHash<QString, TRoute> routes;
     QPointer<TGetHttp> objhttp;
-    QHash<TGetHttp*, qint64> workers;    // answers still wanted, with their start on the program's clock
-    QList<QPointer<TGetHttp>> abandoned; // cancelled, maybe still running
-    QRecursiveMutex CSHttp;              // a handler's modal box lets a second answer be dispatched inside the first
-    QTimer tmrwatch{this};               // looks after the time limit of the requests still out
+    QSet<TGetHttp*> workers;           // answers still wanted
+    QList<QPointer<TGetHttp>> started; // maybe still running: ended when the pipeline goes
+    QRecursiveMutex CSHttp;            // a handler's modal box lets a second answer be dispatched inside the first
 };

@@ -8,7 +8,13 @@ class QObject;
 class TGetHttp;
 
 // The one way a request reaches the service: the action's address is formed from the session (BaseUrl and the
-// account of UserInfo) and its worker started. done gets the finished worker on the main thread, unless context
-// is gone or the worker was told to give up (requestInterruption) by then. The worker frees itself once finished.
+// account of UserInfo) and its worker started. done gets the worker and its answer on the main thread: the body, or
+// the empty text when the request failed or has not answered within Timing().requestLimitMs on the program's clock
+// (TPollClock; its worker is then told to give up and its answer, should it still come, reaches nothing). done is not
+// called once context is gone or the worker has been told to give up (requestInterruption) by its owner. The worker
+// frees itself once finished.
 TGetHttp* StartAction(const QString& cmd, const TParams& params, QObject* context,
-                      std::function<void(TGetHttp* worker)> done, int isleep = 0);
+                      std::function<void(TGetHttp* worker, const QString& sRtn)> done, int isleep = 0);
+
+// The requests started whose end has not been handled yet (tests wait for none before they move the clock).
+int OutstandingRequests();

@@ -76,7 +76,7 @@ Tfrmcode::Tfrmcode(THttpPipeline* pipeline, QWidget* parent)
     tmrfigures.setObjectName(QStringLiteral("tmrfigures"));
     tmrfigures.setSingleShot(true);
     tmrfigures.setInterval(Timing().figuresIntervalMs);
-    connect(&tmrfigures, &QTimer::timeout, this, &Tfrmcode::tmrfiguresTimer);
+    connect(&tmrfigures, &TPollTimer::timeout, this, &Tfrmcode::tmrfiguresTimer);
 
     pipeline->Route(QStringLiteral("getfavpro"), [this](const QString& a) {
         bfavloaded = true;

@@ -2,10 +2,10 @@
 
 #include "favpro.h"
 #include "historyrecords.h"
+#include "polltimer.h"
 
 #include <QList>
 #include <QPair>
-#include <QTimer>
 #include <QWidget>
 
 #include <memory>
@@ -111,7 +111,7 @@ private:
     std::unique_ptr<Ui::Tfrmcode> ui;
     THttpPipeline* pipeline;
     bool bfavloaded = false;
-    QTimer tmrfigures{this};               // runs for a figures interval after each refresh of the account figures
+    TPollTimer tmrfigures{this};           // runs for a figures interval after each refresh of the account figures
     bool bfiguresdue = false;              // a charge came while it ran
     QList<QPair<QString, TFavPro*>> SLCbo; // owned records, in the order of the answer
     TFavPro CurPro;                        // the project of the latest number request

@@ -33,7 +33,7 @@ const QString kRule = QStringLiteral("--------------------------");
 const QString kLettersHint = QStringLiteral("此短信的验证码含有字母（“参数设置”中验证码类型可选“数字或字母”）");
 
 int pollIntervalMs() {
-    return (SysInfo ? SysInfo->GetCodeTime() : 3) * Timing().secondMs;
+    return (SysInfo ? SysInfo->GetCodeTime() : 3) * 1000;
 }
 
 void copyText(const QString& text) {
@@ -71,13 +71,10 @@ Tframemob::Tframemob(QWidget* parent) : QWidget(parent), ui(new Ui::Tframemob) {
     ui->lbltip->setText(autoget ? QStringLiteral("正在获取验证码，请稍后...")
                                 : QStringLiteral("没有打开自动提取验证码，可在“参数设置”中进行设置"));
     trmget.setObjectName(QStringLiteral("trmget"));
-    tmrwatch.setObjectName(QStringLiteral("tmrwatch"));
     connect(&trmget, &TPollTimer::timeout, this, &Tframemob::trmgetTimer);
-    tmrwatch.setInterval(Timing().watchdogMs);
-    connect(&tmrwatch, &QTimer::timeout, this, &Tframemob::tmrwatchTimer);
     tmrsend.setObjectName(QStringLiteral("tmrsend"));
     tmrsend.setInterval(pollIntervalMs());
-    connect(&tmrsend, &QTimer::timeout, this, &Tframemob::tmrsendTimer);
+    connect(&tmrsend, &TPollTimer::timeout, this, &Tframemob::tmrsendTimer);
     connect(ui->btnsend, &QPushButton::clicked, this, &Tframemob::btnsendClick);
     // Frames made together do not poll in step: the first poll comes somewhere in the second half of the
     // interval, and the interval holds from then on.
@@ -192,45 +189,21 @@ void Tframemob::GetVcode() {
 bool Tframemob::TaskCmd(const QString& cmd, const TParams& params, TAnswerHandler handler) {
     if (objhttp)
         return false;
-    TGetHttp* worker = StartAction(cmd, params, this, [this, handler](TGetHttp* done) {
-        if (objhttp == done) // not given up on by the time limit in the meantime
-            TaskCmdDone(handler, done->sRtn);
-    });
-    objhttp = worker;
-    objhandler = handler;
-    iRequestTick = Platform::current().tickMs();
-    tmrwatch.start();
+    // A stalled connection must not hold the only request slot for ever: past the limit the request ends as a
+    // failed one, and the slot is free again.
+    objhttp =
+        StartAction(cmd, params, this, [this, handler](TGetHttp*, const QString& sRtn) { TaskCmdDone(handler, sRtn); });
     return true;
 }
 
 void Tframemob::TaskCmdDone(TAnswerHandler handler, const QString& sRtn) {
     QMutexLocker lock(&CSMob);
     objhttp = nullptr;
-    objhandler = nullptr;
-    tmrwatch.stop();
     if (bclosing)
         return; // the task has ended (released, signed out): its last answer acts on nothing
     (this->*handler)(sRtn);
     if (bsendwaiting && !objhttp)
         SendSms();
-}
-
-void Tframemob::tmrwatchTimer() {
-    if (objhttp && Platform::current().tickMs() - iRequestTick < Timing().requestLimitMs)
-        return;
-    AbandonRequest();
-}
-
-void Tframemob::AbandonRequest() {
-    // A stalled connection must not hold the only request slot for ever: give up on it and go on as after a
-    // failed request.
-    TGetHttp* worker = objhttp;
-    if (!worker) {
-        tmrwatch.stop();
-        return;
-    }
-    worker->requestInterruption();
-    TaskCmdDone(objhandler, QString());
 }
 
 void Tframemob::trmgetTimer() {
@@ -453,7 +426,7 @@ void Tframemob::SendSmsResult(const QString& sRtn) {
 }
 
 void Tframemob::SmsStatusResult(const QString& sRtn) {
-    tmrsend.setInterval(pollIntervalMs()); // restarts a running countdown
+    tmrsend.setInterval(pollIntervalMs()); // restarts a running timer
     if (sRtn == QLatin1String("succ")) {
         ui->btnsend->setText(QStringLiteral("发送成功"));
         ui->btnsend->setEnabled(false);

@@ -6,7 +6,6 @@
 
 #include <QPointer>
 #include <QRecursiveMutex>
-#include <QTimer>
 #include <QWidget>
 
 #include <memory>
@@ -54,7 +53,7 @@ public:
     // The member that takes the answer of one of the frame's requests.
     using TAnswerHandler = void (Tframemob::*)(const QString& sRtn);
     // Starts the frame's own request, whose answer goes to handler; false, sending nothing, while another one
-    // is outstanding. A request that has not answered within Timing().requestLimitMs counts as failed.
+    // is outstanding. A request that has not answered within the request limit (StartAction) counts as failed.
     bool TaskCmd(const QString& cmd, const TParams& params, TAnswerHandler handler);
     // A poll answer.
     void ShowVcode(const QString& sRtn);
@@ -97,9 +96,7 @@ protected:
 
 private:
     void TaskCmdDone(TAnswerHandler handler, const QString& sRtn);
-    void AbandonRequest();
     void trmgetTimer();
-    void tmrwatchTimer();
     void tmrsendTimer();
     void SendSms();
     void edtmobClick();
@@ -114,11 +111,8 @@ private:
     std::unique_ptr<Ui::Tframemob> ui;
     QRecursiveMutex CSMob;
     QPointer<TGetHttp> objhttp;
-    TAnswerHandler objhandler = nullptr; // of the outstanding request
-    qint64 iRequestTick = 0;
     TPollTimer trmget{this};
-    QTimer tmrwatch{this}; // looks after the outstanding request's time limit on the program's clock
-    QTimer tmrsend{this};
+    TPollTimer tmrsend{this};
     QMetaObject::Connection countdown;
     QList<QLabel*> codeLabels;
     QWidget* guideAt = nullptr; // the control the guide chain points at now

@@ -1,32 +1,34 @@
 #pragma once
 
+#include "pollclock.h"
+
 #include <QObject>
 
-// A frame's poll timer, with the part of QTimer's interface the frames use. Hundreds of frames poll at once: a
-// QTimer each would either wake the program once for every poll (precise timers) or be lined up by Qt on the same
-// half seconds and fire in bunches that hold up the window (coarse timers). All poll timers share one timer
-// instead, which wakes at most once per kSliceMs and fires whatever is due: the polls stay spread over their
-// interval, and a timer fires at most kSliceMs late.
-class TPollTimer final : public QObject {
+// A timer of the task frames on the program's one clock (TPollClock), with the part of QTimer's interface they use.
+class TPollTimer final : public QObject, private TPollClock::TDue {
     Q_OBJECT
 public:
-    static constexpr int kSliceMs = 50;
-
     explicit TPollTimer(QObject* parent = nullptr);
     ~TPollTimer() override;
 
-    void setInterval(int ms) { intervalMs = ms; }
+    // As QTimer's: a running timer starts its new interval from now.
+    void setInterval(int ms);
     int interval() const { return intervalMs; }
-    // (Re)starts: timeout() comes interval() from now, then every interval() until stop().
+    void setSingleShot(bool once) { singleShot = once; }
+    bool isSingleShot() const { return singleShot; }
+    // (Re)starts: timeout() comes interval() from now, then every interval() until stop() unless single-shot.
     void start();
     void stop();
-    bool isActive() const { return dueMs >= 0; }
+    bool isActive() const { return Scheduled(); }
+    // Milliseconds until timeout(); -1 while stopped.
+    int remainingTime() const;
 
 Q_SIGNALS:
     void timeout();
 
 private:
-    friend class TPollClock;
+    void Due(qint64 nowMs) override;
+
     int intervalMs = 0;
-    qint64 dueMs = -1; // on the shared clock; -1 while stopped
+    bool singleShot = false;
 };

@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <QPointer>
-#include <QTimer>
 
 TSecondTick& TSecondTick::Instance() {
     static QPointer<TSecondTick> tick;
@@ -12,9 +11,8 @@ TSecondTick& TSecondTick::Instance() {
 }
 
 TSecondTick::TSecondTick(QObject* parent) : QObject(parent) {
-    auto* timer = new QTimer(this);
-    timer->setObjectName(QStringLiteral("tmrsecond"));
-    timer->setInterval(1000);
-    connect(timer, &QTimer::timeout, this, &TSecondTick::Tick);
-    timer->start();
+    tmrsecond.setObjectName(QStringLiteral("tmrsecond"));
+    tmrsecond.setInterval(1000);
+    connect(&tmrsecond, &TPollTimer::timeout, this, &TSecondTick::Tick);
+    tmrsecond.start();
 }

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "polltimer.h"
+
 #include <QObject>
 
-// The one-second tick every countdown shares: hundreds of frames, one timer.
+// The one-second tick every countdown shares, on the program's clock: hundreds of frames, one timer, and their
+// labels change together.
 class TSecondTick final : public QObject {
     Q_OBJECT
 public:
@@ -13,4 +16,6 @@ Q_SIGNALS:
 
 private:
     explicit TSecondTick(QObject* parent);
+
+    TPollTimer tmrsecond{this};
 };

@@ -1,6 +1,7 @@
 // The client with its history file: open tasks offered after sign-in, the notice of a new code, the history
 // window, and a history file that cannot be used.
 #include "clientfixture.h"
+#include "clockstep.h"
 #include "framecode.h"
 #include "framemob.h"
 #include "frmhistory.h"
@@ -150,9 +151,9 @@ void TestClientHistory::restore() {
     QCOMPARE(numbers, restored);
     QCOMPARE(times, left);
     // Restored frames poll again under this sign-in.
-    if (!restored.isEmpty())
-        QTRY_VERIFY_WITH_TIMEOUT(
-            client->server.requestsOf(QStringLiteral("getVcodeAndHoldMobilenum")).size() >= restored.size(), 20000);
+    QVERIFY(StepClock(client->platform, 1000));
+    QVERIFY(WaitForRequests());
+    QCOMPARE(client->server.requestsOf(QStringLiteral("getVcodeAndHoldMobilenum")).size(), restored.size());
 }
 
 void TestClientHistory::declinedRestoreIsNotOfferedAgain() {
@@ -205,7 +206,8 @@ void TestClientHistory::codeNotice() {
         QVERIFY(QTest::qWaitForWindowActive(&other));
     }
     client->server.script(QStringLiteral("getVcodeAndHoldMobilenum"), "OK|【淘宝】您的验证码是 482913");
-    QTRY_VERIFY_WITH_TIMEOUT(frames().first()->findChild<QLabel*>(QStringLiteral("code1")), 20000);
+    QVERIFY(StepClockUntil(
+        client->platform, [this] { return frames().first()->findChild<QLabel*>(QStringLiteral("code1")) != nullptr; }));
     QCOMPARE(client->platform.notices.size(), noticed ? 1 : 0);
     if (noticed) {
         QCOMPARE(client->platform.notices.first().title, QStringLiteral("收到验证码 482913"));
@@ -232,7 +234,8 @@ void TestClientHistory::noticeClickBringsUpTheFrame() {
     QVERIFY(!inView(oldest));
     fmkelomain->hide();
     client->server.script(QStringLiteral("getVcodeAndHoldMobilenum"), "OK|验证码 4321");
-    QTRY_VERIFY_WITH_TIMEOUT(oldest->findChild<QLabel*>(QStringLiteral("code1")), 20000);
+    QVERIFY(StepClockUntil(client->platform,
+                           [oldest] { return oldest->findChild<QLabel*>(QStringLiteral("code1")) != nullptr; }));
     if (tray) {
         QVERIFY(client->platform.notices.isEmpty());
         Q_EMIT fmkelomain->TrayIcon1->messageClicked(); // the latest notice: the last frame to get its code

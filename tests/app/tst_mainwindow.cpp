@@ -1,5 +1,6 @@
 #include "clientfixture.h"
 #include "clientwindows.h"
+#include "clockstep.h"
 #include "desktopplatform.h"
 #include "framecode.h"
 #include "framemob.h"
@@ -585,7 +586,8 @@ void TestMainWindow::keyboardOnly() {
     Tframemob* frame = fmkelomain->objfmcode->Frames().first();
     QTRY_COMPARE(QApplication::focusWidget(), frame->findChild<QWidget*>(QStringLiteral("edtmob")));
 
-    QTRY_VERIFY(frame->findChild<QWidget*>(QStringLiteral("code1")));
+    QVERIFY(StepClockUntil(client->platform,
+                           [frame] { return frame->findChild<QWidget*>(QStringLiteral("code1")) != nullptr; }));
     QWidget* code = frame->findChild<QWidget*>(QStringLiteral("code1"));
     // The account figures asked for after the number are in: the pages are enabled again.
     QTRY_VERIFY(fmkelomain->Pipeline()->bhttpdone);

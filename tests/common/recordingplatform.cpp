@@ -1,6 +1,7 @@
 #include "recordingplatform.h"
 
 #include "fileversion.h"
+#include "pollclock.h"
 
 RecordingPlatform::RecordingPlatform() {
     Platform::install(this);
@@ -51,6 +52,12 @@ QString RecordingPlatform::desktopFolder() {
 
 qint64 RecordingPlatform::tickMs() {
     return now;
+}
+
+void RecordingPlatform::advance(qint64 ms) {
+    now += ms;
+    wall += ms;
+    TPollClock::FireDue();
 }
 
 bool RecordingPlatform::desktopNotice(const QString& title, const QString& text, std::function<void()> clicked) {

@@ -7,7 +7,8 @@
 #include <QStringList>
 
 // Stands in for the operating system in tests: records every message box, opened address and started program,
-// answers question boxes from a queue, lists made-up processes, and keeps a clock that only moves when told.
+// answers question boxes from a queue, lists made-up processes, and keeps a clock that only moves when told: the
+// timers of the program's clock fire only then.
 // Installs itself for its lifetime.
 class RecordingPlatform final : public Platform {
 public:
@@ -65,8 +66,7 @@ public:
     bool keyring = false; // true: a secret store, kept in secrets; false: as on a bare X session or CI
     QHash<QString, QString> secrets;
 
-    void advance(qint64 ms) {
-        now += ms;
-        wall += ms;
-    }
+    // Moves the clock on, and fires what has come due on the program's clock (TPollClock), in due order, each once
+    // at the new time: as when the program wakes up late.
+    void advance(qint64 ms);
 };

@@ -17,15 +17,12 @@ public:
 
 #include "timing.h"
 
-// The client's timing for tests: connect limits of half a second, the request watchdog every 10 ms, a short
-// figures interval. The request limit stays: it runs on the program's clock, which tests move by hand; and so do
-// the poll intervals, whose second is what the tests' ordering of polls and answers is built around.
+// The client's timing for tests: connect limits of half a second. The request limit, the polls and every other
+// interval run on the program's clock (TPollClock), which tests move by hand, and keep their real lengths.
 inline TTiming FastTiming() {
     TTiming t;
     t.probeConnectMs = 500;
     t.probeTotalMs = 1000;
     t.requestConnectMs = 500;
-    t.watchdogMs = 10;
-    t.figuresIntervalMs = 200;
     return t;
 }

@@ -1,6 +1,7 @@
 // Whole user flows: the real client windows against the real kelo-service on 127.0.0.1.
 #include "clientfixture.h"
 #include "clientwindows.h"
+#include "clockstep.h"
 #include "framecode.h"
 #include "framemob.h"
 #include "frmhistory.h"
@@ -101,14 +102,18 @@ void TestFlows::signInGetNumbersReceiveCodesReleaseAndBlacklist() {
     QTRY_COMPARE_WITH_TIMEOUT(page->Frames().size(), 3, 20000);
 
     // Every number receives its SMS and shows the code taken out of it.
+    QVERIFY(StepClockUntil(client->platform, [page] {
+        const QList<Tframemob*> frames = page->Frames();
+        return std::none_of(frames.cbegin(), frames.cend(), [](Tframemob* f) { return codesOf(f).isEmpty(); });
+    }));
     for (Tframemob* frame : page->Frames()) {
-        QTRY_VERIFY_WITH_TIMEOUT(!codesOf(frame).isEmpty(), 30000);
         QVERIFY2(smsOf(frame).contains(codesOf(frame).first()), qPrintable(smsOf(frame)));
         QCOMPARE(codesOf(frame).first().size(), 6);
     }
     // Each first SMS is charged at the project's price, and the figures follow without any further click.
-    QTRY_COMPARE_WITH_TIMEOUT(statusLine(), QStringLiteral("demo 已登录  |  余额：98.50  |  最多可获取号码数：10"),
-                              20000);
+    QVERIFY(StepClockUntil(client->platform, [] {
+        return statusLine() == QStringLiteral("demo 已登录  |  余额：98.50  |  最多可获取号码数：10");
+    }));
     const QList<Tframemob*> frames = page->Frames();
     QPointer<Tframemob> released = frames[0];
     QPointer<Tframemob> blacklisted = frames[1];
@@ -179,10 +184,10 @@ void TestFlows::sendSmsFromANumber() {
     frame->findChild<QLineEdit*>(QStringLiteral("edtsms"))->setText(QStringLiteral("注册 a&b"));
     auto* send = frame->findChild<QPushButton*>(QStringLiteral("btnsend"));
     QTest::mouseClick(send, Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(send->text(), QStringLiteral("发送成功"), 30000);
+    QVERIFY(StepClockUntil(client->platform, [send] { return send->text() == QStringLiteral("发送成功"); }));
     QCOMPARE(client->platform.messageBoxes.first().text, QStringLiteral("短信提交成功,正在检测发送状态！"));
     // The send was charged: the balance follows.
-    QTRY_VERIFY_WITH_TIMEOUT(!statusLine().contains(QStringLiteral("余额：100.00")), 20000);
+    QVERIFY(StepClockUntil(client->platform, [] { return !statusLine().contains(QStringLiteral("余额：100.00")); }));
 }
 
 void TestFlows::signOutStartsCleanForTheNextAccount() {
@@ -285,8 +290,11 @@ void TestFlows::codesNoticedKeptAndRestoredAfterARestart() {
     QTest::mouseClick(page->findChild<QPushButton*>(QStringLiteral("btnget")), Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(page->Frames().size(), 2, 20000);
     QStringList numbers, codes;
+    QVERIFY(StepClockUntil(client->platform, [page] {
+        const QList<Tframemob*> frames = page->Frames();
+        return std::none_of(frames.cbegin(), frames.cend(), [](Tframemob* f) { return codesOf(f).isEmpty(); });
+    }));
     for (Tframemob* frame : page->Frames()) {
-        QTRY_VERIFY_WITH_TIMEOUT(!codesOf(frame).isEmpty(), 30000);
         numbers << frame->Mobile();
         codes << codesOf(frame).first();
     }
@@ -317,12 +325,16 @@ void TestFlows::codesNoticedKeptAndRestoredAfterARestart() {
         QVERIFY2(n >= 0, qPrintable(frame->Mobile()));
         QCOMPARE(codesOf(frame).first(), codes[n]); // the SMS it already had
         QVERIFY(smsOf(frame).contains(codes[n]));
-        QCOMPARE(frame->findChild<QLabel*>(QStringLiteral("lblleft"))->text(), QStringLiteral("剩余 5:00"));
+        // The budget goes on: less the second that passed until the codes came.
+        QCOMPARE(frame->findChild<QLabel*>(QStringLiteral("lblleft"))->text(), QStringLiteral("剩余 4:59"));
     }
     // They poll the service again.
-    for (Tframemob* frame : page->Frames())
-        QTRY_VERIFY_WITH_TIMEOUT(
-            frame->findChild<QLabel*>(QStringLiteral("lblget"))->text().startsWith(QStringLiteral("第")), 20000);
+    QVERIFY(StepClockUntil(client->platform, [page] {
+        const QList<Tframemob*> frames = page->Frames();
+        return std::all_of(frames.cbegin(), frames.cend(), [](Tframemob* f) {
+            return f->findChild<QLabel*>(QStringLiteral("lblget"))->text().startsWith(QStringLiteral("第"));
+        });
+    }));
 
     // Every earlier code is in 历史记录, and goes out to CSV.
     fmkelomain->findChild<QAction*>(QStringLiteral("N17"))->trigger();

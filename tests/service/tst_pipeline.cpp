@@ -3,6 +3,7 @@
 #include "recordingpipelineview.h"
 #include "recordingplatform.h"
 #include "scriptedserver.h"
+#include "servicerequest.h"
 #include "session.h"
 #include "sessionscope.h"
 
@@ -32,6 +33,7 @@ private Q_SLOTS:
     void failedRequests_data();
     void failedRequests();
     void silentHost();
+    void eachRequestItsOwnLimit();
     void foreignAnswers_data();
     void foreignAnswers();
     void charsets_data();
@@ -330,12 +332,11 @@ void TestPipeline::silentHost() {
     pipeline->ExecCMD(QStringLiteral("getinfo"), {});
     QTRY_COMPARE_WITH_TIMEOUT(server->requestsOf(QStringLiteral("getinfo")).size(), 1, 20000);
     platform->advance(Timing().requestLimitMs - 1);
-    QTest::qWait(20 * Timing().watchdogMs);
     QVERIFY(!pipeline->bhttpdone);
     QVERIFY(wait->isVisible());
 
     platform->advance(1);
-    QTRY_COMPARE_WITH_TIMEOUT(answers, QStringList{QString()}, 20000);
+    QCOMPARE(answers, QStringList{QString()});
     QVERIFY(pipeline->bhttpdone);
     QVERIFY(!wait->isVisible());
     QCOMPARE(pipeline->Outstanding(), 0);
@@ -347,6 +348,28 @@ void TestPipeline::silentHost() {
     server->script(QStringLiteral("getfavpro"), "0");
     QCOMPARE(roundTrip(QStringLiteral("getfavpro")), QStringLiteral("0"));
     QCOMPARE(answers, (QStringList{QString(), QStringLiteral("0")}));
+}
+
+void TestPipeline::eachRequestItsOwnLimit() {
+    // Requests out together, each sent at its own time, end at their own limits, in that order.
+    server->hold(QStringLiteral("getUserInfos"));
+    server->hold(QStringLiteral("getinfo"));
+    pipeline->ExecCMD(QStringLiteral("getUserInfos"), {});
+    platform->advance(10'000);
+    pipeline->ExecCMD(QStringLiteral("getinfo"), {});
+    QTRY_COMPARE_WITH_TIMEOUT(server->requestsOf(QStringLiteral("getinfo")).size(), 1, 20000);
+    QCOMPARE(pipeline->Outstanding(), 2);
+    platform->advance(Timing().requestLimitMs - 10'000);
+    QCOMPARE(answers, QStringList{QString()});
+    QCOMPARE(pipeline->Outstanding(), 1);
+    QVERIFY(!wait->isVisible()); // the first to end releases the window
+    platform->advance(10'000 - 1);
+    QCOMPARE(answers.size(), 1);
+    platform->advance(1);
+    QCOMPARE(answers, (QStringList{QString(), QString()}));
+    QCOMPARE(pipeline->Outstanding(), 0);
+    QCOMPARE(OutstandingRequests(), 0);
+    server->release();
 }
 
 void TestPipeline::foreignAnswers_data() {

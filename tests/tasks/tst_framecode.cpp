@@ -1,3 +1,4 @@
+#include "clockstep.h"
 #include "dllimport.h"
 #include "framecode.h"
 #include "framemob.h"
@@ -5,6 +6,7 @@
 #include "historystore.h"
 #include "pipeline.h"
 #include "pluginrecorder.h"
+#include "polltimer.h"
 #include "readability.h"
 #include "recordingpipelineview.h"
 #include "recordingplatform.h"
@@ -447,6 +449,7 @@ void TestFramecode::chargesRefreshFigures() {
     getNumbers("13800000001;13800000002;13800000003|x");
     QCOMPARE(page->Frames().size(), 3);
     const int before = userInfos; // the number request's own refresh
+    platform->advance(1000);
     QTRY_COMPARE_WITH_TIMEOUT(server->requestsOf(poll).size(), 3, 20000);
     // Three first SMS at once: the figures are asked for at once, and once more when the interval is over.
     server->release();
@@ -456,10 +459,15 @@ void TestFramecode::chargesRefreshFigures() {
                                          [](Tframemob* f) { return f->findChild<QLabel*>(QStringLiteral("code1")); }),
                              20000);
     QCOMPARE(userInfos, before + 1);
-    auto* interval = page->findChild<QTimer*>(QStringLiteral("tmrfigures"));
+    auto* interval = page->findChild<TPollTimer*>(QStringLiteral("tmrfigures"));
     QVERIFY(interval && interval->isActive());
-    QTRY_COMPARE_WITH_TIMEOUT(userInfos, before + 2, 20000);
-    QTRY_VERIFY_WITH_TIMEOUT(!interval->isActive(), 20000);
+    platform->advance(Timing().figuresIntervalMs - 1);
+    QCOMPARE(userInfos, before + 1);
+    platform->advance(1);
+    QCOMPARE(userInfos, before + 2);
+    QVERIFY(interval->isActive());
+    platform->advance(Timing().figuresIntervalMs);
+    QVERIFY(!interval->isActive());
     QCOMPARE(userInfos, before + 2);
     // A further SMS on a number costs nothing: no refresh.
     frames.first()->ShowVcode(QStringLiteral("OK|验证码5678"));
@@ -712,6 +720,7 @@ void TestFramecode::historyOfEachEnd() {
     Tframemob* frame = page->Frames().first();
     if (ending == QLatin1String("code")) {
         server->script(QStringLiteral("getVcodeAndHoldMobilenum"), "OK|【淘宝】验证码 482913");
+        QVERIFY(StepClock(*platform, 1000));
         QTRY_COMPARE_WITH_TIMEOUT(frame->findChild<QLabel*>(QStringLiteral("lblget"))->text(), QStringLiteral("已获取"),
                                   20000);
     } else if (ending.startsWith(QLatin1String("Label"))) {
@@ -762,6 +771,7 @@ void TestFramecode::sendOnlyTaskDoneWhenDelivered() {
     Tframemob* frame = page->Frames().first();
     frame->findChild<QLineEdit*>(QStringLiteral("edtsms"))->setText(QStringLiteral("注册 abc"));
     QTest::mouseClick(frame->findChild<QPushButton*>(QStringLiteral("btnsend")), Qt::LeftButton);
+    QVERIFY(StepClock(*platform, 1000)); // the delivery check
     QTRY_COMPARE_WITH_TIMEOUT(frame->findChild<QPushButton*>(QStringLiteral("btnsend"))->text(),
                               QStringLiteral("发送成功"), 20000);
     const QList<THistoryRow> rows = history->Search({});
@@ -805,9 +815,10 @@ void TestFramecode::restoredTasks() {
     QCOMPARE(frames[1]->findChild<QLabel*>(QStringLiteral("lblleft"))->text(), QStringLiteral("剩余 4:00"));
     QCOMPARE(frames[0]->findChild<QLabel*>(QStringLiteral("lblleft"))->text(), QStringLiteral("剩余 1:00"));
     // Both poll again, and the older one ends when its own budget is spent, not five minutes from now.
-    QTRY_VERIFY_WITH_TIMEOUT(server->requestsOf(QStringLiteral("getVcodeAndHoldMobilenum")).size() >= 2, 20000);
-    platform->advance(60'000);
-    QTRY_COMPARE_WITH_TIMEOUT(frames[0]->findChild<QLabel*>(QStringLiteral("lblget"))->text(),
-                              QStringLiteral("任务已结束"), 30000);
+    QVERIFY(StepClock(*platform, 1000));
+    QVERIFY(WaitForRequests());
+    QCOMPARE(server->requestsOf(QStringLiteral("getVcodeAndHoldMobilenum")).size(), 2);
+    QVERIFY(StepClock(*platform, 59'000));
+    QCOMPARE(frames[0]->findChild<QLabel*>(QStringLiteral("lblget"))->text(), QStringLiteral("任务已结束"));
     QVERIFY(frames[1]->findChild<QLabel*>(QStringLiteral("lblget"))->isEnabled());
 }

@@ -1,3 +1,4 @@
+#include "clockstep.h"
 #include "dllimport.h"
 #include "framemob.h"
 #include "pluginrecorder.h"
@@ -25,10 +26,10 @@
 #include <QSignalSpy>
 #include <QStyle>
 #include <QTest>
-#include <QTimer>
 
 // The task frame of one number against a scripted loopback service: polling, the SMS and its codes, the
-// five-minute budget on the program's clock and its countdown, the request time limit, copying and the guide chain.
+// five-minute budget and its countdown, the request time limit, copying and the guide chain. Time passes on the test's
+// clock only: each step fires what has come due, once the answers out have been handled.
 class TestFramemob : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -74,7 +75,7 @@ private:
     Tframemob* makeSendFrame(int type);
     void typeAndSend(const QString& text);
     QPushButton* btnsend() const { return frame->findChild<QPushButton*>(QStringLiteral("btnsend")); }
-    QTimer* tmrsend() const { return frame->findChild<QTimer*>(QStringLiteral("tmrsend")); }
+    TPollTimer* tmrsend() const { return frame->findChild<TPollTimer*>(QStringLiteral("tmrsend")); }
     int sends() const { return server->requestsOf(kSend).size(); }
     int checks() const { return server->requestsOf(kStatus).size(); }
     QStringList notices(); // the notices shown since clearNotices()
@@ -158,8 +159,11 @@ void TestFramemob::firstPollAddress() {
     server->script(kPoll, "OK");
     makeFrame();
     QCOMPARE(lblget()->text(), QStringLiteral("获取验证码"));
-    QTRY_COMPARE_WITH_TIMEOUT(polls(), 1, 20000);
+    platform->advance(499); // frames made together spread their first polls over the interval's second half
+    QCOMPARE(lblget()->text(), QStringLiteral("获取验证码"));
+    platform->advance(501);
     QCOMPARE(lblget()->text(), QStringLiteral("第1次获取中"));
+    QTRY_COMPARE_WITH_TIMEOUT(polls(), 1, 20000);
     // Every value on its own, the user name and token too.
     QCOMPARE(server->requestsOf(kPoll).first().target,
              QByteArray("/http.aspx?action=getVcodeAndHoldMobilenum&uid=%E5%BC%A0%20san&token=tok%2642"
@@ -167,13 +171,15 @@ void TestFramemob::firstPollAddress() {
 }
 
 void TestFramemob::singleFieldKeepsPolling() {
-    TTiming quick = FastTiming();
-    quick.secondMs = 100; // nothing here waits between polls
-    const TTimingScope timing(quick);
     server->script(kPoll, "OK");
     makeFrame();
-    QTRY_VERIFY_WITH_TIMEOUT(polls() >= 3, 30000);
-    QTRY_VERIFY_WITH_TIMEOUT(lblget()->text().startsWith(QStringLiteral("第")), 20000);
+    for (int n = 1; n <= 3; ++n) {
+        QVERIFY(StepClock(*platform, 1000));
+        QCOMPARE(lblget()->text(), QStringLiteral("第%1次获取中").arg(n));
+    }
+    QVERIFY(WaitForRequests());
+    QCOMPARE(polls(), 3);
+    QVERIFY(trmget()->isActive());
     QVERIFY(lblget()->isEnabled());
     QVERIFY(memo()->toPlainText().isEmpty());
 }
@@ -181,6 +187,7 @@ void TestFramemob::singleFieldKeepsPolling() {
 void TestFramemob::smsEndsPolling() {
     server->script(kPoll, "OK|您的验证码是 4321，请勿|泄露\r\n谢谢");
     makeFrame();
+    QVERIFY(StepClock(*platform, 1000));
     QTRY_COMPARE_WITH_TIMEOUT(lblget()->text(), QStringLiteral("已获取"), 20000);
     QVERIFY(!lblget()->isEnabled());
     QCOMPARE(memo()->toPlainText(), QStringLiteral("您的验证码是 4321，请勿|泄露谢谢"));
@@ -193,11 +200,13 @@ void TestFramemob::smsEndsPolling() {
 void TestFramemob::lockKeepsReceiving() {
     server->script(kPoll, "OK|验证码1111");
     makeFrame(true);
+    QVERIFY(StepClock(*platform, 1000));
     QTRY_VERIFY_WITH_TIMEOUT(!memo()->toPlainText().isEmpty(), 20000);
     server->script(kPoll, "OK|验证码2222");
+    QVERIFY(StepClock(*platform, 1000));
     QTRY_VERIFY_WITH_TIMEOUT(memo()->toPlainText().endsWith(QStringLiteral("2222")), 20000);
     const QStringList lines = memo()->toPlainText().split(u'\n');
-    QVERIFY(lines.size() >= 2);
+    QCOMPARE(lines.size(), 2);
     QCOMPARE(lines.first(), QStringLiteral("验证码1111"));
     const QStringList found = codes();
     QCOMPARE(found.size(), lines.size());
@@ -211,6 +220,7 @@ void TestFramemob::hugeSms() {
     // An answer of a megabyte is cut to what an SMS can be, and shown at once.
     server->script(kPoll, "OK|验证码4321 " + QByteArray(1024 * 1024, 'x'));
     makeFrame();
+    QVERIFY(StepClock(*platform, 1000));
     QTRY_COMPARE_WITH_TIMEOUT(lblget()->text(), QStringLiteral("已获取"), 20000);
     const QString shown = memo()->toPlainText();
     QCOMPARE(shown.size(), kSmsKeptChars + 1);
@@ -229,11 +239,12 @@ void TestFramemob::budgetEndsTask() {
     QFETCH(bool, withSms);
     server->script(kPoll, withSms ? "OK|验证码5678" : "OK");
     makeFrame(withSms);
-    QTRY_VERIFY_WITH_TIMEOUT(server->answered(kPoll) >= 1, 20000);
-    if (withSms)
-        QTRY_VERIFY_WITH_TIMEOUT(!memo()->toPlainText().isEmpty(), 20000);
-    platform->advance(Tframemob::kTaskBudgetMs);
-    QTRY_COMPARE_WITH_TIMEOUT(lblget()->text(), QStringLiteral("任务已结束"), 30000);
+    QVERIFY(StepClock(*platform, 1000));
+    QVERIFY(WaitForRequests());
+    QCOMPARE(server->answered(kPoll), 1);
+    QCOMPARE(memo()->toPlainText().isEmpty(), !withSms);
+    platform->advance(Tframemob::kTaskBudgetMs); // the first tick from then on ends it
+    QCOMPARE(lblget()->text(), QStringLiteral("任务已结束"));
     QVERIFY(!lblget()->isEnabled());
     const QString rule = QStringLiteral("--------------------------");
     QStringList lines = memo()->toPlainText().split(u'\n');
@@ -256,10 +267,11 @@ void TestFramemob::endedStatusIgnoresClicks() {
     server->script(kPoll, budgetSpent ? "OK" : "OK|验证码5678");
     makeFrame();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-    QTRY_VERIFY_WITH_TIMEOUT(server->answered(kPoll) >= 1, 20000);
+    QVERIFY(StepClock(*platform, 1000));
+    QVERIFY(WaitForRequests());
     if (budgetSpent)
         platform->advance(Tframemob::kTaskBudgetMs);
-    QTRY_COMPARE_WITH_TIMEOUT(lblget()->text(), status, 30000);
+    QCOMPARE(lblget()->text(), status);
     QVERIFY(!lblget()->isEnabled());
     const int before = polls();
     const QString memoText = memo()->toPlainText();
@@ -267,6 +279,7 @@ void TestFramemob::endedStatusIgnoresClicks() {
     const QPoint at = lblget()->mapTo(window.get(), lblget()->rect().center());
     QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, at);
     QCoreApplication::processEvents();
+    platform->advance(Timing().rearmMs);
     QCOMPARE(lblget()->text(), status);
     QVERIFY(!trmget()->isActive());
     QCOMPARE(polls(), before);
@@ -276,16 +289,26 @@ void TestFramemob::endedStatusIgnoresClicks() {
 void TestFramemob::stalledServer() {
     server->hold(kPoll);
     makeFrame();
+    platform->advance(1000);
     QTRY_COMPARE_WITH_TIMEOUT(polls(), 1, 20000);
-    // The poll timer's own retry cannot send while the slot is held: the request's time limit frees it.
-    platform->advance(Timing().requestLimitMs);
-    QTRY_COMPARE_WITH_TIMEOUT(polls(), 2, 20000);
+    // The poll timer's own retries cannot send while the slot is held (they only count): the request's time limit
+    // frees it.
+    platform->advance(Timing().rearmMs);
     QCOMPARE(lblget()->text(), QStringLiteral("第2次获取中"));
+    platform->advance(Timing().requestLimitMs - Timing().rearmMs - 1);
+    QCOMPARE(lblget()->text(), QStringLiteral("第3次获取中"));
+    platform->advance(1); // the limit: a failed poll, the next one an interval later
+    platform->advance(999);
+    QCOMPARE(lblget()->text(), QStringLiteral("第3次获取中"));
+    platform->advance(1);
+    QCOMPARE(lblget()->text(), QStringLiteral("第4次获取中"));
+    QTRY_COMPARE_WITH_TIMEOUT(polls(), 2, 20000);
 }
 
 void TestFramemob::answerAfterRemoval() {
     server->hold(kPoll);
     makeFrame();
+    platform->advance(1000);
     QTRY_COMPARE_WITH_TIMEOUT(polls(), 1, 20000);
     frame->CloseTask();
     frame->deleteLater();
@@ -304,6 +327,7 @@ void TestFramemob::autoGetCodeOff() {
     makeFrame();
     auto* tip = frame->findChild<QLabel*>(QStringLiteral("lbltip"));
     QCOMPARE(tip->text(), QStringLiteral("没有打开自动提取验证码，可在“参数设置”中进行设置"));
+    QVERIFY(StepClock(*platform, 1000));
     QTRY_COMPARE_WITH_TIMEOUT(memo()->toPlainText(), QStringLiteral("验证码1234"), 20000);
     QVERIFY(codes().isEmpty());
     QVERIFY(!tip->isHidden());
@@ -528,12 +552,17 @@ void TestFramemob::delivered() {
     QTRY_COMPARE_WITH_TIMEOUT(notices(), QStringList{QStringLiteral("短信提交成功,正在检测发送状态！/1500")}, 20000);
     QVERIFY(tmrsend()->isActive());
     // "sending" keeps checking, the caption counting the checks.
-    QTRY_VERIFY_WITH_TIMEOUT(server->answered(kStatus) >= 2, 30000);
-    QTRY_VERIFY_WITH_TIMEOUT(btnsend()->text() != QStringLiteral("发送中(1)..."), 20000);
-    QVERIFY(btnsend()->text().startsWith(QStringLiteral("发送中(")));
-    QVERIFY(btnsend()->isEnabled());
+    for (int n = 1; n <= 2; ++n) {
+        QVERIFY(StepClock(*platform, 1000));
+        QCOMPARE(btnsend()->text(), QStringLiteral("发送中(%1)...").arg(n));
+        QVERIFY(WaitForRequests());
+        QCOMPARE(server->answered(kStatus), n);
+        QVERIFY(btnsend()->isEnabled());
+        QVERIFY(tmrsend()->isActive());
+    }
     server->script(kStatus, "succ");
-    QTRY_COMPARE_WITH_TIMEOUT(btnsend()->text(), QStringLiteral("发送成功"), 30000);
+    QVERIFY(StepClock(*platform, 1000));
+    QTRY_COMPARE_WITH_TIMEOUT(btnsend()->text(), QStringLiteral("发送成功"), 20000);
     QVERIFY(!btnsend()->isEnabled());
     QVERIFY(!tmrsend()->isActive());
     QCOMPARE(sends(), 1);
@@ -545,7 +574,8 @@ void TestFramemob::failedThenClick() {
     server->script(kStatus, "fail");
     makeSendFrame(1);
     typeAndSend(QStringLiteral("hello"));
-    QTRY_COMPARE_WITH_TIMEOUT(btnsend()->text(), QStringLiteral("发送失败！"), 30000);
+    QVERIFY(StepClock(*platform, 1000)); // the first check
+    QTRY_COMPARE_WITH_TIMEOUT(btnsend()->text(), QStringLiteral("发送失败！"), 20000);
     QVERIFY(btnsend()->isEnabled());
     QVERIFY(!tmrsend()->isActive());
     const int before = checks();
@@ -596,6 +626,7 @@ void TestFramemob::sendWaitsForPoll() {
     server->script(kStatus, "sending");
     server->hold(kPoll);
     makeSendFrame(2);
+    platform->advance(1000);
     QTRY_COMPARE_WITH_TIMEOUT(polls(), 1, 20000);
     typeAndSend(QStringLiteral("hello"));
     // Not lost and not pretended: it waits for the slot, and no delivery is checked for it yet.
@@ -607,7 +638,9 @@ void TestFramemob::sendWaitsForPoll() {
     QTRY_COMPARE_WITH_TIMEOUT(sends(), 1, 20000);
     QVERIFY(btnsend()->isEnabled());
     QVERIFY(tmrsend()->isActive());
-    QTRY_VERIFY_WITH_TIMEOUT(checks() >= 1, 30000);
+    QVERIFY(StepClock(*platform, 1000)); // the next poll, due as early, takes the slot first
+    QVERIFY(StepClock(*platform, Timing().rearmMs));
+    QTRY_COMPARE_WITH_TIMEOUT(checks(), 1, 20000);
     QCOMPARE(sends(), 1);
     QCOMPARE(server->requestsOf(kSend).first().params.value(QStringLiteral("content")), QStringLiteral("hello"));
 }
@@ -630,25 +663,26 @@ void TestFramemob::countdown() {
     QSignalSpy ended(frame.data(), &Tframemob::PollingEnded);
     QCOMPARE(lblleft()->text(), QStringLiteral("剩余 5:00"));
     QVERIFY(lblleft()->isVisible());
-    platform->advance(48'000);
-    QTRY_COMPARE_WITH_TIMEOUT(lblleft()->text(), QStringLiteral("剩余 4:12"), 10000);
-    platform->advance(3 * 60'000 + 500); // part of a second left counts as a second
-    QTRY_COMPARE_WITH_TIMEOUT(lblleft()->text(), QStringLiteral("剩余 1:12"), 10000);
+    QVERIFY(StepClock(*platform, 48'000));
+    QCOMPARE(lblleft()->text(), QStringLiteral("剩余 4:12"));
+    QVERIFY(StepClock(*platform, 3 * 60'000 + 500)); // part of a second left counts as a second
+    QCOMPARE(lblleft()->text(), QStringLiteral("剩余 1:12"));
 
     if (ending == QLatin1String("code")) {
         server->script(kPoll, "OK|验证码5678");
+        QVERIFY(StepClock(*platform, 1000));
         QTRY_COMPARE_WITH_TIMEOUT(lblget()->text(), QStringLiteral("已获取"), 20000);
     } else if (ending == QLatin1String("budget")) {
-        platform->advance(Tframemob::kTaskBudgetMs);
-        QTRY_COMPARE_WITH_TIMEOUT(lblget()->text(), QStringLiteral("任务已结束"), 30000);
+        QVERIFY(StepClock(*platform, Tframemob::kTaskBudgetMs));
+        QCOMPARE(lblget()->text(), QStringLiteral("任务已结束"));
     } else {
         frame->CloseTask();
     }
     QVERIFY(lblleft()->isHidden());
     const QString last = lblleft()->text();
-    platform->advance(10'000);
     QSignalSpy tick(&TSecondTick::Instance(), &TSecondTick::Tick);
-    QVERIFY(tick.wait(10000));
+    platform->advance(10'000);
+    QCOMPARE(tick.size(), 1);
     QCOMPARE(lblleft()->text(), last);
     QCOMPARE(ended.size(), outcome < 0 ? 0 : 1);
     if (outcome >= 0)
@@ -669,6 +703,7 @@ void TestFramemob::autoCopy() {
     makeFrame();
     QSignalSpy arrived(frame.data(), &Tframemob::SmsArrived);
     clearNotices();
+    QVERIFY(StepClock(*platform, 1000));
     QTRY_COMPARE_WITH_TIMEOUT(arrived.size(), 1, 20000);
     QCOMPARE(arrived.first(), (QVariantList{QStringLiteral("您的验证码是 4321"), QStringLiteral("4321")}));
     QCOMPARE(QGuiApplication::clipboard()->text(), on ? QStringLiteral("4321") : QStringLiteral("before"));

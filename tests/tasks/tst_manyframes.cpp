@@ -1,3 +1,4 @@
+#include "clockstep.h"
 #include "framemob.h"
 #include "recordingplatform.h"
 #include "session.h"
@@ -13,6 +14,7 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -39,8 +41,9 @@ public:
     explicit PollingService(int port = 0) {
         server.set_tcp_nodelay(true);
         server.set_keep_alive_timeout(1); // an idle connection holds up the server's end no longer than that
+        // A thread for each frame's kept connection: the test's clock fires their polls together.
         server.new_task_queue = [] {
-            return new httplib::ThreadPool(32);
+            return new httplib::ThreadPool(256);
         };
         server.Get("/http.aspx", [this](const httplib::Request& req, httplib::Response& res) { Answer(req, res); });
         bound = port == 0 ? server.bind_to_any_port("127.0.0.1") : (server.bind_to_port("127.0.0.1", port) ? port : -1);
@@ -118,6 +121,10 @@ private:
         return frame->findChild<QPlainTextEdit*>(QStringLiteral("Memo1"))->toPlainText();
     }
     static QString lblgetOf(Tframemob* frame) { return frame->findChild<QLabel*>(QStringLiteral("lblget"))->text(); }
+    bool allReceived() const {
+        return std::all_of(frames.cbegin(), frames.cend(),
+                           [](Tframemob* f) { return memoOf(f) == smsOf(f->Mobile()); });
+    }
 
     std::unique_ptr<TTimingScope> timing;
     std::unique_ptr<RecordingPlatform> platform;
@@ -129,10 +136,7 @@ private:
 };
 
 void TestManyFrames::init() {
-    // A poll second of a quarter of a real one: the order of polls and answers is what matters here.
-    TTiming quick = FastTiming();
-    quick.secondMs = 250;
-    timing = std::make_unique<TTimingScope>(quick);
+    timing = std::make_unique<TTimingScope>(FastTiming());
     platform = std::make_unique<RecordingPlatform>();
     user = TUserInfo();
     user.user = QStringLiteral("demo");
@@ -182,9 +186,9 @@ void TestManyFrames::ownAnswersInRandomOrder() {
         service.Script(mobileOf(n), n % 3);
     }
     makeFrames(count);
-    for (Tframemob* frame : std::as_const(frames))
-        QTRY_COMPARE_WITH_TIMEOUT(memoOf(frame), smsOf(frame->Mobile()), 60000);
+    QVERIFY(StepClockUntil(*platform, [this] { return allReceived(); }));
     for (Tframemob* frame : std::as_const(frames)) {
+        QCOMPARE(memoOf(frame), smsOf(frame->Mobile()));
         const QString mobile = frame->Mobile();
         QCOMPARE(lblgetOf(frame), QStringLiteral("已获取"));
         QCOMPARE(service.Polls(mobile), empties[mobile] + 1); // the SMS ends the polling
@@ -205,21 +209,23 @@ void TestManyFrames::serviceRestart() {
     for (int n = 0; n < count; ++n)
         service->Script(mobileOf(n), 1000); // no SMS while the first service runs
     makeFrames(count);
-    for (Tframemob* frame : std::as_const(frames))
-        QTRY_VERIFY_WITH_TIMEOUT(service->Polls(frame->Mobile()) >= 2, 60000);
+    QVERIFY(StepClockUntil(*platform, [&] {
+        return std::all_of(frames.cbegin(), frames.cend(),
+                           [&](Tframemob* f) { return service->Polls(f->Mobile()) >= 2; });
+    }));
 
     // The service goes away: the connections the engine keeps are dead, and every poll fails for a while.
     service.reset();
     QHash<Tframemob*, QString> before;
     for (Tframemob* frame : std::as_const(frames))
         before[frame] = lblgetOf(frame);
-    for (Tframemob* frame : std::as_const(frames))
-        QTRY_VERIFY_WITH_TIMEOUT(lblgetOf(frame) != before[frame], 60000); // it tried again while nothing answered
+    QVERIFY(StepClockUntil(*platform, [&] { // each tried again while nothing answered
+        return std::all_of(frames.cbegin(), frames.cend(), [&](Tframemob* f) { return lblgetOf(f) != before[f]; });
+    }));
 
     service = std::make_unique<PollingService>(port);
     QCOMPARE(service->port(), port);
-    for (Tframemob* frame : std::as_const(frames))
-        QTRY_COMPARE_WITH_TIMEOUT(memoOf(frame), smsOf(frame->Mobile()), 60000);
+    QVERIFY(StepClockUntil(*platform, [this] { return allReceived(); }));
     for (Tframemob* frame : std::as_const(frames))
         QCOMPARE(service->Polls(frame->Mobile()), 1);
 }

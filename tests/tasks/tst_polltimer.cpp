@@ -1,6 +1,6 @@
 #include "polltimer.h"
+#include "recordingplatform.h"
 
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QSignalSpy>
 #include <QTest>
@@ -9,44 +9,91 @@
 #include <memory>
 #include <vector>
 
+// The timers of the program's clock, moved by the test's clock; the clock's own wake-up on the real one.
 class TestPollTimer : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void init();
+    void cleanup();
     void repeatsUntilStopped();
+    void singleShot();
+    void restartPostpones_data();
     void restartPostpones();
     void firesInDueOrder();
+    void equalTimesInOrderOfStart();
     void timeoutMayDeleteTimers();
+    void keepsTimeLeftWhenThePlatformChanges();
     void othersGoOnDuringANestedLoop();
+
+private:
+    std::unique_ptr<RecordingPlatform> platform;
 };
+
+void TestPollTimer::init() {
+    platform = std::make_unique<RecordingPlatform>();
+}
+
+void TestPollTimer::cleanup() {
+    platform.reset();
+}
 
 void TestPollTimer::repeatsUntilStopped() {
     TPollTimer timer;
     timer.setInterval(30);
     QSignalSpy timeouts(&timer, &TPollTimer::timeout);
-    QElapsedTimer clock;
-    clock.start();
     timer.start();
     QVERIFY(timer.isActive());
-    QTRY_VERIFY_WITH_TIMEOUT(timeouts.size() >= 3, 10000);
-    QVERIFY(clock.elapsed() >= 3 * 30);
+    QCOMPARE(timer.remainingTime(), 30);
+    platform->advance(29);
+    QCOMPARE(timeouts.size(), 0);
+    for (int n = 1; n <= 3; ++n) {
+        platform->advance(n == 1 ? 1 : 30);
+        QCOMPARE(timeouts.size(), n);
+    }
+    platform->advance(1000); // late: once, and on from then
+    QCOMPARE(timeouts.size(), 4);
+    QCOMPARE(timer.remainingTime(), 30);
     timer.stop();
     QVERIFY(!timer.isActive());
-    const qsizetype fired = timeouts.size();
-    QTest::qWait(200); // nothing may come after stop()
-    QCOMPARE(timeouts.size(), fired);
+    QCOMPARE(timer.remainingTime(), -1);
+    platform->advance(1000); // nothing may come after stop()
+    QCOMPARE(timeouts.size(), 4);
+}
+
+void TestPollTimer::singleShot() {
+    TPollTimer timer;
+    timer.setSingleShot(true);
+    timer.setInterval(100);
+    QSignalSpy timeouts(&timer, &TPollTimer::timeout);
+    timer.start();
+    platform->advance(100);
+    QCOMPARE(timeouts.size(), 1);
+    QVERIFY(!timer.isActive());
+    platform->advance(1000);
+    QCOMPARE(timeouts.size(), 1);
+}
+
+void TestPollTimer::restartPostpones_data() {
+    QTest::addColumn<bool>("bySetInterval"); // as a QTimer's, a new interval restarts a running timer
+    QTest::newRow("start") << false;
+    QTest::newRow("setInterval") << true;
 }
 
 void TestPollTimer::restartPostpones() {
+    QFETCH(bool, bySetInterval);
     TPollTimer timer;
     timer.setInterval(300);
     QSignalSpy timeouts(&timer, &TPollTimer::timeout);
     timer.start();
-    QTest::qWait(100);
-    QElapsedTimer sinceRestart;
-    sinceRestart.start();
-    timer.start();
-    QVERIFY(timeouts.wait(10000));
-    QVERIFY2(sinceRestart.elapsed() >= 300, qPrintable(QString::number(sinceRestart.elapsed())));
+    platform->advance(100);
+    if (bySetInterval)
+        timer.setInterval(300);
+    else
+        timer.start();
+    platform->advance(299);
+    QCOMPARE(timeouts.size(), 0);
+    platform->advance(1);
+    QCOMPARE(timeouts.size(), 1);
 }
 
 void TestPollTimer::firesInDueOrder() {
@@ -61,8 +108,26 @@ void TestPollTimer::firesInDueOrder() {
         });
         timer->start();
     }
-    QTRY_COMPARE_WITH_TIMEOUT(order.size(), 4, 10000);
+    platform->advance(100); // all due at once: still in the order they came due
     QCOMPARE(order, (QList<int>{10, 30, 60, 90}));
+}
+
+void TestPollTimer::equalTimesInOrderOfStart() {
+    std::vector<std::unique_ptr<TPollTimer>> timers;
+    QList<int> order;
+    for (int n = 0; n < 20; ++n) {
+        auto& timer = timers.emplace_back(std::make_unique<TPollTimer>());
+        timer->setSingleShot(true);
+        timer->setInterval(50);
+        connect(timer.get(), &TPollTimer::timeout, this, [&order, n] { order.append(n); });
+    }
+    for (int n = 19; n >= 0; --n)
+        timers[n]->start();
+    platform->advance(50);
+    QList<int> started;
+    for (int n = 19; n >= 0; --n)
+        started.append(n);
+    QCOMPARE(order, started);
 }
 
 void TestPollTimer::timeoutMayDeleteTimers() {
@@ -79,13 +144,31 @@ void TestPollTimer::timeoutMayDeleteTimers() {
         timers.append(timer);
         timer->start();
     }
-    QTRY_COMPARE_WITH_TIMEOUT(fired, 1, 10000);
-    QTest::qWait(100);
+    platform->advance(20);
+    QCOMPARE(fired, 1);
+    platform->advance(100);
     QCOMPARE(fired, 1);
 }
 
+void TestPollTimer::keepsTimeLeftWhenThePlatformChanges() {
+    TPollTimer timer;
+    timer.setInterval(1000);
+    QSignalSpy timeouts(&timer, &TPollTimer::timeout);
+    timer.start();
+    platform->advance(400);
+    platform.reset(); // the real clock, then another test clock
+    platform = std::make_unique<RecordingPlatform>();
+    QVERIFY(timer.remainingTime() <= 600);
+    platform->advance(timer.remainingTime() - 1);
+    QCOMPARE(timeouts.size(), 0);
+    platform->advance(1);
+    QCOMPARE(timeouts.size(), 1);
+}
+
 void TestPollTimer::othersGoOnDuringANestedLoop() {
-    // One frame's timeout opens a message box; the other frames keep polling under it.
+    // One frame's timeout opens a message box; the other frames keep polling under it. The clock's own wake-up
+    // does that, on the real clock.
+    platform.reset();
     TPollTimer boxed;
     TPollTimer other;
     boxed.setInterval(10);
@@ -96,15 +179,19 @@ void TestPollTimer::othersGoOnDuringANestedLoop() {
     connect(&boxed, &TPollTimer::timeout, this, [&] {
         boxed.stop();
         QEventLoop box;
-        QTimer::singleShot(600, &box, &QEventLoop::quit);
         const int before = otherFired;
+        connect(&other, &TPollTimer::timeout, &box, [&] {
+            if (otherFired - before >= 2)
+                box.quit();
+        });
+        QTimer::singleShot(20000, &box, &QEventLoop::quit);
         box.exec();
         firedUnderTheBox = otherFired - before;
     });
     other.start();
     boxed.start();
-    QTRY_VERIFY_WITH_TIMEOUT(firedUnderTheBox >= 0, 10000);
-    QVERIFY2(firedUnderTheBox >= 2, qPrintable(QString::number(firedUnderTheBox)));
+    QTRY_VERIFY_WITH_TIMEOUT(firedUnderTheBox >= 0, 30000);
+    QCOMPARE(firedUnderTheBox, 2);
 }
 
 QTEST_MAIN(TestPollTimer)
