@@ -548,8 +548,9 @@ void TestMainWindow::everyTabStopShowsItsFocus() {
     client->mainChild<QComboBox>("cbopro")->setCurrentIndex(1);
     QTest::mouseClick(client->mainChild<QPushButton>("btnget"), Qt::LeftButton);
     QTRY_COMPARE(fmkelomain->objfmcode->Frames().size(), 1);
-    QTRY_VERIFY_WITH_TIMEOUT(fmkelomain->objfmcode->Frames().first()->findChild<QWidget*>(QStringLiteral("code1")),
-                             20000);
+    QVERIFY(StepClockUntil(client->platform, [] {
+        return fmkelomain->objfmcode->Frames().first()->findChild<QWidget*>(QStringLiteral("code1")) != nullptr;
+    }));
     QVERIFY2(focusUnseen(fmkelomain).isEmpty(), qPrintable(focusUnseen(fmkelomain).join(QStringLiteral(", "))));
     client->mainChild<QTabWidget>("PageControl1")->setCurrentIndex(1);
     QTRY_VERIFY(fmkelomain->Pipeline()->bhttpdone);
