@@ -1,11 +1,6 @@
 #include "frmwait.h"
-#include "pipeline.h"
-#include "recordingpipelineview.h"
-#include "recordingplatform.h"
-#include "scriptedserver.h"
+#include "pagefixture.h"
 #include "servicerequest.h"
-#include "session.h"
-#include "sessionscope.h"
 
 #include <QAccessible>
 #include <QElapsedTimer>
@@ -43,53 +38,34 @@ private:
     // Sends cmd and waits for its handler; returns the answer it got.
     QString roundTrip(const QString& cmd, const TParams& params = {});
 
-    std::unique_ptr<RecordingPlatform> platform;
-    std::unique_ptr<ScriptedServer> server;
-    std::unique_ptr<TTimingScope> timing;
-    std::unique_ptr<SessionScope> session;
-    std::unique_ptr<RecordingPipelineView> view;
-    std::unique_ptr<THttpPipeline> pipeline;
+    std::unique_ptr<PageFixture> f;
     std::unique_ptr<Tfmwait> wait;
-    TUserInfo user;
     QStringList answers;
 };
 
 void TestPipeline::init() {
-    platform = std::make_unique<RecordingPlatform>();
-    server = std::make_unique<ScriptedServer>();
-    timing = std::make_unique<TTimingScope>(FastTiming());
-    view = std::make_unique<RecordingPipelineView>();
-    pipeline = std::make_unique<THttpPipeline>(view.get());
-    wait = std::make_unique<Tfmwait>(pipeline.get());
-    view->wait = wait.get();
-    user = TUserInfo();
-    user.user = QStringLiteral("demo");
-    user.token = QStringLiteral("tok42");
-    session = std::make_unique<SessionScope>(&user, server->baseUrl());
+    f = std::make_unique<PageFixture>();
+    wait = std::make_unique<Tfmwait>(&f->pipeline);
+    f->view.wait = wait.get();
     answers.clear();
     const auto record = [this](const QString& a) {
         answers.append(a);
     };
     for (const char* cmd : {"loginIn", "getUserInfos", "getfavpro", "getinfo"})
-        pipeline->Route(QLatin1String(cmd), record);
-    pipeline->Route(QStringLiteral("getfavlist"), record, QStringLiteral("正在获取已收藏项目"));
-    pipeline->Route(QStringLiteral("getprolist"), record, QStringLiteral("正在获取项目列表"));
+        f->pipeline.Route(QLatin1String(cmd), record);
+    f->pipeline.Route(QStringLiteral("getfavlist"), record, QStringLiteral("正在获取已收藏项目"));
+    f->pipeline.Route(QStringLiteral("getprolist"), record, QStringLiteral("正在获取项目列表"));
 }
 
 void TestPipeline::cleanup() {
-    view->wait = nullptr;
+    f->view.wait = nullptr;
     wait.reset();
-    pipeline.reset(); // ends what is still out before the server goes
-    server.reset();
-    view.reset();
-    platform.reset();
-    timing.reset();
-    session.reset();
+    f.reset();
 }
 
 QString TestPipeline::roundTrip(const QString& cmd, const TParams& params) {
     const qsizetype before = answers.size();
-    pipeline->ExecCMD(cmd, params);
+    f->pipeline.ExecCMD(cmd, params);
     if (!QTest::qWaitFor([&] { return answers.size() > before; }, 20000))
         return QStringLiteral("<no answer>");
     return answers.last();
@@ -119,9 +95,9 @@ void TestPipeline::addresses() {
     QFETCH(QString, cmd);
     QFETCH(TParams, params);
     QFETCH(QByteArray, target);
-    server->script(cmd, "x");
+    f->server.script(cmd, "x");
     QCOMPARE(roundTrip(cmd, params), QStringLiteral("x"));
-    const auto sent = server->requestsOf(cmd);
+    const auto sent = f->server.requestsOf(cmd);
     QCOMPARE(sent.size(), 1);
     QCOMPARE(sent[0].target, target);
     // Every value reaches the service unchanged.
@@ -131,10 +107,10 @@ void TestPipeline::addresses() {
 
 void TestPipeline::noBaseUrlSendsNothing() {
     BaseUrl.clear();
-    pipeline->ExecCMD(QStringLiteral("getinfo"), {});
-    QCOMPARE(pipeline->Outstanding(), 0);
-    QVERIFY(view->states.isEmpty());
-    QVERIFY(pipeline->bhttpdone);
+    f->pipeline.ExecCMD(QStringLiteral("getinfo"), {});
+    QCOMPARE(f->pipeline.Outstanding(), 0);
+    QVERIFY(f->view.states.isEmpty());
+    QVERIFY(f->pipeline.bhttpdone);
 }
 
 void TestPipeline::waitWindow_data() {
@@ -152,25 +128,25 @@ void TestPipeline::waitWindow() {
     QFETCH(QString, cmd);
     QFETCH(bool, shown);
     QFETCH(QString, text);
-    server->script(cmd, "OK");
-    server->hold(cmd);
+    f->server.script(cmd, "OK");
+    f->server.hold(cmd);
     // A catalogue request first, so that its text must not stick to the next one.
     if (cmd == QLatin1String("getinfo")) {
-        server->script(QStringLiteral("getprolist"), "0");
+        f->server.script(QStringLiteral("getprolist"), "0");
         roundTrip(QStringLiteral("getprolist"));
-        view->states.clear();
+        f->view.states.clear();
     }
     const qsizetype before = answers.size();
-    pipeline->ExecCMD(cmd, {});
+    f->pipeline.ExecCMD(cmd, {});
     QCOMPARE(wait->isVisible(), shown);
-    QCOMPARE(view->states, shown ? QList<bool>{false} : QList<bool>{});
+    QCOMPARE(f->view.states, shown ? QList<bool>{false} : QList<bool>{});
     if (shown)
         QCOMPARE(wait->findChild<QLabel*>(QStringLiteral("Panel1"))->text(), text);
-    server->release();
+    f->server.release();
     QTRY_COMPARE_WITH_TIMEOUT(answers.size(), before + 1, 20000);
     QVERIFY(!wait->isVisible());
-    QCOMPARE(view->states.last(), true);
-    QVERIFY(pipeline->bhttpdone);
+    QCOMPARE(f->view.states.last(), true);
+    QVERIFY(f->pipeline.bhttpdone);
 }
 
 void TestPipeline::cancelBeforeAnswer_data() {
@@ -186,11 +162,11 @@ void TestPipeline::cancelBeforeAnswer() {
     window.show();
     window.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&window));
-    server->script(QStringLiteral("getinfo"), "13800000000|ref");
-    server->hold(QStringLiteral("getinfo"));
-    pipeline->ExecCMD(QStringLiteral("getinfo"), {});
+    f->server.script(QStringLiteral("getinfo"), "13800000000|ref");
+    f->server.hold(QStringLiteral("getinfo"));
+    f->pipeline.ExecCMD(QStringLiteral("getinfo"), {});
     QVERIFY(wait->isVisible());
-    QTRY_COMPARE_WITH_TIMEOUT(server->requestsOf(QStringLiteral("getinfo")).size(), 1, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(f->server.requestsOf(QStringLiteral("getinfo")).size(), 1, 20000);
 
     // The link of the wait window.
     auto* link = wait->findChild<QLabel*>(QStringLiteral("Label1"));
@@ -206,34 +182,34 @@ void TestPipeline::cancelBeforeAnswer() {
         button->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     }
     QVERIFY(!wait->isVisible());
-    QVERIFY(pipeline->bhttpdone);
-    QCOMPARE(view->states, (QList<bool>{false, true}));
-    QCOMPARE(platform->messageBoxes.size(), 1);
-    QCOMPARE(platform->messageBoxes[0].text, QStringLiteral("操作已取消!!"));
-    QCOMPARE(platform->messageBoxes[0].caption, QStringLiteral("提示"));
+    QVERIFY(f->pipeline.bhttpdone);
+    QCOMPARE(f->view.states, (QList<bool>{false, true}));
+    QCOMPARE(f->platform.messageBoxes.size(), 1);
+    QCOMPARE(f->platform.messageBoxes[0].text, QStringLiteral("操作已取消!!"));
+    QCOMPARE(f->platform.messageBoxes[0].caption, QStringLiteral("提示"));
 
     // A new request goes out at once, while the abandoned one still waits at the service.
-    server->script(QStringLiteral("getfavlist"), "null");
+    f->server.script(QStringLiteral("getfavlist"), "null");
     QCOMPARE(roundTrip(QStringLiteral("getfavlist")), QStringLiteral("null"));
     answers.clear();
 
     // The service answers later: the handler never sees it, also not after a later request's answer.
-    server->release();
-    QTRY_COMPARE_WITH_TIMEOUT(server->answered(QStringLiteral("getinfo")), 1, 20000);
-    server->script(QStringLiteral("getfavpro"), "0");
+    f->server.release();
+    QTRY_COMPARE_WITH_TIMEOUT(f->server.answered(QStringLiteral("getinfo")), 1, 20000);
+    f->server.script(QStringLiteral("getfavpro"), "0");
     QCOMPARE(roundTrip(QStringLiteral("getfavpro")), QStringLiteral("0"));
     QCOMPARE(answers, QStringList{QStringLiteral("0")});
-    QCOMPARE(pipeline->CancelHttp(), false);
+    QCOMPARE(f->pipeline.CancelHttp(), false);
     // With no wait window, Escape is the window's own again.
     QTest::keyClick(&window, Qt::Key_Escape);
-    QCOMPARE(platform->messageBoxes.size(), 1);
+    QCOMPARE(f->platform.messageBoxes.size(), 1);
 }
 
 void TestPipeline::cancelAfterAnswer() {
-    server->script(QStringLiteral("getinfo"), "13800000000|ref");
+    f->server.script(QStringLiteral("getinfo"), "13800000000|ref");
     QCOMPARE(roundTrip(QStringLiteral("getinfo")), QStringLiteral("13800000000|ref"));
     QTest::mouseClick(wait->findChild<QLabel*>(QStringLiteral("Label1")), Qt::LeftButton);
-    QVERIFY(platform->messageBoxes.isEmpty());
+    QVERIFY(f->platform.messageBoxes.isEmpty());
     QCOMPARE(answers.size(), 1);
 }
 
@@ -253,20 +229,20 @@ void TestPipeline::sharedErrors() {
     QFETCH(QString, cmd);
     QFETCH(QByteArray, answer);
     QFETCH(QString, message);
-    server->script(cmd, answer);
-    pipeline->ExecCMD(cmd, {});
-    QTRY_VERIFY_WITH_TIMEOUT(pipeline->bhttpdone, 20000);
+    f->server.script(cmd, answer);
+    f->pipeline.ExecCMD(cmd, {});
+    QTRY_VERIFY_WITH_TIMEOUT(f->pipeline.bhttpdone, 20000);
     if (message.isEmpty()) {
         QCOMPARE(answers, QStringList{QString::fromUtf8(answer)});
-        QVERIFY(platform->messageBoxes.isEmpty());
-        QCOMPARE(view->sharedErrors, 0);
+        QVERIFY(f->platform.messageBoxes.isEmpty());
+        QCOMPARE(f->view.sharedErrors, 0);
     } else {
         QVERIFY(answers.isEmpty());
-        QCOMPARE(platform->messageBoxes.size(), 1);
-        QCOMPARE(platform->messageBoxes[0].text, message);
-        QCOMPARE(platform->messageBoxes[0].caption, QStringLiteral("提示"));
-        QCOMPARE(platform->messageBoxes[0].kind, 1);
-        QCOMPARE(view->sharedErrors, 1);
+        QCOMPARE(f->platform.messageBoxes.size(), 1);
+        QCOMPARE(f->platform.messageBoxes[0].text, message);
+        QCOMPARE(f->platform.messageBoxes[0].caption, QStringLiteral("提示"));
+        QCOMPARE(f->platform.messageBoxes[0].kind, 1);
+        QCOMPARE(f->view.sharedErrors, 1);
     }
     QVERIFY(!wait->isVisible());
 }
@@ -274,24 +250,24 @@ void TestPipeline::sharedErrors() {
 void TestPipeline::reentrantDispatch() {
     // A handler that waits in a local event loop (as under a modal message box) while a second answer is
     // dispatched inside it: the lock lets the main thread in again.
-    server->script(QStringLiteral("getinfo"), "first");
-    server->script(QStringLiteral("getUserInfos"), "second");
-    server->hold(QStringLiteral("getUserInfos"));
+    f->server.script(QStringLiteral("getinfo"), "first");
+    f->server.script(QStringLiteral("getUserInfos"), "second");
+    f->server.hold(QStringLiteral("getUserInfos"));
     QStringList order;
-    pipeline->Route(QStringLiteral("getinfo"), [&](const QString& a) {
+    f->pipeline.Route(QStringLiteral("getinfo"), [&](const QString& a) {
         order.append(a);
-        server->release();
+        f->server.release();
         QEventLoop modal;
         QTimer::singleShot(20000, &modal, &QEventLoop::quit);
-        pipeline->Route(QStringLiteral("getUserInfos"), [&](const QString& b) {
+        f->pipeline.Route(QStringLiteral("getUserInfos"), [&](const QString& b) {
             order.append(b);
             modal.quit();
         });
         modal.exec();
         order.append(QStringLiteral("first done"));
     });
-    pipeline->ExecCMD(QStringLiteral("getUserInfos"), {});
-    pipeline->ExecCMD(QStringLiteral("getinfo"), {});
+    f->pipeline.ExecCMD(QStringLiteral("getUserInfos"), {});
+    f->pipeline.ExecCMD(QStringLiteral("getinfo"), {});
     QTRY_COMPARE_WITH_TIMEOUT(order.size(), 3, 30000);
     QCOMPARE(order, (QStringList{"first", "second", "first done"}));
 }
@@ -317,7 +293,7 @@ void TestPipeline::failedRequests() {
     }
     if (!host.isEmpty())
         BaseUrl = QStringLiteral("http://") + host + u'/';
-    server->script(QStringLiteral("getinfo"), "13800000000|ref", "text/plain", status);
+    f->server.script(QStringLiteral("getinfo"), "13800000000|ref", "text/plain", status);
     QElapsedTimer timer;
     timer.start();
     QCOMPARE(roundTrip(QStringLiteral("getinfo")), QString());
@@ -327,49 +303,49 @@ void TestPipeline::failedRequests() {
 
 void TestPipeline::silentHost() {
     // A service that takes the request and never answers: the time limit ends it as a failed request.
-    server->script(QStringLiteral("getinfo"), "late");
-    server->hold(QStringLiteral("getinfo"));
-    pipeline->ExecCMD(QStringLiteral("getinfo"), {});
-    QTRY_COMPARE_WITH_TIMEOUT(server->requestsOf(QStringLiteral("getinfo")).size(), 1, 20000);
-    platform->advance(Timing().requestLimitMs - 1);
-    QVERIFY(!pipeline->bhttpdone);
+    f->server.script(QStringLiteral("getinfo"), "late");
+    f->server.hold(QStringLiteral("getinfo"));
+    f->pipeline.ExecCMD(QStringLiteral("getinfo"), {});
+    QTRY_COMPARE_WITH_TIMEOUT(f->server.requestsOf(QStringLiteral("getinfo")).size(), 1, 20000);
+    f->platform.advance(Timing().requestLimitMs - 1);
+    QVERIFY(!f->pipeline.bhttpdone);
     QVERIFY(wait->isVisible());
 
-    platform->advance(1);
+    f->platform.advance(1);
     QCOMPARE(answers, QStringList{QString()});
-    QVERIFY(pipeline->bhttpdone);
+    QVERIFY(f->pipeline.bhttpdone);
     QVERIFY(!wait->isVisible());
-    QCOMPARE(pipeline->Outstanding(), 0);
-    QVERIFY(!pipeline->CancelHttp());
+    QCOMPARE(f->pipeline.Outstanding(), 0);
+    QVERIFY(!f->pipeline.CancelHttp());
 
     // The late answer reaches no handler.
-    server->release();
-    QTRY_COMPARE_WITH_TIMEOUT(server->answered(QStringLiteral("getinfo")), 1, 20000);
-    server->script(QStringLiteral("getfavpro"), "0");
+    f->server.release();
+    QTRY_COMPARE_WITH_TIMEOUT(f->server.answered(QStringLiteral("getinfo")), 1, 20000);
+    f->server.script(QStringLiteral("getfavpro"), "0");
     QCOMPARE(roundTrip(QStringLiteral("getfavpro")), QStringLiteral("0"));
     QCOMPARE(answers, (QStringList{QString(), QStringLiteral("0")}));
 }
 
 void TestPipeline::eachRequestItsOwnLimit() {
     // Requests out together, each sent at its own time, end at their own limits, in that order.
-    server->hold(QStringLiteral("getUserInfos"));
-    server->hold(QStringLiteral("getinfo"));
-    pipeline->ExecCMD(QStringLiteral("getUserInfos"), {});
-    platform->advance(10'000);
-    pipeline->ExecCMD(QStringLiteral("getinfo"), {});
-    QTRY_COMPARE_WITH_TIMEOUT(server->requestsOf(QStringLiteral("getinfo")).size(), 1, 20000);
-    QCOMPARE(pipeline->Outstanding(), 2);
-    platform->advance(Timing().requestLimitMs - 10'000);
+    f->server.hold(QStringLiteral("getUserInfos"));
+    f->server.hold(QStringLiteral("getinfo"));
+    f->pipeline.ExecCMD(QStringLiteral("getUserInfos"), {});
+    f->platform.advance(10'000);
+    f->pipeline.ExecCMD(QStringLiteral("getinfo"), {});
+    QTRY_COMPARE_WITH_TIMEOUT(f->server.requestsOf(QStringLiteral("getinfo")).size(), 1, 20000);
+    QCOMPARE(f->pipeline.Outstanding(), 2);
+    f->platform.advance(Timing().requestLimitMs - 10'000);
     QCOMPARE(answers, QStringList{QString()});
-    QCOMPARE(pipeline->Outstanding(), 1);
+    QCOMPARE(f->pipeline.Outstanding(), 1);
     QVERIFY(!wait->isVisible()); // the first to end releases the window
-    platform->advance(10'000 - 1);
+    f->platform.advance(10'000 - 1);
     QCOMPARE(answers.size(), 1);
-    platform->advance(1);
+    f->platform.advance(1);
     QCOMPARE(answers, (QStringList{QString(), QString()}));
-    QCOMPARE(pipeline->Outstanding(), 0);
+    QCOMPARE(f->pipeline.Outstanding(), 0);
     QCOMPARE(OutstandingRequests(), 0);
-    server->release();
+    f->server.release();
 }
 
 void TestPipeline::foreignAnswers_data() {
@@ -400,7 +376,7 @@ void TestPipeline::foreignAnswers() {
     QFETCH(QByteArray, contentType);
     QFETCH(int, status);
     QFETCH(bool, accepted);
-    server->script(QStringLiteral("getinfo"), body, contentType, status);
+    f->server.script(QStringLiteral("getinfo"), body, contentType, status);
     QCOMPARE(roundTrip(QStringLiteral("getinfo")), accepted ? QString::fromUtf8(body) : QString());
 }
 
@@ -423,7 +399,7 @@ void TestPipeline::charsets() {
     QFETCH(QByteArray, body);
     QFETCH(QByteArray, contentType);
     QFETCH(QString, text);
-    server->script(QStringLiteral("getinfo"), body, contentType);
+    f->server.script(QStringLiteral("getinfo"), body, contentType);
     QCOMPARE(roundTrip(QStringLiteral("getinfo")), text);
 }
 
