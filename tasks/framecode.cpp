@@ -19,6 +19,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLocale>
 #include <QScrollBar>
@@ -31,6 +32,9 @@
 namespace {
 
 const QString kCaption = QStringLiteral("提示");
+// Restored tasks get their frames in slices of this long (but at least kRestoreLeast frames each).
+constexpr int kRestoreSliceMs = 6;
+constexpr int kRestoreLeast = 8;
 
 } // namespace
 
@@ -74,6 +78,10 @@ Tfrmcode::Tfrmcode(THttpPipeline* pipeline, QWidget* parent)
     ui->imglink->installEventFilter(this);
     ui->linklbl->installEventFilter(this);
 
+    tmrrestore.setObjectName(QStringLiteral("tmrrestore"));
+    tmrrestore.setSingleShot(true);
+    tmrrestore.setInterval(0);
+    connect(&tmrrestore, &QTimer::timeout, this, &Tfrmcode::RestoreSome);
     tmrfigures.setObjectName(QStringLiteral("tmrfigures"));
     tmrfigures.setSingleShot(true);
     tmrfigures.setInterval(Timing().figuresIntervalMs);
@@ -357,13 +365,20 @@ void Tfrmcode::AddFrame(const QString& mob, bool block, bool showtip) {
         itip1 = 0;
         frame->StartGuide();
     }
-    // Drawn before the next one is made; the user's clicks wait until all are there.
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 void Tfrmcode::RestoreTasks(const QList<TOpenTask>& tasks) {
+    restoring += tasks;
+    RestoreSome();
+}
+
+void Tfrmcode::RestoreSome() {
+    // A slice at a time, each laid out and painted before the next: many tasks do not hold up the window.
+    QElapsedTimer spent;
+    spent.start();
     const qint64 now = Platform::current().wallClockMs();
-    for (const TOpenTask& open : tasks) {
+    for (int made = 0; !restoring.isEmpty() && (made < kRestoreLeast || spent.elapsed() < kRestoreSliceMs); ++made) {
+        const TOpenTask open = restoring.takeFirst();
         TFavPro pro;
         pro.PID = WireInteger(open.task.pid);
         pro.PName = open.task.project;
@@ -373,7 +388,8 @@ void Tfrmcode::RestoreTasks(const QList<TOpenTask>& tasks) {
         frame->historyKey = open.task.key;
         frame->Resume(now - open.task.startedMs, open.sms);
     }
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    if (!restoring.isEmpty())
+        tmrrestore.start();
 }
 
 Tframemob* Tfrmcode::MakeFrame(const TFavPro& pro, const QString& mob, bool block) {
@@ -469,6 +485,11 @@ void Tfrmcode::DelFrame(const QString& fname) {
 }
 
 void Tfrmcode::DelAllFrames(TTaskOutcome outcome) {
+    tmrrestore.stop();
+    for (const TOpenTask& open : std::exchange(restoring, {})) { // not yet shown: they end all the same
+        if (history)
+            history->TaskEnded(open.task.key, outcome, Platform::current().wallClockMs());
+    }
     const QList<Tframemob*> frames = Frames();
     for (auto it = frames.crbegin(); it != frames.crend(); ++it) {
         RecordEnd(*it, outcome);

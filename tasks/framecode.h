@@ -61,7 +61,8 @@ public:
     // Sends "getinfo" for the chosen project; mob is empty for several numbers, else the one number named.
     void RequestMobile(const QString& mob);
     void AddFrame(const QString& mob, bool block, bool showtip);
-    // Frames again for tasks that were open when the client ended, each with the budget it had left.
+    // Frames again for tasks that were open when the client ended, each with the budget it had left. The first
+    // few come at once, the rest in slices after it.
     void RestoreTasks(const QList<TOpenTask>& tasks);
     void DelFrame(const QString& fname);
     // Every frame goes; outcome is what the history keeps for the tasks that had not ended yet.
@@ -104,6 +105,7 @@ private:
     void ClearList();
     void TaskAreaEmptied();
     Tframemob* MakeFrame(const TFavPro& pro, const QString& mob, bool block);
+    void RestoreSome();
     void RecordEnd(Tframemob* frame, TTaskOutcome outcome);
 
     void tmrfiguresTimer();
@@ -113,6 +115,8 @@ private:
     THistoryStore* history = nullptr;
     bool bfavloaded = false;
     QTimer tmrfigures{this};               // runs for a figures interval after each refresh of the account figures
+    QTimer tmrrestore{this};               // the next slice of restored tasks
+    QList<TOpenTask> restoring;            // restored tasks without a frame yet
     bool bfiguresdue = false;              // a charge came while it ran
     QList<QPair<QString, TFavPro*>> SLCbo; // owned records, in the order of the answer
     TFavPro CurPro;                        // the project of the latest number request

@@ -49,6 +49,7 @@ void copyCode(const QString& code) {
 
 Tframemob::Tframemob(QWidget* parent) : QWidget(parent), ui(new Ui::Tframemob) {
     ui->setupUi(this);
+    ui->gb->setGeometry(rect());
     setBackgroundRole(QPalette::Window); // not the white of the list it sits in: its labels keep their colours
     setFixedHeight(135);
     for (QLabel* w : {ui->Label3, ui->Label5, ui->lblget}) {
@@ -144,6 +145,7 @@ QString Tframemob::ProjectName() const {
 }
 
 void Tframemob::FocusNumber() {
+    show(); // a frame just added is shown by the list's next pass; the focus needs it now
     ui->edtmob->setFocus(Qt::OtherFocusReason);
 }
 
@@ -185,7 +187,7 @@ void Tframemob::StopCountdown() {
 
 void Tframemob::GetVcode() {
     ++ipoll;
-    ui->lblget->setText(QStringLiteral("第%1次获取中").arg(ipoll));
+    ui->lblget->SetText(QStringLiteral("第%1次获取中").arg(ipoll));
     TaskCmd(kPollCmd, {{QStringLiteral("pid"), sPid}, {QStringLiteral("mobile"), Mobile()}}, &Tframemob::ShowVcode);
 }
 
@@ -236,7 +238,7 @@ void Tframemob::AbandonRequest() {
 void Tframemob::trmgetTimer() {
     trmget.stop();
     if (Platform::current().tickMs() - iStartTick >= kTaskBudgetMs) {
-        ui->lblget->setText(QStringLiteral("任务已结束"));
+        ui->lblget->SetText(QStringLiteral("任务已结束"));
         SetLinkEnabled(ui->lblget, false);
         ui->Memo1->appendPlainText(kRule);
         ui->Memo1->appendPlainText(QStringLiteral("任务已结束"));
@@ -260,7 +262,7 @@ void Tframemob::ShowVcode(const QString& sRtn) {
         return;
     }
     if (!block) {
-        ui->lblget->setText(QStringLiteral("已获取"));
+        ui->lblget->SetText(QStringLiteral("已获取"));
         SetLinkEnabled(ui->lblget, false);
     }
     if (ShowSms(sms))
@@ -296,7 +298,7 @@ bool Tframemob::ShowSms(const QString& text) {
 void Tframemob::AddCode(const QString& code, bool hasLetters) {
     if (!ui->lbltip->isHidden())
         ui->lbltip->hide();
-    auto* label = new QLabel(code + QStringLiteral("  "), ui->pnlcode);
+    auto* label = new TActionLabel(code + QStringLiteral("  "), ui->pnlcode);
     label->setObjectName(QStringLiteral("code%1").arg(codeLabels.size() + 1));
     label->setCursor(Qt::PointingHandCursor);
     label->setToolTip(hasLetters ? kLettersHint + QStringLiteral("\n点击复制") : QStringLiteral("点击复制"));
@@ -307,9 +309,25 @@ void Tframemob::AddCode(const QString& code, bool hasLetters) {
     auto* layout = static_cast<QHBoxLayout*>(ui->pnlcode->layout());
     layout->insertWidget(layout->count() - 1, label); // before the spacer: oldest on the left
     codeLabels.append(label);
+    // The list lays the frame out again only when the codes no longer fit in their strip.
+    if (layout->minimumSize().width() > ui->pnlcode->width())
+        updateGeometry();
     // A screen reader says that a code has come.
     QAccessibleEvent arrived(label, QAccessible::Alert);
     QAccessible::updateAccessibility(&arrived);
+}
+
+QSize Tframemob::sizeHint() const {
+    return ui->gb->sizeHint();
+}
+
+QSize Tframemob::minimumSizeHint() const {
+    return ui->gb->minimumSizeHint();
+}
+
+void Tframemob::resizeEvent(QResizeEvent* event) {
+    ui->gb->setGeometry(rect());
+    QWidget::resizeEvent(event);
 }
 
 void Tframemob::ClearCodes() {
