@@ -59,6 +59,9 @@ Tframemob::Tframemob(QWidget* parent) : QWidget(parent), ui(new Ui::Tframemob) {
     SetAlertColour(ui->lbltip, QPalette::WindowText, QPalette::Base);
     // The code strip stands out as the place of the code, in the palette's own colours.
     ui->pnlcode->setBackgroundRole(QPalette::Base);
+    // A fixed strip: codes that no longer fit are cut off at its end instead of widening the frame, which would lay
+    // out the whole list again at every new code.
+    ui->pnlcode->setSizePolicy(QSizePolicy::Ignored, ui->pnlcode->sizePolicy().verticalPolicy());
     // Its text changes with every poll: at a fixed size that costs a repaint of the label, no layout pass.
     ui->lblget->setFixedHeight(ui->lblget->sizeHint().height());
     for (QWidget* w : {static_cast<QWidget*>(ui->edtmob), static_cast<QWidget*>(ui->Label3),
@@ -309,9 +312,6 @@ void Tframemob::AddCode(const QString& code, bool hasLetters) {
     auto* layout = static_cast<QHBoxLayout*>(ui->pnlcode->layout());
     layout->insertWidget(layout->count() - 1, label); // before the spacer: oldest on the left
     codeLabels.append(label);
-    // The list lays the frame out again only when the codes no longer fit in their strip.
-    if (layout->minimumSize().width() > ui->pnlcode->width())
-        updateGeometry();
     // A screen reader says that a code has come.
     QAccessibleEvent arrived(label, QAccessible::Alert);
     QAccessible::updateAccessibility(&arrived);
