@@ -57,6 +57,8 @@ Tfrmcode::Tfrmcode(THttpPipeline* pipeline, QWidget* parent)
         w->setBackgroundRole(QPalette::Base);
         w->setAutoFillBackground(true);
     }
+    // Scrolling moves the list, a new size of the view resizes it: the frames in view change.
+    ui->sbboxContents->installEventFilter(this);
 
     connect(ui->cbopro, &QComboBox::currentIndexChanged, this, &Tfrmcode::cboproChange);
     connect(ui->btnsearch, &QPushButton::clicked, this, &Tfrmcode::btnsearchClick);
@@ -249,6 +251,14 @@ void Tfrmcode::linklblClick() {
 }
 
 bool Tfrmcode::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Move || event->type() == QEvent::Resize) {
+        if (watched == ui->sbboxContents) {
+            for (Tframemob* frame : Frames())
+                FollowView(frame);
+        } else if (auto* frame = qobject_cast<Tframemob*>(watched)) {
+            FollowView(frame);
+        }
+    }
     if (watched == ui->edtnum && event->type() == QEvent::KeyPress) {
         // Only digits get in as text; keys without printable text (backspace, paste, Enter, Tab, moving)
         // keep their own meaning.
@@ -407,6 +417,7 @@ Tframemob* Tfrmcode::MakeFrame(const TFavPro& pro, const QString& mob, bool bloc
     frame->block = block;
     frame->setObjectName(QStringLiteral("task%1").arg(iMaxID));
     frame->historyKey = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    frame->installEventFilter(this); // its moves and resizes: in view or not
     connect(frame, &Tframemob::Charged, this, &Tfrmcode::AccountCharged);
     // The frame goes before the request is sent: the keyboard focus, in it, moves on while the page still takes it.
     connect(frame, &Tframemob::ReleaseClicked, this, [this, frame] {
@@ -441,6 +452,12 @@ Tframemob* Tfrmcode::MakeFrame(const TFavPro& pro, const QString& mob, bool bloc
             RecordEnd(frame, TTaskOutcome::SmsSent);
     });
     return frame;
+}
+
+void Tfrmcode::FollowView(Tframemob* frame) {
+    // The countdowns and poll counts of hundreds of frames change every second: only those in view are kept drawn.
+    const QRect view(-ui->sbboxContents->pos(), ui->sbbox->viewport()->size());
+    frame->SetInView(frame->geometry().intersects(view));
 }
 
 void Tfrmcode::RecordEnd(Tframemob* frame, TTaskOutcome outcome) {

@@ -106,6 +106,7 @@ private:
     void TaskAreaEmptied();
     Tframemob* MakeFrame(const TFavPro& pro, const QString& mob, bool block);
     void RestoreSome();
+    void FollowView(Tframemob* frame);
     void RecordEnd(Tframemob* frame, TTaskOutcome outcome);
 
     void tmrfiguresTimer();

@@ -88,7 +88,10 @@ Tframemob::Tframemob(QWidget* parent) : QWidget(parent), ui(new Ui::Tframemob) {
     const int interval = pollIntervalMs();
     trmget.setInterval(interval / 2 + QRandomGenerator::global()->bounded(interval / 2 + 1));
     trmget.start();
-    countdown = connect(&TSecondTick::Instance(), &TSecondTick::Tick, this, &Tframemob::ShowTimeLeft);
+    countdown = connect(&TSecondTick::Instance(), &TSecondTick::Tick, this, [this] {
+        if (updatesEnabled()) // out of view it is brought up to date when it comes into view (SetInView)
+            ShowTimeLeft();
+    });
     ShowTimeLeft();
 }
 
@@ -181,6 +184,14 @@ void Tframemob::ShowTimeLeft() {
     const qint64 seconds = (left + 999) / 1000;
     const QString text = QStringLiteral("剩余 %1:%2").arg(seconds / 60).arg(seconds % 60, 2, 10, QLatin1Char('0'));
     ui->lblleft->setText(text); // of fixed size in the form: a new text never lays the frame out again
+}
+
+void Tframemob::SetInView(bool inView) {
+    if (inView == updatesEnabled())
+        return;
+    setUpdatesEnabled(inView);
+    if (inView && countdown)
+        ShowTimeLeft();
 }
 
 void Tframemob::StopCountdown() {

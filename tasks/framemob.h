@@ -53,6 +53,9 @@ public:
     // Stops polling for good and marks the frame as going away (before its deferred deletion).
     void CloseTask();
     bool Closing() const { return bclosing; }
+    // Out of the list's view the frame takes no updates and its countdown waits; back in view it is drawn afresh
+    // with the time left.
+    void SetInView(bool inView);
 
     // One poll, from the timer or a click on lblget.
     void GetVcode();
