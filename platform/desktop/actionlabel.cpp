@@ -125,6 +125,12 @@ QSize TActionLabel::minimumSizeHint() const {
     return sizeHint();
 }
 
+bool TActionLabel::event(QEvent* event) {
+    if (event->type() == QEvent::Polish)
+        return QFrame::event(event); // not QLabel's: it would build the document
+    return QLabel::event(event);
+}
+
 void TActionLabel::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     drawFrame(&painter);
