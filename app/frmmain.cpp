@@ -60,7 +60,8 @@ Tfmkelomain* fmkelomain = nullptr;
 namespace {
 
 const QString kCaption = QStringLiteral("提示");
-// The main window is built after the login window's first paint, or after this long without one.
+// The main window is built once the login window's form has been painted, or after this long without that (a
+// slow host probe, a window that never paints).
 constexpr int kBuildAfterMs = 500;
 // A status-bar notice keeps at least this much of the bar, however many there are: together they must still fit
 // beside the account line in the least window.
@@ -99,9 +100,11 @@ Tfmkelomain::Tfmkelomain() {
     Config = settings->Config();
     if (!Config.cafile.isEmpty())
         SetCaFile(QDir(AppDir()).absoluteFilePath(Config.cafile));
-    // The host probe starts with the rest, while the login window shows its wait panel; its hosts are a setting.
+    // The host probe starts first: opening the network library on its thread overlaps the login window's first
+    // paint, and its answer lifts the wait panel. Its hosts are a setting.
     objCheckHost = new TCheckHost(Config.hosts);
     connect(objCheckHost, &QThread::finished, this, &Tfmkelomain::CheckHostDone);
+    objCheckHost->start();
 
     bclose = true;
     bfirsttip = false;
@@ -120,6 +123,7 @@ Tfmkelomain::Tfmkelomain() {
     ShowLogin();
     if (QWindow* window = fmlogin->windowHandle())
         window->installEventFilter(this);
+    fmlogin->installEventFilter(this);
     // Should the login window never paint (started minimised, say), the client is built all the same.
     QTimer::singleShot(kBuildAfterMs, this, &Tfmkelomain::EnsureBuilt);
 }
@@ -128,7 +132,6 @@ void Tfmkelomain::EnsureBuilt() {
     if (ui)
         return;
     ui = std::make_unique<Ui::Tfmkelomain>();
-    objCheckHost->start(); // first: opening the network library overlaps the building below
     if (!Config.cafile.isEmpty())
         TrustCaFileInQt();
     Plugin = new TPlugin(this); // the frames' guides and notices
@@ -202,12 +205,20 @@ void Tfmkelomain::EnsureBuilt() {
 }
 
 bool Tfmkelomain::eventFilter(QObject* watched, QEvent* event) {
-    // Widgets paint an exposed window while the expose event is handled: the pass after it finds the login
-    // window on the screen.
-    if (event->type() == QEvent::Expose && fmlogin && watched == fmlogin->windowHandle() &&
-        fmlogin->windowHandle()->isExposed()) {
-        watched->removeEventFilter(this);
+    // Widgets paint an exposed window while its expose event is handled, and a widget's dirty parts while its
+    // update request is: what is posted here comes after that paint.
+    QWindow* window = fmlogin ? fmlogin->windowHandle() : nullptr;
+    const bool exposed = event->type() == QEvent::Expose && window && watched == window && window->isExposed();
+    if (exposed && !bstartproved) {
+        bstartproved = true;
         TInstall::ProveStarted(AppDir());
+    }
+    // The rest of the client waits until the user has the form (the probe has reported) on the screen.
+    const bool painting =
+        exposed || (event->type() == QEvent::UpdateRequest && watched == fmlogin && window && window->isExposed());
+    if (painting && !objCheckHost) {
+        fmlogin->removeEventFilter(this);
+        window->removeEventFilter(this);
         QTimer::singleShot(0, this, &Tfmkelomain::EnsureBuilt);
     }
     return QMainWindow::eventFilter(watched, event);

@@ -29,16 +29,16 @@ class Tframepro;
 class Tfrmcode;
 
 // The main window: owner of everything that lives for the run. Created hidden; shown after a login; while
-// signed in, closing it only hides it to the tray. Its creation reads the settings and shows the login window;
-// the window itself, its pages, the other windows, the history and the host probe follow the login window's
-// first paint (EnsureBuilt), so that the user sees the login window without waiting for them.
+// signed in, closing it only hides it to the tray. Its creation starts the host probe, reads the settings and
+// shows the login window; the window itself, its pages, the other windows and the history follow once the login
+// window's form has been painted (EnsureBuilt), so that the user can type without waiting for them.
 class Tfmkelomain final : public QMainWindow, public TPipelineView {
     Q_OBJECT
 public:
     Tfmkelomain(); // the start-up sequence
     ~Tfmkelomain() override;
     // The rest of the start-up, once: the forms, pages, tray, history, wait window and specified-number
-    // dialog, and the host probe.
+    // dialog.
     void EnsureBuilt();
     bool IsBuilt() const { return ui != nullptr; }
 
@@ -120,7 +120,7 @@ Q_SIGNALS:
 
 protected:
     bool event(QEvent* event) override;                         // the update messages
-    bool eventFilter(QObject* watched, QEvent* event) override; // the login window's first paint
+    bool eventFilter(QObject* watched, QEvent* event) override; // the login window's paints
     void closeEvent(QCloseEvent* event) override;               // to the tray unless the program ends
     void showEvent(QShowEvent* event) override;                 // shown: closing hides again
     void hideEvent(QHideEvent* event) override;                 // keeps the place, lets a close end
@@ -167,6 +167,7 @@ private:
     QLabel* StatusPanel0 = nullptr;
     QLabel* StatusPanel1 = nullptr;
     bool bprolistshown = false;                 // the catalogue page has been started (once per sign-in)
+    bool bstartproved = false;                  // the login window has been on the screen
     bool bsignedout = false;                    // the login window was opened by a sign-out
     std::unique_ptr<TAutoUpdate> objautoupdate; // the update run under way or last ended
     bool bupdating = false;                     // a run is under way: further instructions wait

@@ -1,5 +1,6 @@
-// Start-up cost: from starting the process to the login window's first paint, against a minimal Qt Widgets
-// program showing one window, measured side by side (offscreen) in this run.
+// Start-up cost: from starting the process to the login window's first paint, and to its form painted after the
+// host probe (the only host refuses at once), against a minimal Qt Widgets program showing one window, measured
+// side by side (offscreen) in this run.
 #include "median.h"
 
 #include <QCoreApplication>
@@ -15,23 +16,34 @@
 
 namespace {
 
-// Milliseconds from start to "shown"; -1 on failure.
-double timeToShown(const QString& program, const QStringList& args) {
+struct Times {
+    double shownMs = -1;  // the first paint
+    double usableMs = -1; // the last line the program prints ("usable" for the client)
+};
+
+// Milliseconds from start to each line the program prints; negative on failure.
+Times timesOf(const QString& program, const QStringList& args, const QByteArray& last) {
     QProcess process;
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    Times t;
+    QByteArray out;
     QElapsedTimer timer;
     timer.start();
     process.start(program, args);
     while (process.waitForReadyRead(10000)) {
-        if (process.readAll().contains("shown")) {
-            const double ms = timer.nsecsElapsed() / 1e6;
+        const double ms = timer.nsecsElapsed() / 1e6;
+        out += process.readAll();
+        if (t.shownMs < 0 && out.contains("shown\n"))
+            t.shownMs = ms;
+        if (out.contains(last + '\n')) {
+            t.usableMs = ms;
             process.waitForFinished(10000);
-            return ms;
+            return t;
         }
     }
     process.kill();
     process.waitForFinished();
-    return -1;
+    return Times{};
 }
 
 } // namespace
@@ -50,23 +62,32 @@ int main(int argc, char* argv[]) {
 
     const QString client = dir + QStringLiteral("/bench_startup_client");
     const QString baseline = dir + QStringLiteral("/bench_startup_baseline");
-    timeToShown(client, {settings.path()}); // warm the page cache
-    timeToShown(baseline, {});
-    std::vector<double> clientMs, baselineMs;
+    timesOf(client, {settings.path()}, "usable"); // warm the page cache
+    timesOf(baseline, {}, "shown");
+    std::vector<double> shownMs, usableMs, baselineMs;
     for (int i = 0; i < rounds; ++i) {
-        const double b = timeToShown(baseline, {});
-        const double c = timeToShown(client, {settings.path()});
-        if (b < 0 || c < 0) {
+        const Times b = timesOf(baseline, {}, "shown");
+        const Times c = timesOf(client, {settings.path()}, "usable");
+        if (b.shownMs < 0 || c.shownMs < 0 || c.usableMs < 0) {
             std::fprintf(stderr, "bench_startup: a program did not show its window\n");
             return 1;
         }
-        baselineMs.push_back(b);
-        clientMs.push_back(c);
+        baselineMs.push_back(b.shownMs);
+        shownMs.push_back(c.shownMs);
+        usableMs.push_back(c.usableMs);
     }
     const double b = median(baselineMs);
-    const double c = median(clientMs);
-    std::printf("start-up: %d runs each; median minimal window %.1f ms, client login window %.1f ms; "
-                "ratio %.2fx (goal <= 1.5x)\n",
-                rounds, b, c, c / b);
+    const double shown = median(shownMs);
+    const double usable = median(usableMs);
+    const bool shownMet = shown / b <= 1.5;
+    const bool usableMet = usable / b <= 2.0;
+    std::printf("start-up: %d runs each; medians: minimal window %.1f ms, client login window first paint %.1f ms, "
+                "its form usable %.1f ms\n",
+                rounds, b, shown, usable);
+    std::printf("  first paint of the login window: %.2fx the minimal window (goal <= 1.5x) %s\n", shown / b,
+                shownMet ? "met" : "MISSED");
+    std::printf("  login window usable (form painted after the probe): %.2fx (goal <= 2.0x) %s\n", usable / b,
+                usableMet ? "met" : "MISSED");
+    std::printf("goals: %s\n", shownMet && usableMet ? "all met" : "not all met");
     return 0;
 }

@@ -1,5 +1,5 @@
 // The measured side of the start-up benchmark: the client's own start-up, printing "shown" when the login window
-// is first painted.
+// is first painted and "usable" when its form is first painted after the host probe has lifted the wait panel.
 #include "clientwindows.h"
 #include "desktopplatform.h"
 #include "frmlogin.h"
@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QFile>
+#include <QLineEdit>
 
 #include <cstdio>
 #include <unistd.h>
@@ -16,14 +17,25 @@ namespace {
 
 class FirstPaint final : public QObject {
 protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint) {
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::Paint)
+            return false;
+        if (!shown) {
+            shown = true;
             std::fputs("shown\n", stdout);
+            std::fflush(stdout);
+        }
+        // The name field is under the wait panel until the probe has reported: its paint is the form's.
+        if (fmlogin && watched == fmlogin->findChild<QLineEdit*>(QStringLiteral("edtusers"))) {
+            std::fputs("usable\n", stdout);
             std::fflush(stdout);
             _exit(0);
         }
         return false;
     }
+
+private:
+    bool shown = false;
 };
 
 } // namespace

@@ -21,7 +21,8 @@ void TTaskRecorder::Start(Tframemob* frame, THistoryTask task) {
 }
 
 void TTaskRecorder::Follow(Tframemob* frame) {
-    connect(frame, &Tframemob::PollingEnded, this, [this, frame](TTaskOutcome outcome) { End(frame, outcome); });
+    connect(frame, &Tframemob::PollingEnded, this,
+            [this, frame](TTaskOutcome outcome) { End(frame->historyKey, outcome); });
     connect(frame, &Tframemob::SmsArrived, this, [this, frame](const QString& sms, const QString& code) {
         store->SmsReceived(frame->historyKey, {Platform::current().wallClockMs(), sms, code});
     });
@@ -32,12 +33,12 @@ void TTaskRecorder::Follow(Tframemob* frame) {
         store->SendState(frame->historyKey, state);
         // A number taken only to send from has done its work once the SMS is delivered.
         if (frame->protype == 1 && state == QStringLiteral("发送成功"))
-            End(frame, TTaskOutcome::SmsSent);
+            End(frame->historyKey, TTaskOutcome::SmsSent);
     });
 }
 
-void TTaskRecorder::End(Tframemob* frame, TTaskOutcome outcome) {
-    store->TaskEnded(frame->historyKey, outcome, Platform::current().wallClockMs());
+void TTaskRecorder::End(const QString& key, TTaskOutcome outcome) {
+    store->TaskEnded(key, outcome, Platform::current().wallClockMs());
 }
 
 QList<TOpenTask> TTaskRecorder::OfferRestore(const QString& account,

@@ -25,8 +25,8 @@ public:
     void Start(Tframemob* frame, THistoryTask task);
     // A task brought back under its key: followed from here.
     void Follow(Tframemob* frame);
-    // The first end of a task counts.
-    void End(Tframemob* frame, TTaskOutcome outcome);
+    // The first end of the task of key counts.
+    void End(const QString& key, TTaskOutcome outcome);
 
     // The tasks of account a previous run left open that still have time, when accept(their number) agrees;
     // otherwise they are closed and not offered again. Tasks whose time ran out are closed first.

@@ -1,6 +1,7 @@
 #include "textcodec.h"
 
 #include <QRegularExpression>
+#include <QStringDecoder>
 
 #include <algorithm>
 #include <cerrno>
@@ -80,6 +81,15 @@ QString FromAnsi(const QByteArray& bytes) {
 QString DecodeText(const QByteArray& bytes, const QByteArray& charset) {
     static const QByteArray replacement("\xFD\xFF", 2); // U+FFFD in UTF-16LE
     const QByteArray from = charset.trimmed().isEmpty() ? QByteArrayLiteral("UTF-8") : charset.trimmed();
+    // Nearly every answer is UTF-8 without a fault: it needs no converter, whose opening costs more than a poll's
+    // own decoding. Anything that does not decode cleanly goes to iconv, which replaces byte by byte.
+    if (from.compare("UTF-8", Qt::CaseInsensitive) == 0 || from.compare("UTF8", Qt::CaseInsensitive) == 0) {
+        QStringDecoder utf8(QStringDecoder::Utf8,
+                            QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+        QString text = utf8(bytes);
+        if (!utf8.hasError())
+            return text;
+    }
     QByteArray utf16;
     if (!convert(bytes, from.constData(), "UTF-16LE", replacement, 1, utf16))
         convert(bytes, "UTF-8", "UTF-16LE", replacement, 1, utf16);

@@ -18,6 +18,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLocale>
 #include <QScrollBar>
@@ -30,6 +31,9 @@
 namespace {
 
 const QString kCaption = QStringLiteral("提示");
+// Restored tasks get their frames in slices of this long (but at least kRestoreLeast frames each).
+constexpr int kRestoreSliceMs = 6;
+constexpr int kRestoreLeast = 8;
 
 } // namespace
 
@@ -52,6 +56,8 @@ Tfrmcode::Tfrmcode(THttpPipeline* pipeline, QWidget* parent)
         w->setBackgroundRole(QPalette::Base);
         w->setAutoFillBackground(true);
     }
+    // Scrolling moves the list, a new size of the view resizes it: the frames in view change.
+    ui->sbboxContents->installEventFilter(this);
 
     connect(ui->cbopro, &QComboBox::currentIndexChanged, this, &Tfrmcode::cboproChange);
     connect(ui->btnsearch, &QPushButton::clicked, this, &Tfrmcode::btnsearchClick);
@@ -73,6 +79,10 @@ Tfrmcode::Tfrmcode(THttpPipeline* pipeline, QWidget* parent)
     ui->imglink->installEventFilter(this);
     ui->linklbl->installEventFilter(this);
 
+    tmrrestore.setObjectName(QStringLiteral("tmrrestore"));
+    tmrrestore.setSingleShot(true);
+    tmrrestore.setInterval(0);
+    connect(&tmrrestore, &QTimer::timeout, this, &Tfrmcode::RestoreSome);
     tmrfigures.setObjectName(QStringLiteral("tmrfigures"));
     tmrfigures.setSingleShot(true);
     tmrfigures.setInterval(Timing().figuresIntervalMs);
@@ -240,6 +250,14 @@ void Tfrmcode::linklblClick() {
 }
 
 bool Tfrmcode::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Move || event->type() == QEvent::Resize) {
+        if (watched == ui->sbboxContents) {
+            for (Tframemob* frame : Frames())
+                FollowView(frame);
+        } else if (auto* frame = qobject_cast<Tframemob*>(watched)) {
+            FollowView(frame);
+        }
+    }
     if (watched == ui->edtnum && event->type() == QEvent::KeyPress) {
         // Only digits get in as text; keys without printable text (backspace, paste, Enter, Tab, moving)
         // keep their own meaning.
@@ -353,13 +371,20 @@ void Tfrmcode::AddFrame(const QString& mob, bool block, bool showtip) {
         itip1 = 0;
         frame->StartGuide();
     }
-    // Drawn before the next one is made; the user's clicks wait until all are there.
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 void Tfrmcode::RestoreTasks(const QList<TOpenTask>& tasks) {
+    restoring += tasks;
+    RestoreSome();
+}
+
+void Tfrmcode::RestoreSome() {
+    // A slice at a time, each laid out and painted before the next: many tasks do not hold up the window.
+    QElapsedTimer spent;
+    spent.start();
     const qint64 now = Platform::current().wallClockMs();
-    for (const TOpenTask& open : tasks) {
+    for (int made = 0; !restoring.isEmpty() && (made < kRestoreLeast || spent.elapsed() < kRestoreSliceMs); ++made) {
+        const TOpenTask open = restoring.takeFirst();
         TFavPro pro;
         pro.PID = WireInteger(open.task.pid);
         pro.PName = open.task.project;
@@ -370,7 +395,8 @@ void Tfrmcode::RestoreTasks(const QList<TOpenTask>& tasks) {
         Q_EMIT TaskRestored(frame);
         frame->Resume(now - open.task.startedMs, open.sms);
     }
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    if (!restoring.isEmpty())
+        tmrrestore.start();
 }
 
 Tframemob* Tfrmcode::MakeFrame(const TFavPro& pro, const QString& mob, bool block) {
@@ -388,16 +414,17 @@ Tframemob* Tfrmcode::MakeFrame(const TFavPro& pro, const QString& mob, bool bloc
     frame->block = block;
     frame->setObjectName(QStringLiteral("task%1").arg(iMaxID));
     frame->historyKey = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    frame->installEventFilter(this); // its moves and resizes: in view or not
     connect(frame, &Tframemob::Charged, this, &Tfrmcode::AccountCharged);
     // The frame goes before the request is sent: the keyboard focus, in it, moves on while the page still takes it.
     connect(frame, &Tframemob::ReleaseClicked, this, [this, frame] {
-        Q_EMIT TaskEnded(frame, TTaskOutcome::Released);
+        Q_EMIT TaskEnded(frame->historyKey, TTaskOutcome::Released);
         const QString mob = frame->Mobile();
         DelFrame(frame->objectName());
         FreeNum(mob);
     });
     connect(frame, &Tframemob::IgnoreClicked, this, [this, frame] {
-        Q_EMIT TaskEnded(frame, TTaskOutcome::Blacklisted);
+        Q_EMIT TaskEnded(frame->historyKey, TTaskOutcome::Blacklisted);
         const QString pid = frame->sPid;
         const QString mob = frame->Mobile().trimmed();
         DelFrame(frame->objectName());
@@ -408,6 +435,12 @@ Tframemob* Tfrmcode::MakeFrame(const TFavPro& pro, const QString& mob, bool bloc
             Q_EMIT CodeArrived(frame, code);
     });
     return frame;
+}
+
+void Tfrmcode::FollowView(Tframemob* frame) {
+    // The countdowns and poll counts of hundreds of frames change every second: only those in view are kept drawn.
+    const QRect view(-ui->sbboxContents->pos(), ui->sbbox->viewport()->size());
+    frame->SetInView(frame->geometry().intersects(view));
 }
 
 void Tfrmcode::ShowFrame(Tframemob* frame) {
@@ -447,9 +480,12 @@ void Tfrmcode::DelFrame(const QString& fname) {
 }
 
 void Tfrmcode::DelAllFrames(TTaskOutcome outcome) {
+    tmrrestore.stop();
+    for (const TOpenTask& open : std::exchange(restoring, {})) // not yet shown: they end all the same
+        Q_EMIT TaskEnded(open.task.key, outcome);
     const QList<Tframemob*> frames = Frames();
     for (auto it = frames.crbegin(); it != frames.crend(); ++it) {
-        Q_EMIT TaskEnded(*it, outcome);
+        Q_EMIT TaskEnded((*it)->historyKey, outcome);
         (*it)->CloseTask();
         (*it)->hide();
         (*it)->deleteLater();

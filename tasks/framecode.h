@@ -57,7 +57,8 @@ public:
     // Sends "getinfo" for the chosen project; mob is empty for several numbers, else the one number named.
     void RequestMobile(const QString& mob);
     void AddFrame(const QString& mob, bool block, bool showtip);
-    // Frames again for tasks that were open when the client ended, each with the budget it had left.
+    // Frames again for tasks that were open when the client ended, each with the budget it had left. The first
+    // few come at once, the rest in slices after it.
     void RestoreTasks(const QList<TOpenTask>& tasks);
     void DelFrame(const QString& fname);
     // Every frame goes; outcome is what the history keeps for the tasks that had not ended yet.
@@ -84,10 +85,11 @@ Q_SIGNALS:
     // A frame has taken a new code out of an SMS.
     void CodeArrived(Tframemob* frame, const QString& code);
     // A number's task began in frame (task is all but its start time), or came back from the history under
-    // frame->historyKey; then the page ended it (released, blacklisted, removed) before its frame went.
+    // frame->historyKey; then the page ended the task of that key (released, blacklisted, removed), before its
+    // frame went or before it had one.
     void TaskStarted(Tframemob* frame, const THistoryTask& task);
     void TaskRestored(Tframemob* frame);
-    void TaskEnded(Tframemob* frame, TTaskOutcome outcome);
+    void TaskEnded(const QString& key, TTaskOutcome outcome);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -105,6 +107,8 @@ private:
     void ClearList();
     void TaskAreaEmptied();
     Tframemob* MakeFrame(const TFavPro& pro, const QString& mob, bool block);
+    void RestoreSome();
+    void FollowView(Tframemob* frame);
 
     void tmrfiguresTimer();
 
@@ -112,6 +116,8 @@ private:
     THttpPipeline* pipeline;
     bool bfavloaded = false;
     TPollTimer tmrfigures{this};           // runs for a figures interval after each refresh of the account figures
+    QTimer tmrrestore{this};               // the next slice of restored tasks
+    QList<TOpenTask> restoring;            // restored tasks without a frame yet
     bool bfiguresdue = false;              // a charge came while it ran
     QList<QPair<QString, TFavPro*>> SLCbo; // owned records, in the order of the answer
     TFavPro CurPro;                        // the project of the latest number request

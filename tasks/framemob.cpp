@@ -49,6 +49,7 @@ void copyCode(const QString& code) {
 
 Tframemob::Tframemob(QWidget* parent) : QWidget(parent), ui(new Ui::Tframemob) {
     ui->setupUi(this);
+    ui->gb->setGeometry(rect());
     setBackgroundRole(QPalette::Window); // not the white of the list it sits in: its labels keep their colours
     setFixedHeight(135);
     for (QLabel* w : {ui->Label3, ui->Label5, ui->lblget}) {
@@ -58,6 +59,9 @@ Tframemob::Tframemob(QWidget* parent) : QWidget(parent), ui(new Ui::Tframemob) {
     SetAlertColour(ui->lbltip, QPalette::WindowText, QPalette::Base);
     // The code strip stands out as the place of the code, in the palette's own colours.
     ui->pnlcode->setBackgroundRole(QPalette::Base);
+    // A fixed strip: codes that no longer fit are cut off at its end instead of widening the frame, which would lay
+    // out the whole list again at every new code.
+    ui->pnlcode->setSizePolicy(QSizePolicy::Ignored, ui->pnlcode->sizePolicy().verticalPolicy());
     // Its text changes with every poll: at a fixed size that costs a repaint of the label, no layout pass.
     ui->lblget->setFixedHeight(ui->lblget->sizeHint().height());
     for (QWidget* w : {static_cast<QWidget*>(ui->edtmob), static_cast<QWidget*>(ui->Label3),
@@ -81,7 +85,10 @@ Tframemob::Tframemob(QWidget* parent) : QWidget(parent), ui(new Ui::Tframemob) {
     const int interval = pollIntervalMs();
     trmget.setInterval(interval / 2 + QRandomGenerator::global()->bounded(interval / 2 + 1));
     trmget.start();
-    countdown = connect(&TSecondTick::Instance(), &TSecondTick::Tick, this, &Tframemob::ShowTimeLeft);
+    countdown = connect(&TSecondTick::Instance(), &TSecondTick::Tick, this, [this] {
+        if (updatesEnabled()) // out of view it is brought up to date when it comes into view (SetInView)
+            ShowTimeLeft();
+    });
     ShowTimeLeft();
 }
 
@@ -141,6 +148,7 @@ QString Tframemob::ProjectName() const {
 }
 
 void Tframemob::FocusNumber() {
+    show(); // a frame just added is shown by the list's next pass; the focus needs it now
     ui->edtmob->setFocus(Qt::OtherFocusReason);
 }
 
@@ -175,6 +183,14 @@ void Tframemob::ShowTimeLeft() {
     ui->lblleft->setText(text); // of fixed size in the form: a new text never lays the frame out again
 }
 
+void Tframemob::SetInView(bool inView) {
+    if (inView == updatesEnabled())
+        return;
+    setUpdatesEnabled(inView);
+    if (inView && countdown)
+        ShowTimeLeft();
+}
+
 void Tframemob::StopCountdown() {
     disconnect(countdown);
     ui->lblleft->hide();
@@ -182,7 +198,7 @@ void Tframemob::StopCountdown() {
 
 void Tframemob::GetVcode() {
     ++ipoll;
-    ui->lblget->setText(QStringLiteral("第%1次获取中").arg(ipoll));
+    ui->lblget->SetText(QStringLiteral("第%1次获取中").arg(ipoll));
     TaskCmd(kPollCmd, {{QStringLiteral("pid"), sPid}, {QStringLiteral("mobile"), Mobile()}}, &Tframemob::ShowVcode);
 }
 
@@ -209,7 +225,7 @@ void Tframemob::TaskCmdDone(TAnswerHandler handler, const QString& sRtn) {
 void Tframemob::trmgetTimer() {
     trmget.stop();
     if (Platform::current().tickMs() - iStartTick >= kTaskBudgetMs) {
-        ui->lblget->setText(QStringLiteral("任务已结束"));
+        ui->lblget->SetText(QStringLiteral("任务已结束"));
         SetLinkEnabled(ui->lblget, false);
         ui->Memo1->appendPlainText(kRule);
         ui->Memo1->appendPlainText(QStringLiteral("任务已结束"));
@@ -233,7 +249,7 @@ void Tframemob::ShowVcode(const QString& sRtn) {
         return;
     }
     if (!block) {
-        ui->lblget->setText(QStringLiteral("已获取"));
+        ui->lblget->SetText(QStringLiteral("已获取"));
         SetLinkEnabled(ui->lblget, false);
     }
     if (ShowSms(sms))
@@ -269,7 +285,7 @@ bool Tframemob::ShowSms(const QString& text) {
 void Tframemob::AddCode(const QString& code, bool hasLetters) {
     if (!ui->lbltip->isHidden())
         ui->lbltip->hide();
-    auto* label = new QLabel(code + QStringLiteral("  "), ui->pnlcode);
+    auto* label = new TActionLabel(code + QStringLiteral("  "), ui->pnlcode);
     label->setObjectName(QStringLiteral("code%1").arg(codeLabels.size() + 1));
     label->setCursor(Qt::PointingHandCursor);
     label->setToolTip(hasLetters ? kLettersHint + QStringLiteral("\n点击复制") : QStringLiteral("点击复制"));
@@ -283,6 +299,19 @@ void Tframemob::AddCode(const QString& code, bool hasLetters) {
     // A screen reader says that a code has come.
     QAccessibleEvent arrived(label, QAccessible::Alert);
     QAccessible::updateAccessibility(&arrived);
+}
+
+QSize Tframemob::sizeHint() const {
+    return ui->gb->sizeHint();
+}
+
+QSize Tframemob::minimumSizeHint() const {
+    return ui->gb->minimumSizeHint();
+}
+
+void Tframemob::resizeEvent(QResizeEvent* event) {
+    ui->gb->setGeometry(rect());
+    QWidget::resizeEvent(event);
 }
 
 void Tframemob::ClearCodes() {

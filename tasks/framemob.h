@@ -18,12 +18,17 @@ class TGetHttp;
 
 // One number handed out for one project: polls the service on its own timer for the project's SMS, shows it,
 // extracts the code and offers number, text and code for copying. It makes its own requests, one at a time,
-// so that many numbers are polled at once without the main window's pipeline.
+// so that many numbers are polled at once without the main window's pipeline. Its box fills it without a layout of
+// its own: what changes inside (a new code, a status text) lays out the box alone, not the list of hundreds of frames
+// it sits in.
 class Tframemob final : public QWidget {
     Q_OBJECT
 public:
     explicit Tframemob(QWidget* parent);
     ~Tframemob() override; // an outstanding request is told to give up; its answer reaches nothing
+
+    QSize sizeHint() const override;        // the box's
+    QSize minimumSizeHint() const override; // the box's
 
     // A task polls for at most this long after the frame was made.
     static constexpr qint64 kTaskBudgetMs = 300000;
@@ -47,6 +52,9 @@ public:
     // Stops polling for good and marks the frame as going away (before its deferred deletion).
     void CloseTask();
     bool Closing() const { return bclosing; }
+    // Out of the list's view the frame takes no updates and its countdown waits; back in view it is drawn afresh
+    // with the time left.
+    void SetInView(bool inView);
 
     // One poll, from the timer or a click on lblget.
     void GetVcode();
@@ -93,6 +101,7 @@ Q_SIGNALS:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void TaskCmdDone(TAnswerHandler handler, const QString& sRtn);

@@ -2,10 +2,14 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOption>
 
 namespace {
 
@@ -86,4 +90,69 @@ void MakeActionLabel(QLabel* label) {
     label->setProperty(kActionProperty, true);
     label->setFocusPolicy(Qt::TabFocus); // a mouse click acts at once, and leaves no highlight behind
     label->installEventFilter(keys);
+}
+
+TActionLabel::TActionLabel(QWidget* parent) : QLabel(parent) {}
+
+TActionLabel::TActionLabel(const QString& text, QWidget* parent) : QLabel(text, parent) {}
+
+void TActionLabel::SetText(const QString& text) {
+    if (text == this->text())
+        return;
+    // Without the focus policy QLabel keeps the text alone (and drops a document it may have built).
+    const Qt::FocusPolicy policy = focusPolicy();
+    setFocusPolicy(Qt::NoFocus);
+    setText(text);
+    setFocusPolicy(policy);
+}
+
+// As QLabel measures a one-line text without its document.
+QSize TActionLabel::sizeHint() const {
+    if (hint.isEmpty() || hintText != text()) {
+        ensurePolished();
+        hintText = text();
+        const QMargins m = contentsMargins();
+        const int flags = int(alignment()) & ~(Qt::AlignVCenter | Qt::AlignHCenter);
+        const QRect text = fontMetrics().boundingRect(0, 0, 2000 - m.left() - m.right(), 2000, flags, this->text());
+        hint = QSize(text.width() + 2 * margin() + m.left() + m.right(),
+                     text.height() + 2 * margin() + m.top() + m.bottom())
+                   .expandedTo(minimumSize());
+    }
+    return hint;
+}
+
+QSize TActionLabel::minimumSizeHint() const {
+    return sizeHint();
+}
+
+bool TActionLabel::event(QEvent* event) {
+    if (event->type() == QEvent::Polish)
+        return QFrame::event(event); // not QLabel's: it would build the document
+    return QLabel::event(event);
+}
+
+void TActionLabel::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    drawFrame(&painter);
+    const QRect area = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+    QStyleOption option;
+    option.initFrom(this);
+    const int flags = int(QStyle::visualAlignment(layoutDirection(), alignment())) |
+                      (layoutDirection() == Qt::LeftToRight ? Qt::TextForceLeftToRight : Qt::TextForceRightToLeft);
+    style()->drawItemText(&painter, area, flags, option.palette, isEnabled(), text(), foregroundRole());
+}
+
+void TActionLabel::focusInEvent(QFocusEvent* event) {
+    QFrame::focusInEvent(event); // not QLabel's: it would build the document
+}
+
+void TActionLabel::contextMenuEvent(QContextMenuEvent* event) {
+    event->ignore(); // a label without selectable text has no menu of its own
+}
+
+void TActionLabel::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange ||
+        event->type() == QEvent::ContentsRectChange)
+        hint = QSize();
+    QLabel::changeEvent(event);
 }

@@ -98,13 +98,14 @@ void TestMainWindow::appName() {
 }
 
 void TestMainWindow::loginWindowFirst() {
-    // The login window shows with nothing else built, not even the host probe started.
+    // The login window shows with nothing else built; only the host probe is under way.
     client->start(false);
     QVERIFY(fmlogin && fmlogin->isVisible());
     QVERIFY(client->loginChild<QFrame>("pnlwait")->isVisible());
     QVERIFY(!fmkelomain->IsBuilt());
     QVERIFY(!fmwait && !FrmGetOne && !fmkelomain->objfmcode && !fmkelomain->TrayIcon1);
-    QVERIFY(client->server.requests().isEmpty());
+    for (const ScriptedServer::Request& request : client->server.requests())
+        QCOMPARE(request.path, QStringLiteral("/check.txt"));
 
     // Once it has been on the screen, the rest follows, and the probe reports.
     QTRY_VERIFY(fmkelomain->IsBuilt());

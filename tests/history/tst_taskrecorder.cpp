@@ -92,7 +92,7 @@ void TestTaskRecorder::followsAFrameToItsEnd() {
         }
     }
     Q_EMIT f->PollingEnded(TTaskOutcome::CodeReceived);
-    recorder->End(f.get(), TTaskOutcome::Released); // a later end changes nothing
+    recorder->End(f->historyKey, TTaskOutcome::Released); // a later end changes nothing
     QCOMPARE(outcomeOf(QStringLiteral("13800000001")), TTaskOutcome::CodeReceived);
 }
 

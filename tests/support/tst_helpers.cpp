@@ -194,6 +194,12 @@ void TestHelpers::decodeByCharset_data() {
     QTest::addColumn<QByteArray>("contentType");
     QTest::addColumn<QString>("text");
     QTest::newRow("none declared is UTF-8") << QString("号码").toUtf8() << QByteArray("text/plain") << "号码";
+    QTest::newRow("declared UTF-8") << QString("号码").toUtf8() << QByteArray("text/plain; charset=utf-8") << "号码";
+    QTest::newRow("UTF-8 keeps its byte-order mark")
+        << QByteArray("\xEF\xBB\xBFOK") << QByteArray("text/plain; charset=UTF8")
+        << QChar(0xFEFF) + QStringLiteral("OK");
+    QTest::newRow("cut UTF-8 at the end")
+        << QByteArray("OK\xE5\x8F") << QByteArray() << QString::fromUtf16(u"OK\uFFFD\uFFFD");
     QTest::newRow("gbk") << QByteArray("\xBA\xC5\xC2\xEB") << QByteArray("text/html; charset=GBK") << "号码";
     QTest::newRow("quoted gb2312") << QByteArray("\xBA\xC5\xC2\xEB") << QByteArray("text/html;charset=\"gb2312\"")
                                    << "号码";

@@ -77,10 +77,14 @@ private Q_SLOTS:
     void historyOfEachEnd();
     void sendOnlyTaskDoneWhenDelivered();
     void restoredTasks();
+    void manyRestoredTasks();
+    void framesOutOfView();
 
 private:
     template <typename T> T* child(const char* name) const { return page->findChild<T*>(QLatin1String(name)); }
     void loadFavourites(const QByteArray& answer = kFavourites);
+    // count open tasks of "demo" started ageMs ago, keys r0, r1...
+    QList<TOpenTask> openTasks(int count, qint64 ageMs) const;
     void choose(int item) { child<QComboBox>("cbopro")->setCurrentIndex(item); }
     // Requests numbers with the answer given and waits until it has been handled.
     void getNumbers(const QByteArray& answer);
@@ -403,8 +407,8 @@ void TestFramecode::framesStack() {
     QCOMPARE(frames[2]->sPid, QStringLiteral("1002"));
     QVERIFY(!frames[2]->block);
     QCOMPARE(frames[2]->findChild<QComboBox*>(QStringLiteral("cborecv"))->currentText(), QStringLiteral("10690001"));
-    QVERIFY(frames[0]->y() < frames[1]->y());
-    QVERIFY(frames[1]->y() < frames[2]->y());
+    // Laid out once for the whole answer, when the event loop next runs.
+    QTRY_VERIFY(frames[0]->y() < frames[1]->y() && frames[1]->y() < frames[2]->y());
     const QStringList calls = recorder->take();
     QCOMPARE(calls.count(QStringLiteral("HideWebUrl\t0")), 3);
 }
@@ -821,4 +825,61 @@ void TestFramecode::restoredTasks() {
     QVERIFY(StepClock(*platform, 59'000));
     QCOMPARE(frames[0]->findChild<QLabel*>(QStringLiteral("lblget"))->text(), QStringLiteral("任务已结束"));
     QVERIFY(frames[1]->findChild<QLabel*>(QStringLiteral("lblget"))->isEnabled());
+}
+
+QList<TOpenTask> TestFramecode::openTasks(int count, qint64 ageMs) const {
+    QList<TOpenTask> tasks;
+    for (int n = 0; n < count; ++n) {
+        TOpenTask open;
+        open.task.key = QStringLiteral("r%1").arg(n);
+        open.task.account = QStringLiteral("demo");
+        open.task.pid = QStringLiteral("1001");
+        open.task.project = QStringLiteral("淘宝");
+        open.task.mobile = QStringLiteral("139%1").arg(n, 8, 10, QLatin1Char('0'));
+        open.task.startedMs = platform->wall - ageMs;
+        tasks.append(open);
+    }
+    return tasks;
+}
+
+void TestFramecode::manyRestoredTasks() {
+    // Many tasks come back a slice at a time, in the order one pass would give (the last restored on top); a sign-out
+    // before all are there ends the rest in the history too.
+    historyDir = std::make_unique<QTemporaryDir>();
+    history = std::make_unique<THistoryStore>(historyDir->filePath(QStringLiteral("history.db")));
+    taskRecorder = std::make_unique<TTaskRecorder>(history.get());
+    taskRecorder->Attach(page);
+    const QList<TOpenTask> tasks = openTasks(40, 60'000);
+    for (const TOpenTask& open : tasks)
+        history->TaskStarted(open.task);
+    page->RestoreTasks(tasks.mid(0, 20));
+    QTRY_COMPARE_WITH_TIMEOUT(page->Frames().size(), 20, 20000);
+    const QList<Tframemob*> frames = page->Frames();
+    for (int n = 0; n < 20; ++n)
+        QCOMPARE(frames[n]->Mobile(), tasks[19 - n].task.mobile);
+
+    page->RestoreTasks(tasks.mid(20));
+    page->ResetPage();
+    QVERIFY(page->Frames().isEmpty());
+    QVERIFY(!page->findChild<QTimer*>(QStringLiteral("tmrrestore"))->isActive());
+    history->Flush();
+    QVERIFY(history->OpenTasks(QStringLiteral("demo"), 0).isEmpty());
+}
+
+void TestFramecode::framesOutOfView() {
+    // Only the frames in the list's view are kept drawn; one scrolled into view shows the time left at once.
+    page->RestoreTasks(openTasks(12, 60'000));
+    QTRY_COMPARE_WITH_TIMEOUT(page->Frames().size(), 12, 20000);
+    Tframemob* top = page->Frames().first();
+    Tframemob* bottom = page->Frames().last();
+    const auto left = [](Tframemob* frame) {
+        return frame->findChild<QLabel*>(QStringLiteral("lblleft"))->text();
+    };
+    QTRY_VERIFY(top->updatesEnabled() && !bottom->updatesEnabled());
+    platform->advance(60'000);
+    QTRY_COMPARE_WITH_TIMEOUT(left(top), QStringLiteral("剩余 3:00"), 20000);
+    page->ShowFrame(bottom);
+    QTRY_VERIFY(bottom->updatesEnabled());
+    QCOMPARE(left(bottom), QStringLiteral("剩余 3:00"));
+    QTRY_VERIFY(!top->updatesEnabled());
 }

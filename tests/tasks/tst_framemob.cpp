@@ -26,6 +26,7 @@
 #include <QSignalSpy>
 #include <QStyle>
 #include <QTest>
+#include <QTextDocument>
 
 // The task frame of one number against a scripted loopback service: polling, the SMS and its codes, the
 // five-minute budget and its countdown, the request time limit, copying and the guide chain. Time passes on the test's
@@ -69,6 +70,7 @@ private Q_SLOTS:
     void codeWithLettersUnderDigitsOnly();
     void readableInLightAndDark_data();
     void keyboardAndScreenReader();
+    void labelsWithoutTextDocument();
     void readableInLightAndDark();
 
 private:
@@ -779,4 +781,24 @@ void TestFramemob::codeWithLettersUnderDigitsOnly() {
     QCOMPARE(arrived.first(), (QVariantList{sms, QStringLiteral("AZ2R82")}));
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("AZ2R82"));
     QVERIFY(frame->findChild<QLabel*>(QStringLiteral("code1"))->toolTip().contains(QStringLiteral("含有字母")));
+}
+
+void TestFramemob::labelsWithoutTextDocument() {
+    // The frame's links and codes take the focus, yet are measured and drawn as plain labels are: no text document
+    // (a fifth of a millisecond each) is built for them, whatever happens to them.
+    makeFrame();
+    frame->ShowVcode(QStringLiteral("OK|验证码4321"));
+    frame->GetVcode();
+    auto* code = frame->findChild<QLabel*>(QStringLiteral("code1"));
+    code->setFocus(Qt::TabFocusReason);
+    frame->grab();
+    for (const char* name : {"code1", "lblget", "Label3", "Label5"}) {
+        auto* label = frame->findChild<QLabel*>(QLatin1String(name));
+        QVERIFY2(!label->findChild<QTextDocument*>(), name);
+        QLabel plain(label->text());
+        plain.setFont(label->font());
+        plain.setAlignment(label->alignment());
+        plain.setMinimumSize(label->minimumSize());
+        QCOMPARE(label->sizeHint(), plain.sizeHint());
+    }
 }
