@@ -59,8 +59,8 @@ private Q_SLOTS:
     void placeOffAnyScreenIsNotRestored();
     void windowLargerThanTheScreenShrinks();
     void leastSizeFitsASmallLaptop();
-    void everyControlHasAName();
-    void everyTabStopShowsItsFocus();
+    void everyControl_data();
+    void everyControl();
     void keyboardOnly();
     void keysOpenAndEscapeCloses();
     void browserThatOpensNothingIsSeen();
@@ -514,36 +514,30 @@ QStringList focusUnseen(QWidget* root) {
 
 } // namespace
 
-void TestMainWindow::everyControlHasAName() {
-    client->server.script(QStringLiteral("getfavpro"), "1\r\n1002`京东`jd.com`1`2`x`说明`10690001\r\n");
-    client->server.script(QStringLiteral("getinfo"), "13800000001|x");
-    client->server.script(QStringLiteral("getVcodeAndHoldMobilenum"), "OK|验证码4321");
-    client->start();
-    QVERIFY(client->waitForHost());
-    QVERIFY2(nameless(fmlogin).isEmpty(), qPrintable(nameless(fmlogin).join(QStringLiteral("; "))));
-    // Read as windows, not as a pane with no name ("filler"), so that a screen reader announces them.
-    QCOMPARE(QAccessible::queryAccessibleInterface(fmlogin)->role(), QAccessible::Window);
-    QCOMPARE(QAccessible::queryAccessibleInterface(fmwait)->role(), QAccessible::Window);
-    QVERIFY(client->signIn());
-    QTRY_VERIFY(fmkelomain->objfmcode->FavouritesLoaded() && fmkelomain->Pipeline()->bhttpdone);
-    client->mainChild<QComboBox>("cbopro")->setCurrentIndex(1);
-    QTest::mouseClick(client->mainChild<QPushButton>("btnget"), Qt::LeftButton);
-    QTRY_COMPARE(fmkelomain->objfmcode->Frames().size(), 1);
-    QVERIFY2(nameless(fmkelomain).isEmpty(), qPrintable(nameless(fmkelomain).join(QStringLiteral("; "))));
-    auto* tabs = client->mainChild<QTabWidget>("PageControl1");
-    tabs->setCurrentIndex(1);
-    QVERIFY2(nameless(fmkelomain).isEmpty(), qPrintable(nameless(fmkelomain).join(QStringLiteral("; "))));
-    QVERIFY2(nameless(FrmGetOne).isEmpty(), qPrintable(nameless(FrmGetOne).join(QStringLiteral("; "))));
-    QVERIFY(fmwait->windowTitle() != QLatin1String("fmwait"));
+void TestMainWindow::everyControl_data() {
+    QTest::addColumn<bool>("focus");
+    QTest::newRow("has a name") << false;
+    QTest::newRow("shows its focus") << true;
 }
 
-void TestMainWindow::everyTabStopShowsItsFocus() {
+void TestMainWindow::everyControl() {
+    // The login window, both pages with a frame that has a code, and the specified-number dialog.
+    QFETCH(bool, focus);
+    const auto problems = [focus](QWidget* root) {
+        return (focus ? focusUnseen(root) : nameless(root)).join(QStringLiteral("; "));
+    };
     client->server.script(QStringLiteral("getfavpro"), "1\r\n1002`京东`jd.com`1`2`x`说明`10690001\r\n");
     client->server.script(QStringLiteral("getinfo"), "13800000001|x");
     client->server.script(QStringLiteral("getVcodeAndHoldMobilenum"), "OK|验证码4321");
     client->start();
     QVERIFY(client->waitForHost());
-    QVERIFY2(focusUnseen(fmlogin).isEmpty(), qPrintable(focusUnseen(fmlogin).join(QStringLiteral(", "))));
+    QVERIFY2(problems(fmlogin).isEmpty(), qPrintable(problems(fmlogin)));
+    if (!focus) {
+        // Read as windows, not as a pane with no name ("filler"), so that a screen reader announces them.
+        QCOMPARE(QAccessible::queryAccessibleInterface(fmlogin)->role(), QAccessible::Window);
+        QCOMPARE(QAccessible::queryAccessibleInterface(fmwait)->role(), QAccessible::Window);
+        QVERIFY(fmwait->windowTitle() != QLatin1String("fmwait"));
+    }
     QVERIFY(client->signIn());
     QTRY_VERIFY(fmkelomain->objfmcode->FavouritesLoaded() && fmkelomain->Pipeline()->bhttpdone);
     client->mainChild<QComboBox>("cbopro")->setCurrentIndex(1);
@@ -552,10 +546,12 @@ void TestMainWindow::everyTabStopShowsItsFocus() {
     QVERIFY(StepClockUntil(client->platform, [] {
         return fmkelomain->objfmcode->Frames().first()->findChild<QWidget*>(QStringLiteral("code1")) != nullptr;
     }));
-    QVERIFY2(focusUnseen(fmkelomain).isEmpty(), qPrintable(focusUnseen(fmkelomain).join(QStringLiteral(", "))));
+    QVERIFY2(problems(fmkelomain).isEmpty(), qPrintable(problems(fmkelomain)));
     client->mainChild<QTabWidget>("PageControl1")->setCurrentIndex(1);
     QTRY_VERIFY(fmkelomain->Pipeline()->bhttpdone);
-    QVERIFY2(focusUnseen(fmkelomain).isEmpty(), qPrintable(focusUnseen(fmkelomain).join(QStringLiteral(", "))));
+    QVERIFY2(problems(fmkelomain).isEmpty(), qPrintable(problems(fmkelomain)));
+    if (!focus)
+        QVERIFY2(problems(FrmGetOne).isEmpty(), qPrintable(problems(FrmGetOne)));
 }
 
 void TestMainWindow::keyboardOnly() {
