@@ -32,8 +32,8 @@ namespace {
 
 const QString kCaption = QStringLiteral("提示");
 // Restored tasks get their frames in slices of this long (but at least kRestoreLeast frames each).
-constexpr int kRestoreSliceMs = 6;
-constexpr int kRestoreLeast = 8;
+constexpr int kRestoreSliceMs = 4;
+constexpr int kRestoreLeast = 4;
 
 } // namespace
 
