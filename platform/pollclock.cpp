@@ -3,6 +3,7 @@
 #include "platform.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QPointer>
 
 #include <algorithm>
@@ -29,7 +30,7 @@ qint64 TPollClock::Now() {
 TPollClock::TPollClock(QObject* parent) : QObject(parent) {
     wake.setSingleShot(true);
     wake.setTimerType(Qt::PreciseTimer);
-    connect(&wake, &QTimer::timeout, this, &TPollClock::Fire);
+    connect(&wake, &QTimer::timeout, this, &TPollClock::Wake);
 }
 
 void TPollClock::Schedule(TDue* entry, qint64 atMs) {
@@ -60,11 +61,22 @@ void TPollClock::ScheduleWake() {
     wake.start(static_cast<int>(std::clamp<qint64>(at - Now(), 0, std::numeric_limits<int>::max())));
 }
 
-void TPollClock::Fire() {
+void TPollClock::Wake() {
+    Fire(true);
+}
+
+void TPollClock::Fire(bool budgeted) {
     const qint64 now = Now();
     lastWakeMs = now;
+    QElapsedTimer spent;
+    spent.start();
     // Taken one at a time: an entry may schedule or cancel any other, or delete it.
     while (!due.empty() && due.begin()->first.first <= now) {
+        if (budgeted && spent.elapsed() >= kFireBudgetMs) {
+            wakeAtMs = now;
+            wake.start(0); // after what the window has queued meanwhile
+            return;
+        }
         TDue* entry = due.begin()->second;
         due.erase(due.begin());
         entry->key = {-1, 0};
@@ -76,7 +88,7 @@ void TPollClock::Fire() {
 
 void TPollClock::FireDue() {
     if (theClock)
-        theClock->Fire();
+        theClock->Fire(false);
 }
 
 void TPollClock::ClockReplaced(qint64 oldNowMs, qint64 newNowMs) {

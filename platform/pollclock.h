@@ -11,10 +11,13 @@
 // they are due. Hundreds of frames poll at once: a QTimer each would either wake the program once for every poll
 // (precise timers) or be lined up by Qt on the same half seconds and fire in bunches that hold up the window
 // (coarse timers). One QTimer wakes instead, at most once per kSliceMs, and fires whatever is due: the polls stay
-// spread over their interval, and each fires at most kSliceMs late.
+// spread over their interval, and each fires at most kSliceMs late. Timers that came due together (answers that
+// arrived together re-arm their polls together) fire for at most kFireBudgetMs at a time, with the window's paints
+// and input in between.
 class TPollClock final : public QObject {
 public:
     static constexpr int kSliceMs = 50;
+    static constexpr int kFireBudgetMs = 8;
 
     // Something due on the clock at one time.
     class TDue {
@@ -53,7 +56,9 @@ private:
     explicit TPollClock(QObject* parent);
     // Wakes for the earliest entry, but not sooner than a slice after the last wake-up.
     void ScheduleWake();
-    void Fire();
+    void Wake();
+    // budgeted: stops once kFireBudgetMs have gone and wakes again at once for the rest.
+    void Fire(bool budgeted);
 
     QTimer wake;
     qint64 wakeAtMs = 0;

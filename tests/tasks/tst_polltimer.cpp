@@ -1,6 +1,7 @@
 #include "polltimer.h"
 #include "recordingplatform.h"
 
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QSignalSpy>
 #include <QTest>
@@ -24,6 +25,7 @@ private Q_SLOTS:
     void timeoutMayDeleteTimers();
     void keepsTimeLeftWhenThePlatformChanges();
     void othersGoOnDuringANestedLoop();
+    void aBunchDueTogetherLetsTheWindowIn();
 
 private:
     std::unique_ptr<RecordingPlatform> platform;
@@ -192,6 +194,34 @@ void TestPollTimer::othersGoOnDuringANestedLoop() {
     boxed.start();
     QTRY_VERIFY_WITH_TIMEOUT(firedUnderTheBox >= 0, 30000);
     QCOMPARE(firedUnderTheBox, 2);
+}
+
+void TestPollTimer::aBunchDueTogetherLetsTheWindowIn() {
+    // A hundred polls came due together, each a few milliseconds of work: on its own wake-up the clock fires them
+    // a budget at a time, and what the window queued meanwhile (a paint, a key) runs between the slices.
+    platform.reset();
+    std::vector<std::unique_ptr<TPollTimer>> timers;
+    int fired = 0;
+    int firedBeforeTheWindow = -1;
+    for (int n = 0; n < 100; ++n) {
+        timers.push_back(std::make_unique<TPollTimer>());
+        TPollTimer* timer = timers.back().get();
+        timer->setInterval(10);
+        timer->setSingleShot(true);
+        connect(timer, &TPollTimer::timeout, this, [&] {
+            if (++fired == 1) // the window's own event, queued while the bunch fires
+                QTimer::singleShot(0, this, [&] { firedBeforeTheWindow = fired; });
+            QElapsedTimer work;
+            work.start();
+            while (work.elapsed() < 2) {
+            }
+        });
+    }
+    for (const auto& timer : timers)
+        timer->start();
+    QTRY_COMPARE_WITH_TIMEOUT(fired, 100, 30000);
+    QVERIFY2(firedBeforeTheWindow > 0 && firedBeforeTheWindow < 100, qPrintable(QString::number(firedBeforeTheWindow)));
+    QVERIFY(firedBeforeTheWindow <= 1 + TPollClock::kFireBudgetMs / 2 + 1);
 }
 
 QTEST_MAIN(TestPollTimer)
