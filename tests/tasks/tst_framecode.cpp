@@ -4,16 +4,10 @@
 #include "framemob.h"
 #include "frmgetone.h"
 #include "historystore.h"
-#include "pipeline.h"
+#include "pagefixture.h"
 #include "pluginrecorder.h"
 #include "polltimer.h"
 #include "readability.h"
-#include "recordingpipelineview.h"
-#include "recordingplatform.h"
-#include "scriptedserver.h"
-#include "session.h"
-#include "sessionscope.h"
-#include "structutil.h"
 #include "taskrecorder.h"
 
 #include <QApplication>
@@ -91,52 +85,36 @@ private:
     QStringList notices();
     QStringList frameNames() const;
 
-    std::unique_ptr<RecordingPlatform> platform;
-    std::unique_ptr<ScriptedServer> server;
+    std::unique_ptr<PageFixture> f;
     std::unique_ptr<PluginRecorder> recorder;
-    std::unique_ptr<TTimingScope> timing;
-    std::unique_ptr<SessionScope> session;
-    std::unique_ptr<RecordingPipelineView> view;
-    std::unique_ptr<THttpPipeline> pipeline;
     std::unique_ptr<QWidget> window;
     Tfrmcode* page = nullptr;
     std::unique_ptr<QTemporaryDir> historyDir;
     std::unique_ptr<THistoryStore> history; // outlives the page that records into it
     std::unique_ptr<TTaskRecorder> taskRecorder;
-    TUserInfo user;
-    TSysInfo sys;
     int userInfos = 0;
     int firstTips = 0;
     QStringList mainUrls;
 };
 
 void TestFramecode::init() {
-    platform = std::make_unique<RecordingPlatform>();
-    server = std::make_unique<ScriptedServer>();
+    f = std::make_unique<PageFixture>();
     recorder = std::make_unique<PluginRecorder>();
-    timing = std::make_unique<TTimingScope>(FastTiming());
-    view = std::make_unique<RecordingPipelineView>();
-    pipeline = std::make_unique<THttpPipeline>(view.get());
-    user = TUserInfo();
-    user.user = QStringLiteral("demo");
-    user.token = QStringLiteral("tok42");
-    sys = TSysInfo();
-    sys.SetGetKey(QStringLiteral("验证码"));
-    sys.SetGetCodeTime(1);
-    session = std::make_unique<SessionScope>(&user, server->baseUrl(), &sys);
+    f->sys.SetGetKey(QStringLiteral("验证码"));
+    f->sys.SetGetCodeTime(1);
     userInfos = firstTips = 0;
     mainUrls.clear();
 
     window = std::make_unique<QWidget>();
     window->resize(900, 500);
-    page = new Tfrmcode(pipeline.get(), window.get());
+    page = new Tfrmcode(&f->pipeline, window.get());
     page->resize(900, 500);
     connect(page, &Tfrmcode::AccountFiguresWanted, this, [this] { ++userInfos; });
     connect(page, &Tfrmcode::FirstTipShown, this, [this] { ++firstTips; });
     connect(page, &Tfrmcode::ServicePageWanted, this, [this](const QString& s) { mainUrls << s; });
     FrmGetOne = new TFrmGetOne(window.get());
     window->show();
-    server->script(QStringLiteral("getVcodeAndHoldMobilenum"), "OK");
+    f->server.script(QStringLiteral("getVcodeAndHoldMobilenum"), "OK");
     recorder->take();
 }
 
@@ -148,27 +126,22 @@ void TestFramecode::cleanup() {
     taskRecorder.reset();
     history.reset();
     historyDir.reset();
-    pipeline.reset();
-    server.reset();
-    view.reset();
     recorder.reset();
-    platform.reset();
-    session.reset();
-    timing.reset();
+    f.reset();
 }
 
 void TestFramecode::loadFavourites(const QByteArray& answer) {
-    server->script(QStringLiteral("getfavpro"), answer);
-    const int before = server->answered(QStringLiteral("getfavpro"));
+    f->server.script(QStringLiteral("getfavpro"), answer);
+    const int before = f->server.answered(QStringLiteral("getfavpro"));
     page->GetFavProlist(0, QString());
-    QTRY_VERIFY_WITH_TIMEOUT(server->answered(QStringLiteral("getfavpro")) > before && pipeline->bhttpdone, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(f->server.answered(QStringLiteral("getfavpro")) > before && f->pipeline.bhttpdone, 20000);
 }
 
 void TestFramecode::getNumbers(const QByteArray& answer) {
-    server->script(QStringLiteral("getinfo"), answer);
-    const int before = server->answered(QStringLiteral("getinfo"));
+    f->server.script(QStringLiteral("getinfo"), answer);
+    const int before = f->server.answered(QStringLiteral("getinfo"));
     QTest::mouseClick(child<QPushButton>("btnget"), Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(server->answered(QStringLiteral("getinfo")) > before && pipeline->bhttpdone, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(f->server.answered(QStringLiteral("getinfo")) > before && f->pipeline.bhttpdone, 20000);
 }
 
 QStringList TestFramecode::notices() {
@@ -217,7 +190,7 @@ void TestFramecode::picker() {
     QFETCH(int, questions);
     QFETCH(QStringList, opened);
     child<QLineEdit>("edtkey")->setText(key);
-    platform->answers = {boxAnswer};
+    f->platform.answers = {boxAnswer};
     loadFavourites(answer);
     auto* cbo = child<QComboBox>("cbopro");
     QStringList shown;
@@ -225,11 +198,11 @@ void TestFramecode::picker() {
         shown << cbo->itemText(n);
     QCOMPARE(shown, items);
     QCOMPARE(cbo->currentIndex(), 0);
-    QCOMPARE(platform->messageBoxes.size(), questions);
+    QCOMPARE(f->platform.messageBoxes.size(), questions);
     if (questions) {
-        QCOMPARE(platform->messageBoxes.first().text, QStringLiteral("没有相关的项目，是否立即添加一个项目？"));
-        QCOMPARE(platform->messageBoxes.first().caption, QStringLiteral("提示"));
-        QCOMPARE(platform->messageBoxes.first().kind, 4);
+        QCOMPARE(f->platform.messageBoxes.first().text, QStringLiteral("没有相关的项目，是否立即添加一个项目？"));
+        QCOMPARE(f->platform.messageBoxes.first().caption, QStringLiteral("提示"));
+        QCOMPARE(f->platform.messageBoxes.first().kind, 4);
     }
     QCOMPARE(mainUrls, opened);
     QVERIFY(child<QLabel>("linklbl")->isHidden());
@@ -245,11 +218,11 @@ void TestFramecode::notes() {
     QVERIFY(!link->isHidden());
     QVERIFY(!child<QLabel>("imglink")->isHidden());
     QTest::mouseClick(link, Qt::LeftButton);
-    QCOMPARE(platform->openedUrls, QStringList{"http://www.taobao.com/reg"});
+    QCOMPARE(f->platform.openedUrls, QStringList{"http://www.taobao.com/reg"});
     choose(2);
     QVERIFY(info->text().contains(QStringLiteral("项目单价 :1\n项目说明")));
     QTest::mouseClick(child<QLabel>("imglink"), Qt::LeftButton);
-    QCOMPARE(platform->openedUrls.last(), QStringLiteral("HTTPS://jd.com"));
+    QCOMPARE(f->platform.openedUrls.last(), QStringLiteral("HTTPS://jd.com"));
     choose(1);
     choose(0);
     QVERIFY(info->text().isEmpty());
@@ -279,20 +252,20 @@ void TestFramecode::reloadKeepsChoice() {
     if (index == 0)
         return;
     getNumbers("no_data"); // not "还没有选择项目"
-    QCOMPARE(server->requestsOf(QStringLiteral("getinfo")).first().params.value("pid"), QStringLiteral("1002"));
+    QCOMPARE(f->server.requestsOf(QStringLiteral("getinfo")).first().params.value("pid"), QStringLiteral("1002"));
 }
 
 void TestFramecode::search() {
-    server->script(QStringLiteral("getfavpro"), "0");
+    f->server.script(QStringLiteral("getfavpro"), "0");
     auto* key = child<QLineEdit>("edtkey");
     key->setText(QStringLiteral("  淘 宝 "));
-    platform->answers = {kIdCancel};
+    f->platform.answers = {kIdCancel};
     QTest::keyClick(key, Qt::Key_Return);
-    QTRY_COMPARE_WITH_TIMEOUT(server->answered(QStringLiteral("getfavpro")), 1, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(f->server.answered(QStringLiteral("getfavpro")), 1, 20000);
     key->clear();
     QTest::mouseClick(child<QPushButton>("btnsearch"), Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(server->answered(QStringLiteral("getfavpro")), 2, 20000);
-    const auto sent = server->requestsOf(QStringLiteral("getfavpro"));
+    QTRY_COMPARE_WITH_TIMEOUT(f->server.answered(QStringLiteral("getfavpro")), 2, 20000);
+    const auto sent = f->server.requestsOf(QStringLiteral("getfavpro"));
     QCOMPARE(sent[0].params.value("type"), QStringLiteral("1"));
     QCOMPARE(sent[0].params.value("key"), QStringLiteral("淘 宝"));
     QCOMPARE(sent[1].params.value("type"), QStringLiteral("0"));
@@ -321,7 +294,7 @@ void TestFramecode::requestText() {
     child<QCheckBox>("chklock")->setChecked(lock);
     child<QComboBox>("cbocr")->setCurrentIndex(carrier);
     getNumbers("no_data");
-    QCOMPARE(server->requestsOf(QStringLiteral("getinfo")).first().target,
+    QCOMPARE(f->server.requestsOf(QStringLiteral("getinfo")).first().target,
              "/http.aspx?action=getinfo&uid=demo&token=tok42&" + params);
 }
 
@@ -332,8 +305,8 @@ void TestFramecode::noProjectChosen() {
     QTest::mouseClick(child<QPushButton>("btngetone"), Qt::LeftButton);
     QCOMPARE(notices(), (QStringList{"还没有选择项目，请选择项目后再继续操作！@1000",
                                      "还没有选择项目，请选择项目后再继续操作！@1000"}));
-    QVERIFY(pipeline->bhttpdone);
-    QVERIFY(server->requestsOf(QStringLiteral("getinfo")).isEmpty());
+    QVERIFY(f->pipeline.bhttpdone);
+    QVERIFY(f->server.requestsOf(QStringLiteral("getinfo")).isEmpty());
     QVERIFY(!FrmGetOne->isVisible());
 }
 
@@ -356,7 +329,7 @@ void TestFramecode::sizeRules() {
     loadFavourites();
     choose(1);
     getNumbers("no_data");
-    QCOMPARE(server->requestsOf(QStringLiteral("getinfo")).first().params.value("size"), QStringLiteral("1"));
+    QCOMPARE(f->server.requestsOf(QStringLiteral("getinfo")).first().params.value("size"), QStringLiteral("1"));
 }
 
 void TestFramecode::answerNotices_data() {
@@ -447,17 +420,17 @@ void TestFramecode::chargesRefreshFigures() {
     const QString poll = QStringLiteral("getVcodeAndHoldMobilenum");
     loadFavourites();
     choose(1);
-    server->script(poll, "OK|验证码1234");
-    server->hold(poll);
+    f->server.script(poll, "OK|验证码1234");
+    f->server.hold(poll);
     child<QLineEdit>("edtnum")->setText(QStringLiteral("3"));
     getNumbers("13800000001;13800000002;13800000003|x");
     QCOMPARE(page->Frames().size(), 3);
     const int before = userInfos; // the number request's own refresh
-    platform->advance(1000);
-    QTRY_COMPARE_WITH_TIMEOUT(server->requestsOf(poll).size(), 3, 20000);
+    f->platform.advance(1000);
+    QTRY_COMPARE_WITH_TIMEOUT(f->server.requestsOf(poll).size(), 3, 20000);
     // Three first SMS at once: the figures are asked for at once, and once more when the interval is over.
-    server->release();
-    QTRY_COMPARE_WITH_TIMEOUT(server->answered(poll), 3, 20000);
+    f->server.release();
+    QTRY_COMPARE_WITH_TIMEOUT(f->server.answered(poll), 3, 20000);
     const QList<Tframemob*> frames = page->Frames();
     QTRY_VERIFY_WITH_TIMEOUT(std::all_of(frames.begin(), frames.end(),
                                          [](Tframemob* f) { return f->findChild<QLabel*>(QStringLiteral("code1")); }),
@@ -465,12 +438,12 @@ void TestFramecode::chargesRefreshFigures() {
     QCOMPARE(userInfos, before + 1);
     auto* interval = page->findChild<TPollTimer*>(QStringLiteral("tmrfigures"));
     QVERIFY(interval && interval->isActive());
-    platform->advance(Timing().figuresIntervalMs - 1);
+    f->platform.advance(Timing().figuresIntervalMs - 1);
     QCOMPARE(userInfos, before + 1);
-    platform->advance(1);
+    f->platform.advance(1);
     QCOMPARE(userInfos, before + 2);
     QVERIFY(interval->isActive());
-    platform->advance(Timing().figuresIntervalMs);
+    f->platform.advance(Timing().figuresIntervalMs);
     QVERIFY(!interval->isActive());
     QCOMPARE(userInfos, before + 2);
     // A further SMS on a number costs nothing: no refresh.
@@ -498,7 +471,7 @@ void TestFramecode::numberListLimits() {
     QFETCH(int, maxMobNum);
     QFETCH(QByteArray, answer);
     QFETCH(QStringList, numbers);
-    user.MaxMobNum = maxMobNum;
+    f->user.MaxMobNum = maxMobNum;
     loadFavourites();
     choose(1);
     child<QLineEdit>("edtnum")->setText(asked);
@@ -550,13 +523,13 @@ void TestFramecode::specifiedNumber() {
         edit->setText(QStringLiteral("13900000009"));
         QTest::mouseClick(ok, Qt::LeftButton);
     });
-    server->script(QStringLiteral("getinfo"), "13900000009|x");
+    f->server.script(QStringLiteral("getinfo"), "13900000009|x");
     QTest::mouseClick(child<QPushButton>("btngetone"), Qt::LeftButton);
     QVERIFY(stayedOpen);
     QCOMPARE(seen, (QStringList{"号码不正确!@1000", "已存在相同项目号码,请更换号码或项目！@1000"}));
     QTRY_COMPARE_WITH_TIMEOUT(page->Frames().size(), 2, 20000);
     QCOMPARE(
-        server->requestsOf(QStringLiteral("getinfo")).last().target,
+        f->server.requestsOf(QStringLiteral("getinfo")).last().target,
         QByteArray("/http.aspx?action=getinfo&uid=demo&token=tok42&pid=1001&lock=0&size=1&mobile=13900000009&cr=0"));
 
     // The same number under another project is accepted; the dialog kept the last number.
@@ -567,20 +540,20 @@ void TestFramecode::specifiedNumber() {
         edit->setText(QStringLiteral("13800000001"));
         QTest::mouseClick(ok, Qt::LeftButton);
     });
-    server->script(QStringLiteral("getinfo"), "13800000001|x");
+    f->server.script(QStringLiteral("getinfo"), "13800000001|x");
     QTest::mouseClick(child<QPushButton>("btngetone"), Qt::LeftButton);
     QCOMPARE(kept, QStringLiteral("13900000009"));
     QTRY_COMPARE_WITH_TIMEOUT(page->Frames().size(), 3, 20000);
     QCOMPARE(page->Frames().first()->sPid, QStringLiteral("1002"));
 
     // Cancel sends nothing.
-    const qsizetype sent = server->requestsOf(QStringLiteral("getinfo")).size();
+    const qsizetype sent = f->server.requestsOf(QStringLiteral("getinfo")).size();
     QTimer::singleShot(0, this, [&] {
         QTest::mouseClick(FrmGetOne->findChild<QPushButton*>(QStringLiteral("btnCancel")), Qt::LeftButton);
     });
     QTest::mouseClick(child<QPushButton>("btngetone"), Qt::LeftButton);
-    QVERIFY(pipeline->bhttpdone);
-    QCOMPARE(server->requestsOf(QStringLiteral("getinfo")).size(), sent);
+    QVERIFY(f->pipeline.bhttpdone);
+    QCOMPARE(f->server.requestsOf(QStringLiteral("getinfo")).size(), sent);
 }
 
 void TestFramecode::releaseAll() {
@@ -588,22 +561,22 @@ void TestFramecode::releaseAll() {
     choose(1);
     child<QLineEdit>("edtnum")->setText(QStringLiteral("2"));
     getNumbers("13800000001;13800000002|x");
-    server->script(QStringLiteral("ReleaseMobile"), "OK");
+    f->server.script(QStringLiteral("ReleaseMobile"), "OK");
     recorder->take();
-    platform->answers = {kIdCancel};
+    f->platform.answers = {kIdCancel};
     QTest::mouseClick(child<QPushButton>("btnfree"), Qt::LeftButton);
-    QCOMPARE(platform->messageBoxes.last().text, QStringLiteral("释放号码会同时停止任务，是否释放所有号码？"));
+    QCOMPARE(f->platform.messageBoxes.last().text, QStringLiteral("释放号码会同时停止任务，是否释放所有号码？"));
     QCOMPARE(page->Frames().size(), 2);
-    QVERIFY(pipeline->bhttpdone);
+    QVERIFY(f->pipeline.bhttpdone);
 
-    platform->answers = {kIdOk};
+    f->platform.answers = {kIdOk};
     QPointer<Tframemob> first = page->Frames().first();
     QTest::mouseClick(child<QPushButton>("btnfree"), Qt::LeftButton);
     QVERIFY(page->Frames().isEmpty()); // before the request goes out
     QVERIFY(recorder->take().contains(QStringLiteral("HideWebUrl\t1")));
     QTRY_VERIFY(first.isNull());
-    QTRY_COMPARE_WITH_TIMEOUT(server->answered(QStringLiteral("ReleaseMobile")), 1, 20000);
-    QCOMPARE(server->requestsOf(QStringLiteral("ReleaseMobile")).first().target,
+    QTRY_COMPARE_WITH_TIMEOUT(f->server.answered(QStringLiteral("ReleaseMobile")), 1, 20000);
+    QCOMPARE(f->server.requestsOf(QStringLiteral("ReleaseMobile")).first().target,
              QByteArray("/http.aspx?action=ReleaseMobile&uid=demo&token=tok42&mobile="));
     QTRY_COMPARE_WITH_TIMEOUT(userInfos, 2, 20000);
     QCOMPARE(notices(), QStringList{"号码释放成功！@1000"});
@@ -645,15 +618,15 @@ void TestFramecode::frameLinks() {
     child<QLineEdit>("edtnum")->setText(QStringLiteral("2"));
     getNumbers("13800000001;13800000002|x");
     userInfos = 0;
-    server->script(action, answer);
+    f->server.script(action, answer);
     QPointer<Tframemob> top = page->Frames().first();
     recorder->take();
     QTest::mouseClick(top->findChild<QLabel*>(link), Qt::LeftButton);
     QCOMPARE(frameNames(), QStringList{"task1"}); // gone at once, without waiting for the answer
     QTRY_VERIFY(top.isNull());
-    QTRY_COMPARE_WITH_TIMEOUT(server->answered(action), 1, 20000);
-    QTRY_VERIFY_WITH_TIMEOUT(pipeline->bhttpdone, 20000);
-    QCOMPARE(server->requestsOf(action).first().target,
+    QTRY_COMPARE_WITH_TIMEOUT(f->server.answered(action), 1, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(f->pipeline.bhttpdone, 20000);
+    QCOMPARE(f->server.requestsOf(action).first().target,
              "/http.aspx?action=" + action.toLatin1() + "&uid=demo&token=tok42&" + params);
     QCOMPARE(notices(), QStringList{notice});
     QCOMPARE(userInfos, refreshed);
@@ -667,9 +640,9 @@ void TestFramecode::withoutPlugin() {
     QCOMPARE(page->Frames().size(), 1);
     page->ShowWeb();
     QTest::mouseClick(page->Frames().first()->findChild<QLabel*>(QStringLiteral("Label3")), Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(pipeline->bhttpdone && server->answered(QStringLiteral("ReleaseMobile")) == 1, 20000);
-    QCOMPARE(platform->messageBoxes.last().text, QStringLiteral("号码释放发生了错误！"));
-    QCOMPARE(platform->messageBoxes.last().kind, 1);
+    QTRY_VERIFY_WITH_TIMEOUT(f->pipeline.bhttpdone && f->server.answered(QStringLiteral("ReleaseMobile")) == 1, 20000);
+    QCOMPARE(f->platform.messageBoxes.last().text, QStringLiteral("号码释放发生了错误！"));
+    QCOMPARE(f->platform.messageBoxes.last().kind, 1);
 }
 
 void TestFramecode::wheel() {
@@ -714,23 +687,23 @@ void TestFramecode::historyOfEachEnd() {
     THistoryStore* store = history.get();
     taskRecorder = std::make_unique<TTaskRecorder>(store);
     taskRecorder->Attach(page);
-    server->script(QStringLiteral("ReleaseMobile"), "OK");
-    server->script(QStringLiteral("addIgnoreList"), "1");
+    f->server.script(QStringLiteral("ReleaseMobile"), "OK");
+    f->server.script(QStringLiteral("addIgnoreList"), "1");
     loadFavourites();
     choose(1);
     child<QComboBox>("cbocr")->setCurrentIndex(2);
-    const qint64 obtainedAt = platform->wall;
+    const qint64 obtainedAt = f->platform.wall;
     getNumbers("13800000001|0");
     Tframemob* frame = page->Frames().first();
     if (ending == QLatin1String("code")) {
-        server->script(QStringLiteral("getVcodeAndHoldMobilenum"), "OK|【淘宝】验证码 482913");
-        QVERIFY(StepClock(*platform, 1000));
+        f->server.script(QStringLiteral("getVcodeAndHoldMobilenum"), "OK|【淘宝】验证码 482913");
+        QVERIFY(StepClock(f->platform, 1000));
         QTRY_COMPARE_WITH_TIMEOUT(frame->findChild<QLabel*>(QStringLiteral("lblget"))->text(), QStringLiteral("已获取"),
                                   20000);
     } else if (ending.startsWith(QLatin1String("Label"))) {
         QTest::mouseClick(frame->findChild<QLabel*>(ending), Qt::LeftButton);
     } else if (ending == QLatin1String("budget")) {
-        platform->advance(Tframemob::kTaskBudgetMs);
+        f->platform.advance(Tframemob::kTaskBudgetMs);
         QTRY_COMPARE_WITH_TIMEOUT(frame->findChild<QLabel*>(QStringLiteral("lblget"))->text(),
                                   QStringLiteral("任务已结束"), 30000);
     } else if (ending == QLatin1String("btnfree")) {
@@ -767,15 +740,15 @@ void TestFramecode::sendOnlyTaskDoneWhenDelivered() {
     history = std::make_unique<THistoryStore>(historyDir->filePath(QStringLiteral("history.db")));
     taskRecorder = std::make_unique<TTaskRecorder>(history.get());
     taskRecorder->Attach(page);
-    server->script(QStringLiteral("sendSms"), "OK");
-    server->script(QStringLiteral("getSmsStatus"), "succ");
+    f->server.script(QStringLiteral("sendSms"), "OK");
+    f->server.script(QStringLiteral("getSmsStatus"), "succ");
     loadFavourites("1\r\n1004`短信平台`u`1`1`x`发短信`10690009\r\n");
     choose(1);
     getNumbers("13800000001|0");
     Tframemob* frame = page->Frames().first();
     frame->findChild<QLineEdit*>(QStringLiteral("edtsms"))->setText(QStringLiteral("注册 abc"));
     QTest::mouseClick(frame->findChild<QPushButton*>(QStringLiteral("btnsend")), Qt::LeftButton);
-    QVERIFY(StepClock(*platform, 1000)); // the delivery check
+    QVERIFY(StepClock(f->platform, 1000)); // the delivery check
     QTRY_COMPARE_WITH_TIMEOUT(frame->findChild<QPushButton*>(QStringLiteral("btnsend"))->text(),
                               QStringLiteral("发送成功"), 20000);
     const QList<THistoryRow> rows = history->Search({});
@@ -798,14 +771,14 @@ void TestFramecode::restoredTasks() {
     kept.task.mobile = QStringLiteral("13800000007");
     kept.task.lock = true;
     kept.task.recvMobiles = QStringLiteral("10690001,10690002");
-    kept.task.startedMs = platform->wall - 60'000;
-    kept.sms = {{platform->wall - 30'000, QStringLiteral("验证码1111"), QStringLiteral("1111")}};
+    kept.task.startedMs = f->platform.wall - 60'000;
+    kept.sms = {{f->platform.wall - 30'000, QStringLiteral("验证码1111"), QStringLiteral("1111")}};
     TOpenTask older;
     older.task.key = QStringLiteral("k2");
     older.task.pid = QStringLiteral("1001");
     older.task.project = QStringLiteral("淘宝");
     older.task.mobile = QStringLiteral("13800000008");
-    older.task.startedMs = platform->wall - 240'000;
+    older.task.startedMs = f->platform.wall - 240'000;
     page->RestoreTasks({kept, older});
     const QList<Tframemob*> frames = page->Frames();
     QCOMPARE(frames.size(), 2);
@@ -819,10 +792,10 @@ void TestFramecode::restoredTasks() {
     QCOMPARE(frames[1]->findChild<QLabel*>(QStringLiteral("lblleft"))->text(), QStringLiteral("剩余 4:00"));
     QCOMPARE(frames[0]->findChild<QLabel*>(QStringLiteral("lblleft"))->text(), QStringLiteral("剩余 1:00"));
     // Both poll again, and the older one ends when its own budget is spent, not five minutes from now.
-    QVERIFY(StepClock(*platform, 1000));
+    QVERIFY(StepClock(f->platform, 1000));
     QVERIFY(WaitForRequests());
-    QCOMPARE(server->requestsOf(QStringLiteral("getVcodeAndHoldMobilenum")).size(), 2);
-    QVERIFY(StepClock(*platform, 59'000));
+    QCOMPARE(f->server.requestsOf(QStringLiteral("getVcodeAndHoldMobilenum")).size(), 2);
+    QVERIFY(StepClock(f->platform, 59'000));
     QCOMPARE(frames[0]->findChild<QLabel*>(QStringLiteral("lblget"))->text(), QStringLiteral("任务已结束"));
     QVERIFY(frames[1]->findChild<QLabel*>(QStringLiteral("lblget"))->isEnabled());
 }
@@ -836,7 +809,7 @@ QList<TOpenTask> TestFramecode::openTasks(int count, qint64 ageMs) const {
         open.task.pid = QStringLiteral("1001");
         open.task.project = QStringLiteral("淘宝");
         open.task.mobile = QStringLiteral("139%1").arg(n, 8, 10, QLatin1Char('0'));
-        open.task.startedMs = platform->wall - ageMs;
+        open.task.startedMs = f->platform.wall - ageMs;
         tasks.append(open);
     }
     return tasks;
@@ -876,7 +849,7 @@ void TestFramecode::framesOutOfView() {
         return frame->findChild<QLabel*>(QStringLiteral("lblleft"))->text();
     };
     QTRY_VERIFY(top->updatesEnabled() && !bottom->updatesEnabled());
-    platform->advance(60'000);
+    f->platform.advance(60'000);
     QTRY_COMPARE_WITH_TIMEOUT(left(top), QStringLiteral("剩余 3:00"), 20000);
     page->ShowFrame(bottom);
     QTRY_VERIFY(bottom->updatesEnabled());

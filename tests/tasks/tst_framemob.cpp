@@ -1,14 +1,10 @@
 #include "clockstep.h"
 #include "dllimport.h"
 #include "framemob.h"
+#include "pagefixture.h"
 #include "pluginrecorder.h"
 #include "readability.h"
-#include "recordingplatform.h"
-#include "scriptedserver.h"
 #include "secondtick.h"
-#include "session.h"
-#include "sessionscope.h"
-#include "structutil.h"
 #include "taskanswers.h"
 
 #include <QAccessible>
@@ -78,8 +74,8 @@ private:
     void typeAndSend(const QString& text);
     QPushButton* btnsend() const { return frame->findChild<QPushButton*>(QStringLiteral("btnsend")); }
     TPollTimer* tmrsend() const { return frame->findChild<TPollTimer*>(QStringLiteral("tmrsend")); }
-    int sends() const { return server->requestsOf(kSend).size(); }
-    int checks() const { return server->requestsOf(kStatus).size(); }
+    int sends() const { return f->server.requestsOf(kSend).size(); }
+    int checks() const { return f->server.requestsOf(kStatus).size(); }
     QStringList notices(); // the notices shown since clearNotices()
     void clearNotices();
 
@@ -89,35 +85,26 @@ private:
     QPlainTextEdit* memo() const { return frame->findChild<QPlainTextEdit*>(QStringLiteral("Memo1")); }
     TPollTimer* trmget() const { return frame->findChild<TPollTimer*>(QStringLiteral("trmget")); }
     QStringList codes() const;
-    int polls() const { return server->requestsOf(kPoll).size(); }
+    int polls() const { return f->server.requestsOf(kPoll).size(); }
 
     const QString kPoll = QStringLiteral("getVcodeAndHoldMobilenum");
     const QString kSend = QStringLiteral("sendSms");
     const QString kStatus = QStringLiteral("getSmsStatus");
-    std::unique_ptr<TTimingScope> timing;
-    std::unique_ptr<SessionScope> session;
-    std::unique_ptr<RecordingPlatform> platform;
-    std::unique_ptr<ScriptedServer> server;
+    std::unique_ptr<PageFixture> f;
     std::unique_ptr<PluginRecorder> recorder;
     std::unique_ptr<QWidget> window;
     QPointer<Tframemob> frame;
     QStringList noticeLog;
-    TUserInfo user;
-    TSysInfo sys;
 };
 
 void TestFramemob::init() {
-    timing = std::make_unique<TTimingScope>(FastTiming());
-    platform = std::make_unique<RecordingPlatform>();
-    server = std::make_unique<ScriptedServer>();
+    f = std::make_unique<PageFixture>();
     recorder = std::make_unique<PluginRecorder>();
-    user = TUserInfo();
-    user.user = QStringLiteral("张 san");
-    user.token = QStringLiteral("tok&42");
-    sys = TSysInfo();
-    sys.SetGetKey(QStringLiteral("验证码,校检码,激活码"));
-    sys.SetGetCodeTime(1);
-    session = std::make_unique<SessionScope>(&user, server->baseUrl(), &sys);
+    // A name and a token that must be escaped on the wire.
+    f->user.user = QStringLiteral("张 san");
+    f->user.token = QStringLiteral("tok&42");
+    f->sys.SetGetKey(QStringLiteral("验证码,校检码,激活码"));
+    f->sys.SetGetCodeTime(1);
     window = std::make_unique<QWidget>();
     window->resize(700, 200);
     window->show();
@@ -125,12 +112,9 @@ void TestFramemob::init() {
 
 void TestFramemob::cleanup() {
     window.reset();
-    server->release();
-    server.reset(); // waits for what is still being answered
+    f->server.release(); // what is held back is answered before the server goes
     recorder.reset();
-    platform.reset();
-    session.reset();
-    timing.reset();
+    f.reset();
 }
 
 Tframemob* TestFramemob::makeFrame(bool block) {
@@ -158,25 +142,25 @@ QStringList TestFramemob::codes() const {
 }
 
 void TestFramemob::firstPollAddress() {
-    server->script(kPoll, "OK");
+    f->server.script(kPoll, "OK");
     makeFrame();
     QCOMPARE(lblget()->text(), QStringLiteral("获取验证码"));
-    platform->advance(499); // frames made together spread their first polls over the interval's second half
+    f->platform.advance(499); // frames made together spread their first polls over the interval's second half
     QCOMPARE(lblget()->text(), QStringLiteral("获取验证码"));
-    platform->advance(501);
+    f->platform.advance(501);
     QCOMPARE(lblget()->text(), QStringLiteral("第1次获取中"));
     QTRY_COMPARE_WITH_TIMEOUT(polls(), 1, 20000);
     // Every value on its own, the user name and token too.
-    QCOMPARE(server->requestsOf(kPoll).first().target,
+    QCOMPARE(f->server.requestsOf(kPoll).first().target,
              QByteArray("/http.aspx?action=getVcodeAndHoldMobilenum&uid=%E5%BC%A0%20san&token=tok%2642"
                         "&pid=1001&mobile=13800000001"));
 }
 
 void TestFramemob::singleFieldKeepsPolling() {
-    server->script(kPoll, "OK");
+    f->server.script(kPoll, "OK");
     makeFrame();
     for (int n = 1; n <= 3; ++n) {
-        QVERIFY(StepClock(*platform, 1000));
+        QVERIFY(StepClock(f->platform, 1000));
         QCOMPARE(lblget()->text(), QStringLiteral("第%1次获取中").arg(n));
     }
     QVERIFY(WaitForRequests());
@@ -187,9 +171,9 @@ void TestFramemob::singleFieldKeepsPolling() {
 }
 
 void TestFramemob::smsEndsPolling() {
-    server->script(kPoll, "OK|您的验证码是 4321，请勿|泄露\r\n谢谢");
+    f->server.script(kPoll, "OK|您的验证码是 4321，请勿|泄露\r\n谢谢");
     makeFrame();
-    QVERIFY(StepClock(*platform, 1000));
+    QVERIFY(StepClock(f->platform, 1000));
     QTRY_COMPARE_WITH_TIMEOUT(lblget()->text(), QStringLiteral("已获取"), 20000);
     QVERIFY(!lblget()->isEnabled());
     QCOMPARE(memo()->toPlainText(), QStringLiteral("您的验证码是 4321，请勿|泄露谢谢"));
@@ -200,12 +184,12 @@ void TestFramemob::smsEndsPolling() {
 }
 
 void TestFramemob::lockKeepsReceiving() {
-    server->script(kPoll, "OK|验证码1111");
+    f->server.script(kPoll, "OK|验证码1111");
     makeFrame(true);
-    QVERIFY(StepClock(*platform, 1000));
+    QVERIFY(StepClock(f->platform, 1000));
     QTRY_VERIFY_WITH_TIMEOUT(!memo()->toPlainText().isEmpty(), 20000);
-    server->script(kPoll, "OK|验证码2222");
-    QVERIFY(StepClock(*platform, 1000));
+    f->server.script(kPoll, "OK|验证码2222");
+    QVERIFY(StepClock(f->platform, 1000));
     QTRY_VERIFY_WITH_TIMEOUT(memo()->toPlainText().endsWith(QStringLiteral("2222")), 20000);
     const QStringList lines = memo()->toPlainText().split(u'\n');
     QCOMPARE(lines.size(), 2);
@@ -220,9 +204,9 @@ void TestFramemob::lockKeepsReceiving() {
 
 void TestFramemob::hugeSms() {
     // An answer of a megabyte is cut to what an SMS can be, and shown at once.
-    server->script(kPoll, "OK|验证码4321 " + QByteArray(1024 * 1024, 'x'));
+    f->server.script(kPoll, "OK|验证码4321 " + QByteArray(1024 * 1024, 'x'));
     makeFrame();
-    QVERIFY(StepClock(*platform, 1000));
+    QVERIFY(StepClock(f->platform, 1000));
     QTRY_COMPARE_WITH_TIMEOUT(lblget()->text(), QStringLiteral("已获取"), 20000);
     const QString shown = memo()->toPlainText();
     QCOMPARE(shown.size(), kSmsKeptChars + 1);
@@ -239,13 +223,13 @@ void TestFramemob::budgetEndsTask_data() {
 
 void TestFramemob::budgetEndsTask() {
     QFETCH(bool, withSms);
-    server->script(kPoll, withSms ? "OK|验证码5678" : "OK");
+    f->server.script(kPoll, withSms ? "OK|验证码5678" : "OK");
     makeFrame(withSms);
-    QVERIFY(StepClock(*platform, 1000));
+    QVERIFY(StepClock(f->platform, 1000));
     QVERIFY(WaitForRequests());
-    QCOMPARE(server->answered(kPoll), 1);
+    QCOMPARE(f->server.answered(kPoll), 1);
     QCOMPARE(memo()->toPlainText().isEmpty(), !withSms);
-    platform->advance(Tframemob::kTaskBudgetMs); // the first tick from then on ends it
+    f->platform.advance(Tframemob::kTaskBudgetMs); // the first tick from then on ends it
     QCOMPARE(lblget()->text(), QStringLiteral("任务已结束"));
     QVERIFY(!lblget()->isEnabled());
     const QString rule = QStringLiteral("--------------------------");
@@ -266,13 +250,13 @@ void TestFramemob::endedStatusIgnoresClicks_data() {
 void TestFramemob::endedStatusIgnoresClicks() {
     QFETCH(bool, budgetSpent);
     QFETCH(QString, status);
-    server->script(kPoll, budgetSpent ? "OK" : "OK|验证码5678");
+    f->server.script(kPoll, budgetSpent ? "OK" : "OK|验证码5678");
     makeFrame();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-    QVERIFY(StepClock(*platform, 1000));
+    QVERIFY(StepClock(f->platform, 1000));
     QVERIFY(WaitForRequests());
     if (budgetSpent)
-        platform->advance(Tframemob::kTaskBudgetMs);
+        f->platform.advance(Tframemob::kTaskBudgetMs);
     QCOMPARE(lblget()->text(), status);
     QVERIFY(!lblget()->isEnabled());
     const int before = polls();
@@ -281,7 +265,7 @@ void TestFramemob::endedStatusIgnoresClicks() {
     const QPoint at = lblget()->mapTo(window.get(), lblget()->rect().center());
     QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, at);
     QCoreApplication::processEvents();
-    platform->advance(Timing().rearmMs);
+    f->platform.advance(Timing().rearmMs);
     QCOMPARE(lblget()->text(), status);
     QVERIFY(!trmget()->isActive());
     QCOMPARE(polls(), before);
@@ -289,47 +273,47 @@ void TestFramemob::endedStatusIgnoresClicks() {
 }
 
 void TestFramemob::stalledServer() {
-    server->hold(kPoll);
+    f->server.hold(kPoll);
     makeFrame();
-    platform->advance(1000);
+    f->platform.advance(1000);
     QTRY_COMPARE_WITH_TIMEOUT(polls(), 1, 20000);
     // The poll timer's own retries cannot send while the slot is held (they only count): the request's time limit
     // frees it.
-    platform->advance(Timing().rearmMs);
+    f->platform.advance(Timing().rearmMs);
     QCOMPARE(lblget()->text(), QStringLiteral("第2次获取中"));
-    platform->advance(Timing().requestLimitMs - Timing().rearmMs - 1);
+    f->platform.advance(Timing().requestLimitMs - Timing().rearmMs - 1);
     QCOMPARE(lblget()->text(), QStringLiteral("第3次获取中"));
-    platform->advance(1); // the limit: a failed poll, the next one an interval later
-    platform->advance(999);
+    f->platform.advance(1); // the limit: a failed poll, the next one an interval later
+    f->platform.advance(999);
     QCOMPARE(lblget()->text(), QStringLiteral("第3次获取中"));
-    platform->advance(1);
+    f->platform.advance(1);
     QCOMPARE(lblget()->text(), QStringLiteral("第4次获取中"));
     QTRY_COMPARE_WITH_TIMEOUT(polls(), 2, 20000);
 }
 
 void TestFramemob::answerAfterRemoval() {
-    server->hold(kPoll);
+    f->server.hold(kPoll);
     makeFrame();
-    platform->advance(1000);
+    f->platform.advance(1000);
     QTRY_COMPARE_WITH_TIMEOUT(polls(), 1, 20000);
     frame->CloseTask();
     frame->deleteLater();
     QTRY_VERIFY(frame.isNull());
-    server->script(kPoll, "OK|验证码1234");
-    server->release();
+    f->server.script(kPoll, "OK|验证码1234");
+    f->server.release();
     // The answer, or the worker's giving up, must reach nothing; the sanitizers watch.
-    QTRY_COMPARE_WITH_TIMEOUT(server->answered(kPoll), 1, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(f->server.answered(kPoll), 1, 20000);
     QCoreApplication::processEvents();
     QVERIFY(frame.isNull());
 }
 
 void TestFramemob::autoGetCodeOff() {
-    sys.AutoGetCode = false;
-    server->script(kPoll, "OK|验证码1234");
+    f->sys.AutoGetCode = false;
+    f->server.script(kPoll, "OK|验证码1234");
     makeFrame();
     auto* tip = frame->findChild<QLabel*>(QStringLiteral("lbltip"));
     QCOMPARE(tip->text(), QStringLiteral("没有打开自动提取验证码，可在“参数设置”中进行设置"));
-    QVERIFY(StepClock(*platform, 1000));
+    QVERIFY(StepClock(f->platform, 1000));
     QTRY_COMPARE_WITH_TIMEOUT(memo()->toPlainText(), QStringLiteral("验证码1234"), 20000);
     QVERIFY(codes().isEmpty());
     QVERIFY(!tip->isHidden());
@@ -506,8 +490,8 @@ void TestFramemob::recvList() {
 }
 
 void TestFramemob::emptyTextNotice() {
-    server->script(kSend, "OK");
-    server->script(kStatus, "sending");
+    f->server.script(kSend, "OK");
+    f->server.script(kStatus, "sending");
     makeSendFrame(1);
     clearNotices();
     QCOMPARE(btnsend()->text(), QStringLiteral("发送短信"));
@@ -532,12 +516,12 @@ void TestFramemob::contentEscaping_data() {
 void TestFramemob::contentEscaping() {
     QFETCH(QString, text);
     QFETCH(QByteArray, content);
-    server->script(kSend, "OK");
+    f->server.script(kSend, "OK");
     makeSendFrame(1);
     frame->findChild<QComboBox*>(QStringLiteral("cborecv"))->setCurrentIndex(1);
     typeAndSend(text);
     QTRY_COMPARE_WITH_TIMEOUT(sends(), 1, 20000);
-    const ScriptedServer::Request request = server->requestsOf(kSend).first();
+    const ScriptedServer::Request request = f->server.requestsOf(kSend).first();
     QCOMPARE(request.target, QByteArray("/http.aspx?action=sendSms&uid=%E5%BC%A0%20san&token=tok%2642"
                                         "&pid=1001&mobile=13800000001&recv=10690002&content=") +
                                  content);
@@ -545,8 +529,8 @@ void TestFramemob::contentEscaping() {
 }
 
 void TestFramemob::delivered() {
-    server->script(kSend, "OK");
-    server->script(kStatus, "sending");
+    f->server.script(kSend, "OK");
+    f->server.script(kStatus, "sending");
     makeSendFrame(1);
     clearNotices();
     typeAndSend(QStringLiteral("hello"));
@@ -555,42 +539,42 @@ void TestFramemob::delivered() {
     QVERIFY(tmrsend()->isActive());
     // "sending" keeps checking, the caption counting the checks.
     for (int n = 1; n <= 2; ++n) {
-        QVERIFY(StepClock(*platform, 1000));
+        QVERIFY(StepClock(f->platform, 1000));
         QCOMPARE(btnsend()->text(), QStringLiteral("发送中(%1)...").arg(n));
         QVERIFY(WaitForRequests());
-        QCOMPARE(server->answered(kStatus), n);
+        QCOMPARE(f->server.answered(kStatus), n);
         QVERIFY(btnsend()->isEnabled());
         QVERIFY(tmrsend()->isActive());
     }
-    server->script(kStatus, "succ");
-    QVERIFY(StepClock(*platform, 1000));
+    f->server.script(kStatus, "succ");
+    QVERIFY(StepClock(f->platform, 1000));
     QTRY_COMPARE_WITH_TIMEOUT(btnsend()->text(), QStringLiteral("发送成功"), 20000);
     QVERIFY(!btnsend()->isEnabled());
     QVERIFY(!tmrsend()->isActive());
     QCOMPARE(sends(), 1);
-    QCOMPARE(checks(), server->answered(kStatus)); // nothing further outstanding
+    QCOMPARE(checks(), f->server.answered(kStatus)); // nothing further outstanding
 }
 
 void TestFramemob::failedThenClick() {
-    server->script(kSend, "OK");
-    server->script(kStatus, "fail");
+    f->server.script(kSend, "OK");
+    f->server.script(kStatus, "fail");
     makeSendFrame(1);
     typeAndSend(QStringLiteral("hello"));
-    QVERIFY(StepClock(*platform, 1000)); // the first check
+    QVERIFY(StepClock(f->platform, 1000)); // the first check
     QTRY_COMPARE_WITH_TIMEOUT(btnsend()->text(), QStringLiteral("发送失败！"), 20000);
     QVERIFY(btnsend()->isEnabled());
     QVERIFY(!tmrsend()->isActive());
     const int before = checks();
     // A click checks again rather than sending again, counting from 1.
-    server->script(kStatus, "sending");
-    server->hold(kStatus);
+    f->server.script(kStatus, "sending");
+    f->server.hold(kStatus);
     QTest::mouseClick(btnsend(), Qt::LeftButton);
     QCOMPARE(btnsend()->text(), QStringLiteral("发送中(1)..."));
     QVERIFY(tmrsend()->isActive());
     QTRY_COMPARE_WITH_TIMEOUT(checks(), before + 1, 20000);
     QCOMPARE(sends(), 1);
-    server->release();
-    QTRY_COMPARE_WITH_TIMEOUT(server->answered(kStatus), before + 1, 20000);
+    f->server.release();
+    QTRY_COMPARE_WITH_TIMEOUT(f->server.answered(kStatus), before + 1, 20000);
     QCOMPARE(btnsend()->text(), QStringLiteral("发送中(1)..."));
 }
 
@@ -603,8 +587,8 @@ void TestFramemob::submissionFailed_data() {
 
 void TestFramemob::submissionFailed() {
     QFETCH(QByteArray, answer);
-    server->script(kSend, answer);
-    server->script(kStatus, "sending");
+    f->server.script(kSend, answer);
+    f->server.script(kStatus, "sending");
     makeSendFrame(1);
     clearNotices();
     typeAndSend(QStringLiteral("hello"));
@@ -623,12 +607,12 @@ void TestFramemob::sendWaitsForPoll() {
     TTiming quick = FastTiming();
     quick.rearmMs = 200; // the delivery check waits for a re-armed slot
     const TTimingScope timing(quick);
-    server->script(kPoll, "OK");
-    server->script(kSend, "OK");
-    server->script(kStatus, "sending");
-    server->hold(kPoll);
+    f->server.script(kPoll, "OK");
+    f->server.script(kSend, "OK");
+    f->server.script(kStatus, "sending");
+    f->server.hold(kPoll);
     makeSendFrame(2);
-    platform->advance(1000);
+    f->platform.advance(1000);
     QTRY_COMPARE_WITH_TIMEOUT(polls(), 1, 20000);
     typeAndSend(QStringLiteral("hello"));
     // Not lost and not pretended: it waits for the slot, and no delivery is checked for it yet.
@@ -636,15 +620,15 @@ void TestFramemob::sendWaitsForPoll() {
     QVERIFY(!btnsend()->isEnabled());
     QVERIFY(!tmrsend()->isActive());
     QCOMPARE(sends(), 0);
-    server->release();
+    f->server.release();
     QTRY_COMPARE_WITH_TIMEOUT(sends(), 1, 20000);
     QVERIFY(btnsend()->isEnabled());
     QVERIFY(tmrsend()->isActive());
-    QVERIFY(StepClock(*platform, 1000)); // the next poll, due as early, takes the slot first
-    QVERIFY(StepClock(*platform, Timing().rearmMs));
+    QVERIFY(StepClock(f->platform, 1000)); // the next poll, due as early, takes the slot first
+    QVERIFY(StepClock(f->platform, Timing().rearmMs));
     QTRY_COMPARE_WITH_TIMEOUT(checks(), 1, 20000);
     QCOMPARE(sends(), 1);
-    QCOMPARE(server->requestsOf(kSend).first().params.value(QStringLiteral("content")), QStringLiteral("hello"));
+    QCOMPARE(f->server.requestsOf(kSend).first().params.value(QStringLiteral("content")), QStringLiteral("hello"));
 }
 
 QTEST_MAIN(TestFramemob)
@@ -665,17 +649,17 @@ void TestFramemob::countdown() {
     QSignalSpy ended(frame.data(), &Tframemob::PollingEnded);
     QCOMPARE(lblleft()->text(), QStringLiteral("剩余 5:00"));
     QVERIFY(lblleft()->isVisible());
-    QVERIFY(StepClock(*platform, 48'000));
+    QVERIFY(StepClock(f->platform, 48'000));
     QCOMPARE(lblleft()->text(), QStringLiteral("剩余 4:12"));
-    QVERIFY(StepClock(*platform, 3 * 60'000 + 500)); // part of a second left counts as a second
+    QVERIFY(StepClock(f->platform, 3 * 60'000 + 500)); // part of a second left counts as a second
     QCOMPARE(lblleft()->text(), QStringLiteral("剩余 1:12"));
 
     if (ending == QLatin1String("code")) {
-        server->script(kPoll, "OK|验证码5678");
-        QVERIFY(StepClock(*platform, 1000));
+        f->server.script(kPoll, "OK|验证码5678");
+        QVERIFY(StepClock(f->platform, 1000));
         QTRY_COMPARE_WITH_TIMEOUT(lblget()->text(), QStringLiteral("已获取"), 20000);
     } else if (ending == QLatin1String("budget")) {
-        QVERIFY(StepClock(*platform, Tframemob::kTaskBudgetMs));
+        QVERIFY(StepClock(f->platform, Tframemob::kTaskBudgetMs));
         QCOMPARE(lblget()->text(), QStringLiteral("任务已结束"));
     } else {
         frame->CloseTask();
@@ -683,7 +667,7 @@ void TestFramemob::countdown() {
     QVERIFY(lblleft()->isHidden());
     const QString last = lblleft()->text();
     QSignalSpy tick(&TSecondTick::Instance(), &TSecondTick::Tick);
-    platform->advance(10'000);
+    f->platform.advance(10'000);
     QCOMPARE(tick.size(), 1);
     QCOMPARE(lblleft()->text(), last);
     QCOMPARE(ended.size(), outcome < 0 ? 0 : 1);
@@ -699,13 +683,13 @@ void TestFramemob::autoCopy_data() {
 
 void TestFramemob::autoCopy() {
     QFETCH(bool, on);
-    sys.AutoCopyCode = on;
+    f->sys.AutoCopyCode = on;
     QGuiApplication::clipboard()->setText(QStringLiteral("before"));
-    server->script(kPoll, "OK|您的验证码是 4321");
+    f->server.script(kPoll, "OK|您的验证码是 4321");
     makeFrame();
     QSignalSpy arrived(frame.data(), &Tframemob::SmsArrived);
     clearNotices();
-    QVERIFY(StepClock(*platform, 1000));
+    QVERIFY(StepClock(f->platform, 1000));
     QTRY_COMPARE_WITH_TIMEOUT(arrived.size(), 1, 20000);
     QCOMPARE(arrived.first(), (QVariantList{QStringLiteral("您的验证码是 4321"), QStringLiteral("4321")}));
     QCOMPARE(QGuiApplication::clipboard()->text(), on ? QStringLiteral("4321") : QStringLiteral("before"));
@@ -771,7 +755,7 @@ void TestFramemob::readableInLightAndDark() {
 
 void TestFramemob::codeWithLettersUnderDigitsOnly() {
     // Digits only finds "2" in AZ2R82: the frame shows, copies and reports the whole code, and says it has letters.
-    sys.AutoCopyCode = true;
+    f->sys.AutoCopyCode = true;
     const QString sms = QStringLiteral("【海豚音乐】您的验证码是AZ2R82，5分钟内有效");
     makeFrame();
     QSignalSpy arrived(frame.data(), &Tframemob::SmsArrived);
