@@ -231,6 +231,7 @@ void Tframemob::trmgetTimer() {
         ui->Memo1->appendPlainText(QStringLiteral("任务已结束"));
         ui->Memo1->appendPlainText(kRule);
         StopCountdown();
+        bended = true;
         Q_EMIT PollingEnded(TTaskOutcome::BudgetOver);
         return;
     }
@@ -244,7 +245,7 @@ void Tframemob::ShowVcode(const QString& sRtn) {
     trmget.setInterval(pollIntervalMs());
     QString sms;
     if (!ReadPollAnswer(sRtn, sms)) {
-        if (!bclosing)
+        if (!bclosing && !bended)
             trmget.start();
         return;
     }
@@ -264,6 +265,8 @@ void Tframemob::ShowVcode(const QString& sRtn) {
     if (!code.isEmpty() && SysInfo && SysInfo->AutoCopyCode)
         copyCode(code);
     Q_EMIT SmsArrived(sms, code);
+    if (bended)
+        return; // its end was said when the time ran out
     if (block && !bclosing) {
         trmget.start();
     } else if (!block) {
@@ -273,13 +276,13 @@ void Tframemob::ShowVcode(const QString& sRtn) {
 }
 
 bool Tframemob::ShowSms(const QString& text) {
-    if (bsmsrecv) {
-        ui->Memo1->appendPlainText(text);
-        return false;
-    }
+    const bool first = !bsmsrecv;
     bsmsrecv = true;
-    ui->Memo1->setPlainText(text);
-    return true;
+    if (first && !bended)
+        ui->Memo1->setPlainText(text);
+    else // after the SMS before it, or after the note that the time ran out
+        ui->Memo1->appendPlainText(text);
+    return first;
 }
 
 void Tframemob::AddCode(const QString& code, bool hasLetters) {

@@ -65,7 +65,8 @@ public:
     bool TaskCmd(const QString& cmd, const TParams& params, TAnswerHandler handler);
     // A poll answer.
     void ShowVcode(const QString& sRtn);
-    // An SMS into the memo: the first takes the memo's place, later ones follow it. True for the first.
+    // An SMS into the memo: the first takes the memo's place (once the time is up it follows the note that says so),
+    // later ones follow it. True for the first.
     bool ShowSms(const QString& text);
     // hasLetters: the code was found under digits only but has letters (its tool tip says so).
     void AddCode(const QString& code, bool hasLetters = false);
@@ -127,6 +128,7 @@ private:
     QWidget* guideAt = nullptr; // the control the guide chain points at now
     int ipoll = 0;
     bool bsmsrecv = false;
+    bool bended = false; // the five minutes are over: a poll answered late shows its SMS and polls no more
     bool bclosing = false;
     bool bsent = false;        // the SMS has been handed to the service, or is being handed
     bool bsendwaiting = false; // the SMS waits for the request slot, held by a code poll

@@ -39,6 +39,7 @@ private Q_SLOTS:
     void hugeSms();
     void budgetEndsTask_data();
     void budgetEndsTask();
+    void budgetEndsWhileAPollIsOut();
     void endedStatusIgnoresClicks_data();
     void endedStatusIgnoresClicks();
     void stalledServer();
@@ -238,6 +239,36 @@ void TestFramemob::budgetEndsTask() {
     if (!withSms)
         QCOMPARE(lines.size(), 3);
     QVERIFY(!trmget()->isActive());
+}
+
+void TestFramemob::budgetEndsWhileAPollIsOut() {
+    // The last poll of a kept number is still out when the five minutes end: its SMS is shown when it comes, and
+    // the task stays ended (no more polls, one end).
+    f->server.script(kPoll, "OK");
+    makeFrame(true);
+    QSignalSpy ended(frame.data(), &Tframemob::PollingEnded);
+    QVERIFY(StepClock(f->platform, 1000));
+    QVERIFY(StepClock(f->platform, Tframemob::kTaskBudgetMs - 3000));
+    QVERIFY(WaitForRequests());
+    f->server.hold(kPoll);
+    const int before = polls();
+    f->platform.advance(1000);
+    QTRY_COMPARE_WITH_TIMEOUT(polls(), before + 1, 20000);
+    // The time is up while that poll is out: the next tick of the poll timer says so.
+    for (int n = 0; n < 40 && lblget()->text() != QStringLiteral("任务已结束"); ++n)
+        f->platform.advance(500);
+    QCOMPARE(lblget()->text(), QStringLiteral("任务已结束"));
+    QCOMPARE(ended.size(), 1);
+    f->server.script(kPoll, "OK|验证码5678");
+    f->server.release();
+    QTRY_VERIFY_WITH_TIMEOUT(memo()->toPlainText().contains(QStringLiteral("验证码5678")), 20000);
+    QVERIFY(WaitForRequests());
+    f->platform.advance(10'000);
+    QCOMPARE(polls(), before + 1);
+    QVERIFY(!trmget()->isActive());
+    QCOMPARE(lblget()->text(), QStringLiteral("任务已结束"));
+    QCOMPARE(memo()->toPlainText().count(QStringLiteral("任务已结束")), 1);
+    QCOMPARE(ended.size(), 1);
 }
 
 void TestFramemob::endedStatusIgnoresClicks_data() {
