@@ -5,88 +5,55 @@
 #include "session.h"
 #include "timing.h"
 
-#include <QCoreApplication>
 #include <QPointer>
 
-#include <map>
 #include <memory>
+#include <set>
 
 namespace {
 
-struct TOutstanding {
-    QPointer<TGetHttp> worker;
-    QPointer<QObject> guard;
-    std::function<void(TGetHttp* worker, const QString& sRtn)> done;
-    std::pair<qint64, quint64> key; // deadline, then order of start
+// One request out, on the program's clock until its limit: a host that takes a request and never answers must
+// hold neither the wait window nor a frame's only request slot for ever. Past the limit the request ends as a failed
+// one. Every request out, the pipeline's and the frames' alike, is watched so, by the clock's one timer.
+class TOutstanding final : public TPollClock::TDue, public std::enable_shared_from_this<TOutstanding> {
+public:
+    TOutstanding(TGetHttp* worker, QObject* context, std::function<void(TGetHttp* worker, const QString& sRtn)> done)
+        : worker(worker), guard(context), done(std::move(done)) {
+        all.insert(this);
+    }
+    ~TOutstanding() override { all.erase(this); }
 
     // Its end is still wanted: its owner has not given up on it, nor gone.
     bool Wanted() const { return worker && guard && !worker->isInterruptionRequested(); }
-};
 
-// Every request out, the pipeline's and the frames' alike, under one timer on the program's clock: a host that
-// takes a request and never answers must hold neither the wait window nor a frame's only request slot for ever.
-// Past the limit the request ends as a failed one.
-class TRequestWatch final : public QObject, private TPollClock::TDue {
-public:
-    static TRequestWatch& Instance() {
-        static QPointer<TRequestWatch> watch;
-        if (!watch)
-            watch = new TRequestWatch(QCoreApplication::instance()); // lives as long as the application
-        return *watch;
+    // The answer came: handled unless the limit has ended the request already.
+    void Answered() {
+        const bool inTime = Scheduled();
+        TPollClock::Cancel(this);
+        if (inTime && Wanted())
+            done(worker, worker->sRtn);
     }
 
-    void Add(const std::shared_ptr<TOutstanding>& request, qint64 deadlineMs) {
-        request->key = {deadlineMs, ++started};
-        watched.emplace(request->key, request);
-        Rearm();
-    }
-
-    // False when it was no longer watched: its limit has ended it.
-    bool Remove(const TOutstanding& request) {
-        const bool was = watched.erase(request.key) > 0;
-        Rearm();
-        return was;
-    }
-
-    int Count() const {
+    static int Watched() {
         int wanted = 0;
-        for (const auto& entry : watched)
-            wanted += entry.second->Wanted() ? 1 : 0;
+        for (const TOutstanding* request : all)
+            wanted += request->Scheduled() && request->Wanted() ? 1 : 0;
         return wanted;
     }
 
 private:
-    explicit TRequestWatch(QObject* parent) : QObject(parent) {}
-
-    void Due(qint64 nowMs) override { tmrwatchTimer(nowMs); }
-
-    void tmrwatchTimer(qint64 nowMs) {
-        // Taken one at a time: a handler may start or give up other requests.
-        while (!watched.empty() && watched.begin()->first.first <= nowMs) {
-            const std::shared_ptr<TOutstanding> request = watched.begin()->second;
-            watched.erase(watched.begin());
-            Rearm(); // a handler may run a nested event loop (a message box): the others go on meanwhile
-            if (!request->Wanted())
-                continue;
-            TGetHttp* worker = request->worker;
-            worker->requestInterruption();
-            request->done(worker, QString());
-        }
-        Rearm();
-    }
-
-    void Rearm() {
-        if (watched.empty()) {
-            TPollClock::Cancel(this);
+    void Due(qint64) override {
+        if (!Wanted())
             return;
-        }
-        const qint64 next = watched.begin()->first.first;
-        if (!Scheduled() || DueMs() != next)
-            TPollClock::Instance().Schedule(this, next);
+        const std::shared_ptr<TOutstanding> keep = shared_from_this(); // the handler may free the worker, and this
+        worker->requestInterruption();
+        done(worker, QString());
     }
 
-    std::map<std::pair<qint64, quint64>, std::shared_ptr<TOutstanding>> watched;
-    quint64 started = 0;
+    QPointer<TGetHttp> worker;
+    QPointer<QObject> guard;
+    std::function<void(TGetHttp* worker, const QString& sRtn)> done;
+    static inline std::set<TOutstanding*> all;
 };
 
 } // namespace
@@ -96,22 +63,18 @@ TGetHttp* StartAction(const QString& cmd, const TParams& params, QObject* contex
     const QString user = UserInfo ? UserInfo->user : QString();
     const QString token = UserInfo ? UserInfo->token : QString();
     auto* worker = new TGetHttp(cmd, ActionUrl(BaseUrl, cmd, user, token, params), isleep);
-    auto request = std::make_shared<TOutstanding>();
-    request->worker = worker;
-    request->guard = context;
-    request->done = std::move(done);
+    auto request = std::make_shared<TOutstanding>(worker, context, std::move(done));
     QObject::connect(worker, &TGetHttp::finished, worker, [worker, request] {
         // Asked for before the handler runs, so not carried out in a modal box the handler opens: its answer
         // text stays valid until the handler has returned.
         worker->deleteLater();
-        if (TRequestWatch::Instance().Remove(*request) && request->Wanted())
-            request->done(worker, worker->sRtn);
+        request->Answered();
     });
-    TRequestWatch::Instance().Add(request, TPollClock::Now() + isleep + Timing().requestLimitMs);
+    TPollClock::Instance().Schedule(request.get(), TPollClock::Now() + isleep + Timing().requestLimitMs);
     worker->start();
     return worker;
 }
 
 int OutstandingRequests() {
-    return TRequestWatch::Instance().Count();
+    return TOutstanding::Watched();
 }
