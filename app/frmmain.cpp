@@ -833,12 +833,13 @@ void Tfmkelomain::RestorePlace() {
     // stay in sight. Never below the least size, at which the task list scrolls.
     const QSize most = (room.size() - QSize(2 * kFrameAllowance, kTitleAllowance)).expandedTo(minimumSize());
     const QSize size = (saved ? place.normal.size() : this->size()).boundedTo(most).expandedTo(minimumSize());
-    if (screen)
+    if (screen) {
         setGeometry(QRect(place.normal.topLeft(), size)); // the inside of the frame, as it was saved
-    else // centred; a window wider than the screen keeps its left edge on it
-        setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size, room)
-                        .translated(std::max(0, (size.width() - room.width() + 1) / 2),
-                                    std::max(0, (size.height() - room.height() + 1) / 2)));
+    } else { // centred; a window larger than the screen keeps its top left corner on it
+        QRect centred = QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size, room);
+        centred.moveTopLeft(QPoint(std::max(centred.left(), room.left()), std::max(centred.top(), room.top())));
+        setGeometry(centred);
+    }
     if (place.maximized)
         setWindowState(windowState() | Qt::WindowMaximized);
 }
