@@ -8,12 +8,14 @@
 #include <QList>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -100,7 +102,8 @@ bool nextEntry(archive* reader, const PackageLimits& limits, archive_entry** ent
 }
 
 // Reads the list of entries only: their number and the size they declare, against the limits and the free space.
-QString survey(const QString& archivePath, const QString& stage, const PackageLimits& limits) {
+// Counts the regular files into *files.
+QString survey(const QString& archivePath, const QString& stage, const PackageLimits& limits, qint64* files) {
     Reader reader;
     if (QString error = openReader(archivePath, reader); !error.isEmpty())
         return error;
@@ -112,8 +115,10 @@ QString survey(const QString& archivePath, const QString& stage, const PackageLi
     while (nextEntry(reader.get(), limits, &entry, &name, &error)) {
         if (++entries > limits.maxEntries)
             return QStringLiteral("the package holds more than %1 entries").arg(limits.maxEntries);
-        if (Archive().entry_filetype(entry) == AE_IFREG)
+        if (Archive().entry_filetype(entry) == AE_IFREG) {
             bytes += Archive().entry_size(entry);
+            ++*files;
+        }
         if (bytes > limits.maxBytes)
             return QStringLiteral("the package unpacks to more than %1 bytes").arg(limits.maxBytes);
     }
@@ -188,9 +193,8 @@ public:
         return QString();
     }
 
+    // A file below folders that Layout made: files can be written in any order, from any thread.
     QString File(archive* reader, archive_entry* entry, const QByteArray& name, const PackageLimits& limits) {
-        if (QString error = Parents(name); !error.isEmpty())
-            return error;
         const QByteArray path = root + '/' + name;
         const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd < 0)
@@ -215,6 +219,12 @@ public:
         links.append({name, target});
         return QString();
     }
+
+    // The folders above a file, before any file is written.
+    QString Layout(const QByteArray& name) { return Parents(name); }
+
+    // Set when one writer failed, so that the others stop early.
+    std::atomic<bool> failed = false;
 
     // Every link leads to a file of the package, and every folder is durable.
     QString Finish() {
@@ -268,10 +278,11 @@ private:
                 break;
             if (r != ARCHIVE_OK)
                 return QStringLiteral("cannot read ") + nameOf(name) + QStringLiteral(": ") + lastError(reader);
+            if (failed)
+                return QStringLiteral("stopped after another entry failed");
             if (offset < 0 || offset + static_cast<la_int64_t>(size) > declared)
                 return QStringLiteral("an entry holds more than it declares: ") + nameOf(name);
-            written += static_cast<qint64>(size);
-            if (written > limits.maxBytes)
+            if ((written += static_cast<qint64>(size)) > limits.maxBytes)
                 return QStringLiteral("the package unpacks to more than %1 bytes").arg(limits.maxBytes);
             if (!writeAll(fd, static_cast<const char*>(block), size, offset))
                 return QStringLiteral("cannot write ") + nameOf(name) + QStringLiteral(": ") + systemError();
@@ -290,13 +301,30 @@ private:
     const QByteArray root;
     QByteArrayList folders; // every folder created, to be synced
     QList<std::pair<QByteArray, QByteArray>> links;
-    qint64 written = 0;
+    std::atomic<qint64> written = 0;
 };
+
+// Writes the files of one lane (every lanes-th file, from the lane-th on) with a reader of its own.
+QString writeFiles(const QString& archivePath, StageWriter& writer, const PackageLimits& limits, int lane, int lanes) {
+    Reader reader;
+    QString error = openReader(archivePath, reader);
+    archive_entry* entry = nullptr;
+    QByteArray name;
+    qint64 file = -1;
+    while (error.isEmpty() && !writer.failed && nextEntry(reader.get(), limits, &entry, &name, &error)) {
+        if (!name.isEmpty() && Archive().entry_filetype(entry) == AE_IFREG && ++file % lanes == lane)
+            error = writer.File(reader.get(), entry, name, limits);
+    }
+    if (!error.isEmpty())
+        writer.failed = true;
+    return error;
+}
 
 } // namespace
 
 QString StagePackage(const QString& archivePath, const QString& stage, const PackageLimits& limits) {
-    if (QString error = survey(archivePath, stage, limits); !error.isEmpty())
+    qint64 files = 0;
+    if (QString error = survey(archivePath, stage, limits, &files); !error.isEmpty())
         return error;
     Reader reader;
     if (QString error = openReader(archivePath, reader); !error.isEmpty())
@@ -304,6 +332,8 @@ QString StagePackage(const QString& archivePath, const QString& stage, const Pac
     StageWriter writer(QFile::encodeName(stage));
     if (QString error = writer.Start(); !error.isEmpty())
         return error;
+    // Folders and links first, in the archive's order (the headers only), so that every check of a name against
+    // what lies above it is done before any file is written.
     archive_entry* entry = nullptr;
     QByteArray name;
     QString error;
@@ -318,9 +348,24 @@ QString StagePackage(const QString& archivePath, const QString& stage, const Pac
             error = writer.Link(name, QByteArray(Archive().entry_symlink(entry)));
             break;
         default:
-            error = writer.File(reader.get(), entry, name, limits);
+            error = writer.Layout(name);
             break;
         }
     }
+    reader.reset();
+    if (!error.isEmpty())
+        return error;
+    // Inflating costs more than writing: the files are shared between two threads when the machine has the cores.
+    const int lanes = files > 1 && std::thread::hardware_concurrency() > 1 ? 2 : 1;
+    QString helperError;
+    std::thread helper;
+    if (lanes > 1)
+        helper = std::thread([&] { helperError = writeFiles(archivePath, writer, limits, 1, lanes); });
+    error = writeFiles(archivePath, writer, limits, 0, lanes);
+    if (helper.joinable())
+        helper.join();
+    // The first failure is the one to tell, not the stop it caused in the other lane.
+    if (error.isEmpty() || (!helperError.isEmpty() && error.startsWith(QLatin1String("stopped after"))))
+        error = helperError;
     return error.isEmpty() ? writer.Finish() : error;
 }

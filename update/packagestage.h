@@ -16,7 +16,8 @@ struct PackageLimits {
 // limits and the free space: a zip bomb or a package too large for the disk is refused before its first byte. Then
 // every entry is written with its size held to what the archive declared, and every status of libarchive and of
 // each write is checked: a damaged entry, a short write or a full disk fails. Only files, folders and links are
-// taken; a name that leads out, or through a link, fails; a link must name a file that the package itself holds in
-// the same folder, so no link can lead anywhere else. Returns empty on success, else what went wrong; stage is
-// left as it is then (the caller removes it).
+// taken; folders and links are made first, in the archive's order, then the files (by two threads when the machine
+// has the cores, as inflating is the cost); a name that leads out, or through a link, fails; a link must name a file
+// that the package itself holds in the same folder, so no link can lead anywhere else. Returns empty on success, else
+// what went wrong; stage is left as it is then (the caller removes it).
 QString StagePackage(const QString& archivePath, const QString& stage, const PackageLimits& limits = {});

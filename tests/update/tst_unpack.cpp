@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -19,6 +20,7 @@ private Q_SLOTS:
     void refusesEntriesLeavingTheFolder();
     void replacesALinkInsteadOfFollowingIt();
     void damagedArchiveChangesNothing();
+    void aDamagedFileAmongManyIsNamed();
     void refusesPackagesOverTheLimits_data();
     void refusesPackagesOverTheLimits();
     void refusesAPackageLargerThanTheFreeSpace();
@@ -119,6 +121,26 @@ void TestUnpack::damagedArchiveChangesNothing() {
     QVERIFY(!UnpackZip(archive, folder).isEmpty());
     QVERIFY(!UnpackZip(dir->filePath("missing.zip"), folder).isEmpty());
     QCOMPARE(ReadFile(folder + "/kelo-client"), QByteArray("old client"));
+}
+
+void TestUnpack::aDamagedFileAmongManyIsNamed() {
+    // Files are written by two threads: the one that meets the damage names it, and the other stops.
+    QList<ZipEntry> entries;
+    QRandomGenerator random(11);
+    for (int i = 0; i < 6; ++i) {
+        QByteArray data(300000, Qt::Uninitialized);
+        random.fillRange(reinterpret_cast<quint32*>(data.data()), data.size() / 4);
+        entries.append(ZipEntry("lib/part" + QByteArray::number(i), data));
+    }
+    QByteArray zip = ZipBytes(entries);
+    const qsizetype damaged = zip.indexOf("lib/part3");
+    QVERIFY(damaged > 0);
+    zip[damaged + 100000] = static_cast<char>(~zip[damaged + 100000]);
+    QVERIFY(WriteFile(archive, zip));
+    const auto before = FolderSnapshot(dir->path());
+    const QString error = UnpackZip(archive, folder);
+    QVERIFY2(error.contains("lib/part3"), qPrintable(error));
+    QCOMPARE(FolderSnapshot(dir->path()), before);
 }
 
 namespace {
