@@ -45,7 +45,6 @@
 #include <QSaveFile>
 #include <QScreen>
 #include <QSpinBox>
-#include <QSslConfiguration>
 #include <QStyle>
 #include <QSystemTrayIcon>
 #include <QTabBar>
@@ -133,7 +132,7 @@ void Tfmkelomain::EnsureBuilt() {
         return;
     ui = std::make_unique<Ui::Tfmkelomain>();
     if (!Config.cafile.isEmpty())
-        TrustCaFileInQt();
+        TPlugin::TrustAuthority(QDir(AppDir()).absoluteFilePath(Config.cafile));
     Plugin = new TPlugin(this); // the frames' guides and notices
     ui->setupUi(this);
     setWindowTitle(MyExeAppName + QStringLiteral(" V") + ClientVersion());
@@ -813,13 +812,6 @@ void Tfmkelomain::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     if (!event->spontaneous())
         bclose = false;
-}
-
-void Tfmkelomain::TrustCaFileInQt() {
-    // The plug-in's information page comes through Qt's own network stack: it trusts the same authority.
-    QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
-    if (ssl.addCaCertificates(QDir(AppDir()).absoluteFilePath(Config.cafile)))
-        QSslConfiguration::setDefaultConfiguration(ssl);
 }
 
 void Tfmkelomain::RestorePlace() {

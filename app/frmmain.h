@@ -127,7 +127,6 @@ protected:
 
 private:
     // Qt's network stack (the plug-in's information page) trusts the authority of the setting cafile too.
-    void TrustCaFileInQt();
     // The window's size, place and maximised state, kept in client.cfg between runs.
     void RestorePlace();
     void SavePlace();

@@ -4,6 +4,7 @@
 #include "osutils.h"
 #include "textcodec.h"
 
+#include <QCoreApplication>
 #include <QVariant>
 
 TPlugin* Plugin = nullptr;
@@ -71,6 +72,11 @@ void TPlugin::FHideWebUrl(bool b) {
 void TPlugin::FDelWebUrl() {
     if (delWebUrl)
         delWebUrl();
+}
+
+void TPlugin::TrustAuthority(const QString& caFile) {
+    if (QCoreApplication* app = QCoreApplication::instance())
+        app->setProperty(kMsgDlgCaFileProperty, caFile);
 }
 
 MsgDlgHandle TPlugin::HandleOf(QObject* window) {

@@ -24,6 +24,9 @@ public:
     void FHideWebUrl(bool b);
     void FDelWebUrl();
 
+    // The plug-in's web page trusts the authority in caFile (a PEM file) besides the system's; empty for none.
+    static void TrustAuthority(const QString& caFile);
+
     // The 32-bit id the plug-in knows a window by; given on first use and kept on the object. 0 for none.
     static MsgDlgHandle HandleOf(QObject* window);
 

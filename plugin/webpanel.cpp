@@ -1,9 +1,12 @@
 #include "webpanel.h"
 
+#include "msgdlgabi.h"
 #include "textcodec.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QNetworkReply>
+#include <QSslConfiguration>
 #include <QTextBrowser>
 #include <QVBoxLayout>
 
@@ -71,6 +74,13 @@ void WebPanel::load(const QString& url) {
     m_browser->setPlainText(tr("正在打开信息页……"));
     QNetworkRequest request{QUrl(url)};
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    // The client's own authority (its host may have a certificate that only it signs), beside the system's.
+    const QString caFile = QCoreApplication::instance()->property(kMsgDlgCaFileProperty).toString();
+    if (!caFile.isEmpty()) {
+        QSslConfiguration ssl = request.sslConfiguration();
+        if (ssl.addCaCertificates(caFile))
+            request.setSslConfiguration(ssl);
+    }
     m_reply = m_network.get(request);
 }
 

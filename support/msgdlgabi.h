@@ -13,6 +13,9 @@
 
 inline constexpr char kMsgDlgLibrary[] = "libMsgDlg.so";
 inline constexpr char kMsgDlgHandleProperty[] = "kelo_msgdlg_handle";
+// The certificate authority (a PEM file) that the client trusts besides the system's, kept as a dynamic property
+// of the application object: the plug-in's web page trusts it too. Absent or empty for none.
+inline constexpr char kMsgDlgCaFileProperty[] = "kelo_msgdlg_ca_file";
 
 using MsgDlgHandle = std::uint32_t;
 

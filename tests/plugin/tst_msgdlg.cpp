@@ -1,6 +1,7 @@
 #include "dllimport.h"
 #include "global.h"
 #include "recordingplatform.h"
+#include "scriptedserver.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -55,6 +56,7 @@ private Q_SLOTS:
     void bubblePointsAtControlAndFollowsIt();
     void bubbleKeepsClearOfTheControlsBesideIt();
     void webPanelShowsHidesAndFails();
+    void webPageTrustsTheClientsAuthority();
     void goneWindowsAreHarmless();
     void missingLibraryFallsBackToMessageBox();
 
@@ -311,6 +313,35 @@ void TestMsgDlg::webPanelShowsHidesAndFails() {
 
     Plugin->FDelWebUrl();
     QTRY_VERIFY(!host->findChild<QTextBrowser*>("msgdlgWebBrowser"));
+    delete host;
+}
+
+void TestMsgDlg::webPageTrustsTheClientsAuthority() {
+    // A host whose certificate only the client's own authority signed: refused until the client names it.
+    const TestCa ca;
+    QVERIFY(ca.valid());
+    ScriptedServer server(ScriptedServer::Tls{ca.certFile(), ca.keyFile()});
+    server.script(QStringLiteral("/info.html"), "<p>signed by the client's authority</p>", "text/html; charset=utf-8");
+    const QString url = QStringLiteral("https://127.0.0.1:%1/info.html").arg(server.port());
+    auto* host = new QWidget(m_main.get());
+    host->setGeometry(10, 250, 500, 200);
+    host->show();
+
+    Plugin->FShowWebUrl(host, url);
+    auto* browser = host->findChild<QTextBrowser*>("msgdlgWebBrowser");
+    QVERIFY(browser);
+    QTRY_VERIFY_WITH_TIMEOUT(browser->toPlainText().contains("信息页暂时无法打开"), 20000);
+    Plugin->FDelWebUrl(); // a panel's connections keep the trust they were made with
+    QTRY_VERIFY(!host->findChild<QTextBrowser*>("msgdlgWebBrowser"));
+
+    TPlugin::TrustAuthority(ca.caFile());
+    Plugin->FShowWebUrl(host, url);
+    browser = host->findChild<QTextBrowser*>("msgdlgWebBrowser");
+    QVERIFY(browser);
+    QTRY_VERIFY2_WITH_TIMEOUT(browser->toPlainText().contains("signed by the client's authority"),
+                              qPrintable(browser->toPlainText()), 20000);
+    TPlugin::TrustAuthority(QString());
+    Plugin->FDelWebUrl();
     delete host;
 }
 
