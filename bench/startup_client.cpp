@@ -11,6 +11,11 @@
 #include <QLineEdit>
 
 #include <cstdio>
+#include <dlfcn.h>
+#include <thread>
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <cstdlib>
 #include <unistd.h>
 
 namespace {
@@ -42,6 +47,9 @@ private:
 
 int main(int argc, char* argv[]) {
     // The settings folder is the first argument: a client.cfg there names a host that refuses at once.
+    const int mode = getenv("FCMODE") ? atoi(getenv("FCMODE")) : 0;
+    std::thread fc;
+    if (mode >= 1) fc = std::thread([] { auto f = (int (*)())dlsym(RTLD_DEFAULT, "FcInit"); f(); });
     if (argc > 1)
         SetAppDir(QString::fromLocal8Bit(argv[1]));
     QApplication app(argc, argv);
@@ -49,7 +57,12 @@ int main(int argc, char* argv[]) {
     Platform::install(&desktop);
     QApplication::setQuitOnLastWindowClosed(false);
     FirstPaint filter;
+    std::thread f2;
+    if (mode == 1 && fc.joinable()) fc.join();
+    if (mode == 3) f2 = std::thread([&fc] { if (fc.joinable()) fc.join(); QFontDatabase::families(); QFont f(QStringLiteral("Tahoma")); f.setPointSize(9); QFontMetrics(f).horizontalAdvance(QStringLiteral("用户名密码")); });
+    if (mode == 3) f2.join();
     CreateClientWindows();
+    if (fc.joinable()) fc.join();
     // The first widget painted: the wait panel covers the rest of the window until the host is known.
     fmlogin->installEventFilter(&filter);
     for (QWidget* widget : fmlogin->findChildren<QWidget*>())

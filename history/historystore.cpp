@@ -35,7 +35,7 @@ bool isCorrupt(int rc) {
 }
 
 int exec(sqlite3* db, const char* sql) {
-    return sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+    return Sqlite().exec(db, sql, nullptr, nullptr, nullptr);
 }
 
 // A LIKE pattern that finds text as it is: its own % and _ are not wildcards.
@@ -63,8 +63,8 @@ THistoryStore::~THistoryStore() {
     wake.notify_all();
     if (writer.joinable())
         writer.join();
-    sqlite3_close(reader);
-    sqlite3_close(db);
+    Sqlite().close(reader);
+    Sqlite().close(db);
 }
 
 void THistoryStore::OpenFile() {
@@ -94,20 +94,20 @@ void THistoryStore::OpenFile() {
     }
     if (rc != SQLITE_OK) {
         failed = true;
-        sqlite3_close(db);
+        Sqlite().close(db);
         db = nullptr;
         openingNotice = QStringLiteral("历史记录已关闭：无法使用 %1").arg(path);
     }
 }
 
 int THistoryStore::SetUp() {
-    sqlite3_close(db);
+    Sqlite().close(db);
     db = nullptr;
-    int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db,
-                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW, nullptr);
+    int rc = Sqlite().open_v2(QFile::encodeName(path).constData(), &db,
+                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW, nullptr);
     if (rc != SQLITE_OK)
         return rc;
-    sqlite3_busy_timeout(db, 10000); // another client on the same file holds it only for a batch
+    Sqlite().busy_timeout(db, 10000); // another client on the same file holds it only for a batch
     {
         SqliteStatement wal(db, "PRAGMA journal_mode=WAL");
         rc = wal.Step();
@@ -120,7 +120,7 @@ int THistoryStore::SetUp() {
         return rc;
     SqliteStatement version(db, "PRAGMA user_version");
     if (version.Step() != SQLITE_ROW)
-        return sqlite3_errcode(db);
+        return Sqlite().errcode(db);
     const qint64 found = version.Integer(0);
     if (found > kSchemaVersion)
         return SQLITE_ERROR; // a newer client's file: left as it is
@@ -138,7 +138,7 @@ int THistoryStore::SetUp() {
 }
 
 void THistoryStore::MoveAside(const QString& notice) {
-    sqlite3_close(db);
+    Sqlite().close(db);
     db = nullptr;
     // Kept for whoever wants to look into it; the client starts a new file.
     const QString aside =
@@ -289,13 +289,13 @@ void THistoryStore::SendState(const QString& key, const QString& state) {
 sqlite3* THistoryStore::Reader() {
     if (failed)
         return nullptr;
-    if (!reader && sqlite3_open_v2(QFile::encodeName(path).constData(), &reader,
-                                   SQLITE_OPEN_READONLY | SQLITE_OPEN_NOFOLLOW, nullptr) != SQLITE_OK) {
-        sqlite3_close(reader);
+    if (!reader && Sqlite().open_v2(QFile::encodeName(path).constData(), &reader,
+                                    SQLITE_OPEN_READONLY | SQLITE_OPEN_NOFOLLOW, nullptr) != SQLITE_OK) {
+        Sqlite().close(reader);
         reader = nullptr;
     }
     if (reader)
-        sqlite3_busy_timeout(reader, 10000);
+        Sqlite().busy_timeout(reader, 10000);
     Flush();
     return reader;
 }

@@ -1,24 +1,24 @@
 #include "sqlitestatement.h"
 
 SqliteStatement::SqliteStatement(sqlite3* db, const char* sql) {
-    prepared = sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
+    prepared = Sqlite().prepare_v2(db, sql, -1, &stmt, nullptr);
 }
 
 SqliteStatement::~SqliteStatement() {
-    sqlite3_finalize(stmt);
+    Sqlite().finalize(stmt);
 }
 
 void SqliteStatement::Bind(int index, const QString& value) {
     const QByteArray utf8 = value.toUtf8();
-    sqlite3_bind_text(stmt, index, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
+    Sqlite().bind_text(stmt, index, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
 }
 
 void SqliteStatement::Bind(int index, qint64 value) {
-    sqlite3_bind_int64(stmt, index, value);
+    Sqlite().bind_int64(stmt, index, value);
 }
 
 int SqliteStatement::Step() {
-    return stmt ? sqlite3_step(stmt) : prepared;
+    return stmt ? Sqlite().step(stmt) : prepared;
 }
 
 int SqliteStatement::Run() {
@@ -29,10 +29,10 @@ int SqliteStatement::Run() {
 }
 
 QString SqliteStatement::Text(int column) const {
-    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
-    return text ? QString::fromUtf8(text, sqlite3_column_bytes(stmt, column)) : QString();
+    const auto* text = reinterpret_cast<const char*>(Sqlite().column_text(stmt, column));
+    return text ? QString::fromUtf8(text, Sqlite().column_bytes(stmt, column)) : QString();
 }
 
 qint64 SqliteStatement::Integer(int column) const {
-    return sqlite3_column_int64(stmt, column);
+    return Sqlite().column_int64(stmt, column);
 }

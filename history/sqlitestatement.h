@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include <sqlite3.h>
+#include "sqlitelibrary.h"
 
 // One prepared statement: values are bound, never pasted into the SQL text.
 class SqliteStatement {

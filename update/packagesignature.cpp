@@ -1,5 +1,7 @@
 #include "packagesignature.h"
 
+#include "sodiumlibrary.h"
+
 #include <QFile>
 #include <QList>
 
@@ -17,13 +19,13 @@ const unsigned char* bytes(const QByteArray& data) {
 }
 
 bool verifyDetached(const QByteArray& signature, const unsigned char* message, size_t size, const QByteArray& key) {
-    return crypto_sign_verify_detached(bytes(signature), message, size, bytes(key)) == 0;
+    return Sodium().sign_verify_detached(bytes(signature), message, size, bytes(key)) == 0;
 }
 
 } // namespace
 
 TPackageSignature::TPackageSignature(const QString& keyLine, const QByteArray& signatureFile) {
-    if (sodium_init() < 0)
+    if (Sodium().init() < 0)
         return;
     const QByteArray key =
         QByteArray::fromBase64(keyLine.trimmed().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
@@ -51,7 +53,7 @@ TPackageSignature::TPackageSignature(const QString& keyLine, const QByteArray& s
     const QByteArray global = signature + trustedComment;
     if (!verifyDetached(globalSignature, bytes(global), static_cast<size_t>(global.size()), publicKey))
         return;
-    crypto_generichash_init(&hash, nullptr, 0, crypto_generichash_BYTES_MAX);
+    Sodium().generichash_init(&hash, nullptr, 0, crypto_generichash_BYTES_MAX);
     usable = true;
 }
 
@@ -90,7 +92,7 @@ void TPackageSignature::Hash() {
         const quint64 at = hashed % kRingBytes;
         const quint64 n = std::min(added - hashed, kRingBytes - at);
         lock.unlock();
-        crypto_generichash_update(&hash, ring.data() + at, n);
+        Sodium().generichash_update(&hash, ring.data() + at, n);
         lock.lock();
         hashed += n;
         queueChanged.notify_all();
@@ -125,7 +127,7 @@ bool TPackageSignature::Verify(const QString& path) {
     if (prehashed) {
         FinishHashing();
         unsigned char digest[crypto_generichash_BYTES_MAX];
-        crypto_generichash_final(&hash, digest, sizeof digest);
+        Sodium().generichash_final(&hash, digest, sizeof digest);
         good = verifyDetached(signature, digest, sizeof digest, publicKey);
     } else {
         QFile file(path);
