@@ -64,15 +64,17 @@ int main(int argc, char* argv[]) {
     const QString baseline = dir + QStringLiteral("/bench_startup_baseline");
     timesOf(client, {settings.path()}, "usable"); // warm the page cache
     timesOf(baseline, {}, "shown");
-    std::vector<double> shownMs, usableMs, baselineMs;
+    std::vector<double> shownMs, usableMs, baselineMs, textMs;
     for (int i = 0; i < rounds; ++i) {
         const Times b = timesOf(baseline, {}, "shown");
+        const Times t = timesOf(baseline, {QStringLiteral("text")}, "shown");
         const Times c = timesOf(client, {settings.path()}, "usable");
-        if (b.shownMs < 0 || c.shownMs < 0 || c.usableMs < 0) {
+        if (b.shownMs < 0 || t.shownMs < 0 || c.shownMs < 0 || c.usableMs < 0) {
             std::fprintf(stderr, "bench_startup: a program did not show its window\n");
             return 1;
         }
         baselineMs.push_back(b.shownMs);
+        textMs.push_back(t.shownMs);
         shownMs.push_back(c.shownMs);
         usableMs.push_back(c.usableMs);
     }
@@ -88,6 +90,11 @@ int main(int argc, char* argv[]) {
                 shownMet ? "met" : "MISSED");
     std::printf("  login window usable (form painted after the probe): %.2fx (goal <= 2.0x) %s\n", usable / b,
                 usableMet ? "met" : "MISSED");
+    // Not a goal: what the login window's text alone costs a minimal program, for reading the figures above.
+    const double text = median(textMs);
+    std::printf("  for reference: a minimal window with the login window's text drawn %.1f ms (%.2fx); the client's "
+                "first paint is %.2fx it\n",
+                text, text / b, shown / text);
     std::printf("goals: %s\n", shownMet && usableMet ? "all met" : "not all met");
     return 0;
 }
