@@ -5,8 +5,21 @@
 #include <cstdio>
 #include <cstdlib>
 
+namespace {
+
+// A library's own dependencies are searched before the program's: otherwise every symbol that a dependency of,
+// say, libcurl needs is looked up through the program's fifty libraries first, which doubles the time libcurl
+// takes to open. The sanitizers' interceptors must be found first, so their builds keep the usual order.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr int kOpenFlags = RTLD_NOW | RTLD_LOCAL;
+#else
+constexpr int kOpenFlags = RTLD_NOW | RTLD_LOCAL | RTLD_DEEPBIND;
+#endif
+
+} // namespace
+
 RuntimeLibrary::RuntimeLibrary(const char* soname, IfMissing ifMissing)
-    : soname(soname), ifMissing(ifMissing), handle(dlopen(soname, RTLD_NOW | RTLD_LOCAL)) {
+    : soname(soname), ifMissing(ifMissing), handle(dlopen(soname, kOpenFlags)) {
     if (!handle)
         Fail(dlerror());
 }
