@@ -358,9 +358,17 @@ QString StagePackage(const QString& archivePath, const QString& stage, const Pac
     // Inflating costs more than writing: the files are shared between two threads when the machine has the cores.
     const int lanes = files > 1 && std::thread::hardware_concurrency() > 1 ? 2 : 1;
     QString helperError;
-    std::thread helper;
+    std::jthread helper; // joined however this ends
     if (lanes > 1)
-        helper = std::thread([&] { helperError = writeFiles(archivePath, writer, limits, 1, lanes); });
+        helper = std::jthread([&] {
+            // Nothing may leave a thread of its own: it would end the program in the middle of an install.
+            try {
+                helperError = writeFiles(archivePath, writer, limits, 1, lanes);
+            } catch (...) {
+                helperError = QStringLiteral("cannot unpack: out of memory");
+                writer.failed = true;
+            }
+        });
     error = writeFiles(archivePath, writer, limits, 0, lanes);
     if (helper.joinable())
         helper.join();
