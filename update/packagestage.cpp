@@ -223,8 +223,12 @@ public:
     // The folders above a file, before any file is written.
     QString Layout(const QByteArray& name) { return Parents(name); }
 
-    // Set when one writer failed, so that the others stop early.
-    std::atomic<bool> failed = false;
+    // The lane that failed first, or -1: the others stop at their next block, and its error is the one to tell.
+    std::atomic<int> failedLane = -1;
+    void Fail(int lane) {
+        int none = -1;
+        failedLane.compare_exchange_strong(none, lane);
+    }
 
     // Every link leads to a file of the package, and every folder is durable.
     QString Finish() {
@@ -278,7 +282,7 @@ private:
                 break;
             if (r != ARCHIVE_OK)
                 return QStringLiteral("cannot read ") + nameOf(name) + QStringLiteral(": ") + lastError(reader);
-            if (failed)
+            if (failedLane >= 0)
                 return QStringLiteral("stopped after another entry failed");
             if (offset < 0 || offset + static_cast<la_int64_t>(size) > declared)
                 return QStringLiteral("an entry holds more than it declares: ") + nameOf(name);
@@ -311,12 +315,12 @@ QString writeFiles(const QString& archivePath, StageWriter& writer, const Packag
     archive_entry* entry = nullptr;
     QByteArray name;
     qint64 file = -1;
-    while (error.isEmpty() && !writer.failed && nextEntry(reader.get(), limits, &entry, &name, &error)) {
+    while (error.isEmpty() && writer.failedLane < 0 && nextEntry(reader.get(), limits, &entry, &name, &error)) {
         if (!name.isEmpty() && Archive().entry_filetype(entry) == AE_IFREG && ++file % lanes == lane)
             error = writer.File(reader.get(), entry, name, limits);
     }
     if (!error.isEmpty())
-        writer.failed = true;
+        writer.Fail(lane);
     return error;
 }
 
@@ -366,14 +370,14 @@ QString StagePackage(const QString& archivePath, const QString& stage, const Pac
                 helperError = writeFiles(archivePath, writer, limits, 1, lanes);
             } catch (...) {
                 helperError = QStringLiteral("cannot unpack: out of memory");
-                writer.failed = true;
+                writer.Fail(1);
             }
         });
     error = writeFiles(archivePath, writer, limits, 0, lanes);
     if (helper.joinable())
         helper.join();
     // The first failure is the one to tell, not the stop it caused in the other lane.
-    if (error.isEmpty() || (!helperError.isEmpty() && error.startsWith(QLatin1String("stopped after"))))
+    if (writer.failedLane == 1)
         error = helperError;
     return error.isEmpty() ? writer.Finish() : error;
 }
