@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <unistd.h>
 
 namespace {
@@ -47,14 +48,13 @@ protected:
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
+    // Only the window measured is made: the plain baseline builds no label.
     const bool text = argc > 1 && std::strcmp(argv[1], "text") == 0;
-    QWidget plain;
-    TextWindow labelled;
-    QWidget& window = text ? static_cast<QWidget&>(labelled) : plain;
-    window.resize(382, 160);
+    const std::unique_ptr<QWidget> window = text ? std::make_unique<TextWindow>() : std::make_unique<QWidget>();
+    window->resize(382, 160);
     FirstPaint filter;
     if (!text)
-        window.installEventFilter(&filter);
-    window.show();
+        window->installEventFilter(&filter);
+    window->show();
     return app.exec();
 }
