@@ -54,6 +54,8 @@ private Q_SLOTS:
     void registrationFlood();
     void topUp();
     void addProject();
+    void addProjectRefusals_data();
+    void addProjectRefusals();
     void updateCheckAndDownloads();
     void packageDownloads_data();
     void packageDownloads();
@@ -69,7 +71,8 @@ private:
 };
 
 void TestServicePages::initTestCase() {
-    service = std::make_unique<TestService>();
+    // Many registrations from this one address in the tests below.
+    service = std::make_unique<TestService>(true, [](ServiceConfig& config) { config.registrationsPerAddress = 100; });
     QVERIFY(service->port() > 0);
 
     packages = std::make_unique<TestService>();
@@ -138,27 +141,39 @@ void TestServicePages::ticketOfChineseName() {
 
 void TestServicePages::badTickets_data() {
     QTest::addColumn<QString>("target");
-    QTest::newRow("not hex") << "/ref.aspx?q=XYZ";
-    QTest::newRow("empty") << "/ref.aspx?q=";
-    QTest::newRow("no ticket") << "/ref.aspx";
-    QTest::newRow("other key") << QString::fromStdString(ticketTarget("demo|demo123|/User/money.aspx", "abcdefgh"));
-    QTest::newRow("wrong password") << QString::fromStdString(ticketTarget("demo|demo12|/User/money.aspx"));
-    QTest::newRow("unknown user") << QString::fromStdString(ticketTarget("nobody|demo123|/User/money.aspx"));
-    QTest::newRow("locked user") << QString::fromStdString(ticketTarget("locked|demo123|/User/money.aspx"));
-    QTest::newRow("no path") << QString::fromStdString(ticketTarget("demo|demo123"));
-    QTest::newRow("other site") << QString::fromStdString(ticketTarget("demo|demo123|http://example.com/"));
-    QTest::newRow("protocol-relative") << QString::fromStdString(ticketTarget("demo|demo123|//example.com/x"));
+    QTest::addColumn<QString>("says");
+    QTest::newRow("not hex") << "/ref.aspx?q=XYZ"
+                             << "登录凭据无效";
+    QTest::newRow("empty") << "/ref.aspx?q="
+                           << "登录凭据无效";
+    QTest::newRow("no ticket") << "/ref.aspx"
+                               << "登录凭据无效";
+    QTest::newRow("other key") << QString::fromStdString(ticketTarget("demo|demo123|/User/money.aspx", "abcdefgh"))
+                               << "登录凭据无效";
+    QTest::newRow("wrong password") << QString::fromStdString(ticketTarget("demo|demo12|/User/money.aspx"))
+                                    << "登录凭据无效";
+    QTest::newRow("unknown user") << QString::fromStdString(ticketTarget("nobody|demo123|/User/money.aspx"))
+                                  << "登录凭据无效";
+    QTest::newRow("locked user") << QString::fromStdString(ticketTarget("locked|demo123|/User/money.aspx"))
+                                 << "帐号已锁定";
+    QTest::newRow("no path") << QString::fromStdString(ticketTarget("demo|demo123")) << "登录凭据无效";
+    QTest::newRow("other site") << QString::fromStdString(ticketTarget("demo|demo123|http://example.com/"))
+                                << "登录凭据无效";
+    QTest::newRow("protocol-relative") << QString::fromStdString(ticketTarget("demo|demo123|//example.com/x"))
+                                       << "登录凭据无效";
     QTest::newRow("header injection") << QString::fromStdString(
-        ticketTarget("demo|demo123|/User/money.aspx\r\nSet-Cookie: x=1"));
+                                             ticketTarget("demo|demo123|/User/money.aspx\r\nSet-Cookie: x=1"))
+                                      << "登录凭据无效";
 }
 
 void TestServicePages::badTickets() {
     QFETCH(QString, target);
+    QFETCH(QString, says);
     const HttpReply reply = service->get(target.toStdString());
     QCOMPARE(reply.status, 400);
     QVERIFY(reply.setCookie.isEmpty());
     QVERIFY(reply.location.isEmpty());
-    QVERIFY(reply.body.contains(QStringLiteral("登录凭据无效")));
+    QVERIFY(reply.body.contains(says));
 }
 
 void TestServicePages::accountPagesNeedSession_data() {
@@ -181,37 +196,69 @@ void TestServicePages::accountPagesNeedSession() {
 
 void TestServicePages::loginFormAndLogout() {
     QCOMPARE(service->get("/User/login.aspx?next=%2FUser%2Frecord.aspx").status, 200);
-    const HttpReply wrong =
-        service->post("/User/login.aspx", {{"user", "demo"}, {"password", "nope"}, {"next", "/User/record.aspx"}});
+    const TestService::FormStart start = service->formStart("/User/login.aspx");
+    QVERIFY(!start.cookie.isEmpty() && !start.token.isEmpty());
+    const auto signIn = [&](const QString& password, const QString& next) {
+        return service->post("/User/login.aspx",
+                             service->withToken({{"user", "demo"}, {"password", password}, {"next", next}}, start),
+                             start.cookie);
+    };
+    const HttpReply wrong = signIn(QStringLiteral("nope"), QStringLiteral("/User/record.aspx"));
     QCOMPARE(wrong.status, 400);
     QVERIFY(wrong.setCookie.isEmpty());
-    const HttpReply right =
-        service->post("/User/login.aspx", {{"user", "demo"}, {"password", "demo123"}, {"next", "/User/record.aspx"}});
+    QVERIFY(wrong.body.contains(QStringLiteral("用户名或密码错误")));
+    // The name stays, the password does not; the message is tied to the field it is about.
+    QVERIFY2(wrong.body.contains(QStringLiteral("name=\"user\" type=\"text\" autocomplete=\"username\" required "
+                                                "value=\"demo\">")),
+             qPrintable(wrong.body));
+    QVERIFY(wrong.body.contains(QStringLiteral("role=\"alert\" id=\"problem\"")));
+    QVERIFY(wrong.body.contains(QStringLiteral("autocomplete=\"current-password\" required value=\"\" "
+                                               "aria-describedby=\"problem\"")));
+    const HttpReply right = signIn(QStringLiteral("demo123"), QStringLiteral("/User/record.aspx"));
     QCOMPARE(right.status, 303);
     QCOMPARE(right.location, QStringLiteral("/User/record.aspx"));
     const QString cookie = right.setCookie.section(u';', 0, 0);
     QCOMPARE(service->get("/User/record.aspx", cookie).status, 200);
     // A next page elsewhere is not followed.
-    QCOMPARE(service->post("/User/login.aspx", {{"user", "demo"}, {"password", "demo123"}, {"next", "//example.com"}})
-                 .location,
+    QCOMPARE(signIn(QStringLiteral("demo123"), QStringLiteral("//example.com")).location,
              QStringLiteral("/User/personal.aspx"));
 
-    const HttpReply out = service->get("/User/logout.aspx", cookie);
-    QCOMPARE(out.status, 302);
+    // A GET asks; only the form of the page ends the session.
+    const HttpReply asked = service->get("/User/logout.aspx", cookie);
+    QCOMPARE(asked.status, 200);
+    QVERIFY(asked.setCookies.isEmpty());
+    QCOMPARE(service->get("/User/record.aspx", cookie).status, 200);
+    const TestService::FormStart logout = service->formStart("/User/record.aspx", cookie);
+    const HttpReply out = service->post("/User/logout.aspx", service->withToken({}, logout), cookie);
+    QCOMPARE(out.status, 303);
     QVERIFY(out.setCookie.contains(QStringLiteral("Max-Age=0")));
     QCOMPARE(service->get("/User/record.aspx", cookie).status, 302);
+    QCOMPARE(service->get("/User/logout.aspx", cookie).status, 302);
 }
 
 void TestServicePages::loginFormGuard() {
     // The login page follows the sign-in rules of the client: wrong guesses from one address refuse that
-    // address, never the owner elsewhere.
+    // address, never the owner elsewhere; the page says which it is.
     TestService guarded;
-    const QList<QPair<QString, QString>> wrong{{"user", "demo"}, {"password", "wrong1"}};
-    const QList<QPair<QString, QString>> right{{"user", "demo"}, {"password", "demo123"}};
+    const TestService::FormStart start = guarded.formStart("/User/login.aspx");
+    const auto wrong = guarded.withToken({{"user", "demo"}, {"password", "wrong1"}}, start);
+    const auto right = guarded.withToken({{"user", "demo"}, {"password", "demo123"}}, start);
     for (int i = 0; i < 5; ++i)
-        QCOMPARE(guarded.requestFrom(QStringLiteral("127.0.0.2"), "/User/login.aspx", wrong).status, 400);
-    QCOMPARE(guarded.requestFrom(QStringLiteral("127.0.0.2"), "/User/login.aspx", right).status, 400);
-    QCOMPARE(guarded.requestFrom(QStringLiteral("127.0.0.3"), "/User/login.aspx", right).status, 303);
+        QCOMPARE(guarded.requestFrom(QStringLiteral("127.0.0.2"), "/User/login.aspx", wrong, start.cookie).status, 400);
+    const HttpReply refused = guarded.requestFrom(QStringLiteral("127.0.0.2"), "/User/login.aspx", right, start.cookie);
+    QCOMPARE(refused.status, 429);
+    QVERIFY(refused.body.contains(QStringLiteral("尝试过多，请稍后再试")));
+    QCOMPARE(guarded.requestFrom(QStringLiteral("127.0.0.3"), "/User/login.aspx", right, start.cookie).status, 303);
+
+    guarded.addAccount(QStringLiteral("shut"), QStringLiteral("secret123"), 0, 1, true);
+    const HttpReply locked = guarded.post(
+        "/User/login.aspx", guarded.withToken({{"user", "shut"}, {"password", "secret123"}}, start), start.cookie);
+    QCOMPARE(locked.status, 403);
+    QVERIFY(locked.body.contains(QStringLiteral("帐号已锁定")));
+    QVERIFY(locked.setCookies.isEmpty());
+    const HttpReply lockedWrong = guarded.post(
+        "/User/login.aspx", guarded.withToken({{"user", "shut"}, {"password", "secret124"}}, start), start.cookie);
+    QVERIFY(lockedWrong.body.contains(QStringLiteral("用户名或密码错误")));
 }
 
 void TestServicePages::registration_data() {
@@ -249,6 +296,22 @@ void TestServicePages::registration_data() {
     QTest::newRow("markup in the name") << "<b>x"
                                         << "secret123"
                                         << "secret123" << 400;
+    // Names that pass for another on screen, and passwords guessed first.
+    for (const QString& lookalike :
+         {QStringLiteral("Demo"), QStringLiteral("DEMO"), QStringLiteral("ｄｅｍｏ"), QStringLiteral("demo\u202e"),
+          QStringLiteral("\u202edemo"), QStringLiteral("de\u200bmo"), QStringLiteral("demo\u3000x"),
+          QStringLiteral("demo\u00a0x"), QStringLiteral("demo\u2066")})
+        QTest::addRow("lookalike %s", qPrintable(QString::fromLatin1(lookalike.toUtf8().toPercentEncoding())))
+            << lookalike << "secret123"
+            << "secret123" << 400;
+    QTest::newRow("other letter case of a Chinese name's neighbour") << "Li四"
+                                                                     << "secret123"
+                                                                     << "secret123" << 200;
+    for (const char* common : {"123456", "12345678", "password", "Password", "qwerty123", "woaini1314", "111111"})
+        QTest::addRow("common password %s", common) << "careful" << common << common << 400;
+    QTest::newRow("password is the name") << "samename"
+                                          << "SameName"
+                                          << "SameName" << 400;
 }
 
 void TestServicePages::registration() {
@@ -256,41 +319,62 @@ void TestServicePages::registration() {
     QFETCH(QString, password);
     QFETCH(QString, repeat);
     QFETCH(int, status);
-    QCOMPARE(service->get("/register.aspx").status, 200);
-    const HttpReply reply =
-        service->post("/register.aspx", {{"user", user}, {"password", password}, {"password2", repeat}});
+    const TestService::FormStart start = service->formStart("/register.aspx");
+    QVERIFY(!start.token.isEmpty());
+    const HttpReply reply = service->post(
+        "/register.aspx", service->withToken({{"user", user}, {"password", password}, {"password2", repeat}}, start),
+        start.cookie);
     QCOMPARE(reply.status, status);
     QVERIFY(!reply.body.contains(QStringLiteral("<b>x")));
     if (status == 200) {
         const QString token = service->login(user, password);
         QVERIFY(!token.isEmpty());
         QCOMPARE(service->action(token, QStringLiteral("getUserInfos"), {}, user), user + QStringLiteral(";0;0.00;10"));
+    } else {
+        // Looked up in the database: failed sign-ins here would count against this address.
+        Transaction tx(service->db());
+        Query q = service->db().query("SELECT COUNT(*) FROM accounts WHERE name = ?");
+        q.with(user);
+        QVERIFY(q.next());
+        QCOMPARE(q.integer(0), user == u"demo" ? 1 : 0);
+        QVERIFY(reply.body.contains(QStringLiteral("aria-describedby=\"problem\"")));
     }
 }
 
 void TestServicePages::registrationFlood() {
-    // One address creates a few accounts an hour at most, a taken name refused before that count; others
-    // register and sign in meanwhile.
+    // One address creates a few accounts an hour at most, and a taken name is told only within that count, so
+    // names cannot be listed faster; others register and sign in meanwhile.
     TestService guarded(true, [](ServiceConfig& config) { config.registrationsPerAddress = 3; });
-    const auto form = [](const QString& name) {
-        return QList<QPair<QString, QString>>{{"user", name}, {"password", "secret123"}, {"password2", "secret123"}};
+    const TestService::FormStart start = guarded.formStart("/register.aspx");
+    const auto form = [&](const QString& name) {
+        return guarded.withToken({{"user", name}, {"password", "secret123"}, {"password2", "secret123"}}, start);
     };
     const QString flooder = QStringLiteral("127.0.0.2");
-    QCOMPARE(guarded.requestFrom(flooder, "/register.aspx", form(QStringLiteral("demo"))).status, 400);
-    for (int i = 0; i < 3; ++i)
-        QCOMPARE(guarded.requestFrom(flooder, "/register.aspx", form(QStringLiteral("flood%1").arg(i))).status, 200);
-    for (int i = 3; i < 6; ++i) {
+    const HttpReply taken = guarded.requestFrom(flooder, "/register.aspx", form(QStringLiteral("demo")), start.cookie);
+    QCOMPARE(taken.status, 400);
+    QVERIFY(taken.body.contains(QStringLiteral("该用户名已被注册")));
+    for (int i = 0; i < 2; ++i)
+        QCOMPARE(
+            guarded.requestFrom(flooder, "/register.aspx", form(QStringLiteral("flood%1").arg(i)), start.cookie).status,
+            200);
+    for (int i = 2; i < 5; ++i) {
         const HttpReply refused =
-            guarded.requestFrom(flooder, "/register.aspx", form(QStringLiteral("flood%1").arg(i)));
+            guarded.requestFrom(flooder, "/register.aspx", form(QStringLiteral("flood%1").arg(i)), start.cookie);
         QCOMPARE(refused.status, 429);
         QVERIFY(guarded.login(QStringLiteral("flood%1").arg(i), QStringLiteral("secret123")).isEmpty());
     }
+    const HttpReply listing =
+        guarded.requestFrom(flooder, "/register.aspx", form(QStringLiteral("demo")), start.cookie);
+    QCOMPARE(listing.status, 429);
+    QVERIFY(!listing.body.contains(QStringLiteral("该用户名已被注册")));
     QCOMPARE(
-        guarded.requestFrom(QStringLiteral("127.0.0.3"), "/register.aspx", form(QStringLiteral("neighbour"))).status,
+        guarded
+            .requestFrom(QStringLiteral("127.0.0.3"), "/register.aspx", form(QStringLiteral("neighbour")), start.cookie)
+            .status,
         200);
     QVERIFY(!guarded.loginFrom(flooder).isEmpty());
     guarded.clock().advanceSeconds(60 * 60);
-    QCOMPARE(guarded.requestFrom(flooder, "/register.aspx", form(QStringLiteral("flood6"))).status, 200);
+    QCOMPARE(guarded.requestFrom(flooder, "/register.aspx", form(QStringLiteral("flood6")), start.cookie).status, 200);
 }
 
 void TestServicePages::topUp() {
@@ -308,6 +392,10 @@ void TestServicePages::topUp() {
     QCOMPARE(service->post("/User/money.aspx", {{"amount", "5000"}, {"csrf", otherToken}}, cookie).status, 403);
     QCOMPARE(service->action(wire, QStringLiteral("getUserInfos")).section(u';', 2, 2), before);
 
+    // The token counts in the form's body only, never in the address.
+    QCOMPARE(service->post("/User/money.aspx?csrf=" + token.toStdString(), {{"amount", "5000"}}, cookie).status, 403);
+    QCOMPARE(service->action(wire, QStringLiteral("getUserInfos")).section(u';', 2, 2), before);
+
     const HttpReply done = service->post("/User/money.aspx", {{"amount", "5000"}, {"csrf", token}}, cookie);
     QCOMPARE(done.status, 303);
     QCOMPARE(service->action(wire, QStringLiteral("getUserInfos")).section(u';', 2, 2),
@@ -322,14 +410,78 @@ void TestServicePages::addProject() {
         {"csrf", token},          {"name", "新`项目"}, {"address", "new.example.com/reg"},
         {"price", "0.75"},        {"type", "2"},       {"recv", "10690001, 10690002"},
         {"notes", "多行\r\n说明"}};
-    QCOMPARE(service->post("/User/Add_project.aspx", form.mid(1), cookie).status, 400);
-    QCOMPARE(service->post("/User/Add_project.aspx", form, cookie).status, 200);
+    QCOMPARE(service->post("/User/Add_project.aspx", form.mid(1), cookie).status, 403);
+    // Answered with a redirect: reloading the page that follows submits nothing again.
+    const HttpReply added = service->post("/User/Add_project.aspx", form, cookie);
+    QCOMPARE(added.status, 303);
+    QCOMPARE(added.location, QStringLiteral("/User/projects.aspx?added=41"));
+    for (int i = 0; i < 2; ++i) {
+        const HttpReply mine = service->get(added.location.toStdString(), cookie);
+        QCOMPARE(mine.status, 200);
+        QVERIFY(mine.body.contains(QStringLiteral("项目已提交（编号 41，类型 收发短信）")));
+        QVERIFY(mine.body.contains(QStringLiteral("<td>新 项目</td><td>0.75</td><td>收发短信</td><td>审核中</td>")));
+    }
     const QString wire = service->login();
     const QString answer =
         service->action(wire, QStringLiteral("getprolist"), "pagesize=15&ipageno=1&protype=3&keystr=项目&favtype=0");
     QCOMPARE(answer, QStringLiteral("1\n41`新 项目`new.example.com/reg`0.75`2`0`0"));
     QCOMPARE(service->action(wire, QStringLiteral("getinfo"), "pid=41&lock=0&size=1&mobile=&cr=0"),
              QStringLiteral("message|该项目正在审核中，暂不能获取号码"));
+    // Another account's projects are not on this account's page.
+    service->addAccount(QStringLiteral("projectless"), QStringLiteral("secret123"), 0, 1);
+    const QString other = service->browserSession(QStringLiteral("projectless"), QStringLiteral("secret123"));
+    QVERIFY(!service->get("/User/projects.aspx?added=41", other).body.contains(QStringLiteral("新 项目")));
+}
+
+void TestServicePages::addProjectRefusals_data() {
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("problem");
+    QTest::newRow("name too long") << "name" << QString(60, u'名') << "项目名称最多40个字符";
+    QTest::newRow("no name") << "name"
+                             << "  "
+                             << "请填写项目名称";
+    QTest::newRow("javascript address") << "address"
+                                        << "javascript:alert(1)"
+                                        << "注册页面网址";
+    QTest::newRow("data address") << "address"
+                                  << "data:text/html,x"
+                                  << "注册页面网址";
+    QTest::newRow("price") << "price"
+                           << "abc"
+                           << "单价须为";
+    QTest::newRow("notes too long") << "notes" << QString(201, u'x') << "项目说明最多200个字符";
+}
+
+void TestServicePages::addProjectRefusals() {
+    // A refused form keeps what was typed, says why next to the field, and creates nothing.
+    QFETCH(QString, field);
+    QFETCH(QString, value);
+    QFETCH(QString, problem);
+    const QString cookie = service->browserSession();
+    const QString token = formToken(service->get("/User/Add_project.aspx", cookie).body);
+    QList<QPair<QString, QString>> form{
+        {"csrf", token},        {"name", "保留的名称"}, {"address", "https://keep.example/r"},
+        {"price", "1.25"},      {"type", "1"},          {"recv", "10690009"},
+        {"notes", "保留的说明"}};
+    for (auto& [name, text] : form) {
+        if (name == field)
+            text = value;
+    }
+    const HttpReply reply = service->post("/User/Add_project.aspx", form, cookie);
+    QCOMPARE(reply.status, 400);
+    QVERIFY2(reply.body.contains(problem), qPrintable(reply.body));
+    for (const auto& [name, text] : form) {
+        if (name != u"csrf" && name != u"type")
+            QVERIFY2(reply.body.contains(QStringLiteral("value=\"%1\"").arg(text.toHtmlEscaped())), qPrintable(name));
+    }
+    QVERIFY(reply.body.contains(QStringLiteral("<option value=\"1\" selected>")));
+    QVERIFY(reply.body.contains(QStringLiteral("name=\"%1\"").arg(field)));
+    QVERIFY(reply.body.contains(QStringLiteral("aria-describedby=\"problem\"")));
+    Transaction tx(service->db());
+    Query q = service->db().query("SELECT COUNT(*) FROM projects WHERE notes = '保留的说明'");
+    QVERIFY(q.next());
+    QCOMPARE(q.integer(0), 0);
 }
 
 void TestServicePages::updateCheckAndDownloads() {
