@@ -17,6 +17,8 @@ namespace {
 
 const QByteArray kTicketKey("toruv63k");
 
+using Headers = QList<QPair<QString, QString>>;
+
 // The client's ticket: "user|password|path" in the ANSI code page, DES hex.
 std::string ticketTarget(const QString& ticket, const QByteArray& key = kTicketKey) {
     return ("/ref.aspx?q=" + DesEncryptHex(ToAnsi(ticket), key)).toStdString();
@@ -56,6 +58,15 @@ private Q_SLOTS:
     void addProject();
     void addProjectRefusals_data();
     void addProjectRefusals();
+    void pagesHeadersAndLayout_data();
+    void pagesHeadersAndLayout();
+    void styleSheetKeepsColumnsReadable();
+    void crossSiteRequestsChangeNothing_data();
+    void crossSiteRequestsChangeNothing();
+    void ticketFromAnotherSite_data();
+    void ticketFromAnotherSite();
+    void topUpOnlyInDemo();
+    void passwordChange();
     void updateCheckAndDownloads();
     void packageDownloads_data();
     void packageDownloads();
@@ -101,6 +112,9 @@ void TestServicePages::plainAddresses() {
     QVERIFY(!info.body.contains(QStringLiteral("<style")));
     QVERIFY(!info.body.contains(QStringLiteral("锁定号码")));
     QCOMPARE(service->get("/nothing.aspx").status, 404);
+    const HttpReply root = service->get("/");
+    QCOMPARE(root.status, 302);
+    QCOMPARE(root.location, QStringLiteral("/User/login.aspx"));
 }
 
 void TestServicePages::ticketOpensAccountPage_data() {
@@ -482,6 +496,246 @@ void TestServicePages::addProjectRefusals() {
     Query q = service->db().query("SELECT COUNT(*) FROM projects WHERE notes = '保留的说明'");
     QVERIFY(q.next());
     QCOMPARE(q.integer(0), 0);
+}
+
+void TestServicePages::pagesHeadersAndLayout_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("signedIn");
+    for (const char* path : {"/User/login.aspx", "/register.aspx", "/htm.aspx?id=34", "/htm.aspx?id=1",
+                             "/info/info.html", "/ref.aspx?q=00"})
+        QTest::addRow("%s", path) << path << false;
+    for (const char* path :
+         {"/User/money.aspx", "/User/record.aspx", "/User/message.aspx", "/User/personal.aspx",
+          "/User/Add_project.aspx", "/User/projects.aspx", "/User/password.aspx", "/User/logout.aspx"})
+        QTest::addRow("%s", path) << path << true;
+}
+
+void TestServicePages::pagesHeadersAndLayout() {
+    // Every page: the security headers, laid out to the phone's width, no script or inline style the policy
+    // would block, and every table able to scroll sideways rather than squeeze its columns.
+    QFETCH(QString, path);
+    QFETCH(bool, signedIn);
+    static QString cookie;
+    if (cookie.isEmpty()) {
+        // An SMS and a project of the account, so the record pages have rows.
+        const QString wire = service->login();
+        const QString number =
+            service->action(wire, QStringLiteral("getinfo"), "pid=1&lock=0&size=1&mobile=&cr=0").section(u'|', 0, 0);
+        QVERIFY(service->action(wire, QStringLiteral("getVcodeAndHoldMobilenum"), "pid=1&mobile=" + number)
+                    .startsWith(number));
+        cookie = service->browserSession();
+        const QString token = formToken(service->get("/User/Add_project.aspx", cookie).body);
+        QCOMPARE(service
+                     ->post("/User/Add_project.aspx",
+                            {{"csrf", token},
+                             {"name", "表格项目"},
+                             {"address", "https://rows.example/r"},
+                             {"price", "1"},
+                             {"type", "0"}},
+                            cookie)
+                     .status,
+                 303);
+    }
+    const HttpReply page = service->get(path.toStdString(), signedIn ? cookie : QString());
+    QVERIFY2(page.status == 200 || page.status == 400 || page.status == 404, qPrintable(QString::number(page.status)));
+    const QString policy = page.headers.value(QStringLiteral("content-security-policy"));
+    QVERIFY2(policy.startsWith(QStringLiteral("default-src 'none'; style-src 'self';")), qPrintable(policy));
+    QVERIFY(!policy.contains(QStringLiteral("script")) && !policy.contains(QStringLiteral("unsafe")));
+    const bool framable = path == u"/info/info.html";
+    QCOMPARE(policy.contains(QStringLiteral("frame-ancestors 'self'")), !framable);
+    QCOMPARE(page.headers.contains(QStringLiteral("x-frame-options")), !framable);
+    QCOMPARE(page.headers.value(QStringLiteral("x-content-type-options")), QStringLiteral("nosniff"));
+    QCOMPARE(page.headers.value(QStringLiteral("referrer-policy")), QStringLiteral("same-origin"));
+    QCOMPARE(page.headers.value(QStringLiteral("cache-control")), QStringLiteral("no-store"));
+    // Plain HTTP: nothing that would pin the browser to HTTPS, no cookie only HTTPS may carry.
+    QVERIFY(!page.headers.contains(QStringLiteral("strict-transport-security")));
+    for (const QString& set : page.setCookies)
+        QVERIFY(!set.contains(QStringLiteral("Secure")));
+
+    QVERIFY(
+        page.body.contains(QStringLiteral("<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">")));
+    QVERIFY(!page.body.contains(QStringLiteral("<script")));
+    QVERIFY(!page.body.contains(QStringLiteral(" style=")));
+    QVERIFY(!page.body.contains(QStringLiteral("<style")));
+    if (!framable)
+        QVERIFY(page.body.contains(QStringLiteral("<link rel=\"stylesheet\" href=\"/css/site.css\">")));
+    const qsizetype tables = page.body.count(QStringLiteral("<table>"));
+    QCOMPARE(page.body.count(QStringLiteral("<div class=\"scroll\">\n<table>")), tables);
+    if (path == u"/User/message.aspx" || path == u"/User/record.aspx" || path == u"/User/projects.aspx") {
+        QCOMPARE(tables, 1);
+        // The one long text column wraps, in header and rows alike; the others keep to one line.
+        const qsizetype rows = page.body.count(QStringLiteral("<tr>"));
+        QVERIFY(rows >= 2);
+        QCOMPARE(page.body.count(QStringLiteral(" class=\"wide\"")), rows);
+    }
+    // Signed in, sign-out is a form of this session.
+    QCOMPARE(page.body.contains(QStringLiteral("<form method=\"post\" action=\"/User/logout.aspx\">")), signedIn);
+}
+
+void TestServicePages::styleSheetKeepsColumnsReadable() {
+    const HttpReply css = service->get("/css/site.css");
+    QCOMPARE(css.status, 200);
+    QCOMPARE(css.contentType, QStringLiteral("text/css; charset=utf-8"));
+    QCOMPARE(css.headers.value(QStringLiteral("x-content-type-options")), QStringLiteral("nosniff"));
+    const auto rule = [&](const QString& selector) {
+        const QRegularExpression pattern(QRegularExpression::escape(selector) + QStringLiteral(" \\{([^}]*)\\}"));
+        return pattern.match(css.body).captured(1);
+    };
+    // On a 390 px phone no column is squeezed below two characters: cells keep to one line, and the one
+    // that wraps keeps a width of many characters.
+    QVERIFY(rule(QStringLiteral("th, td")).contains(QStringLiteral("white-space: nowrap")));
+    const QString wide = rule(QStringLiteral("th.wide, td.wide"));
+    const QRegularExpressionMatch width = QRegularExpression(QStringLiteral("min-width: (\\d+)em")).match(wide);
+    QVERIFY2(width.hasMatch() && width.captured(1).toInt() >= 2, qPrintable(wide));
+    QVERIFY(rule(QStringLiteral(".scroll")).contains(QStringLiteral("overflow-x: auto")));
+    // Fields fit the phone's width.
+    QVERIFY(rule(QStringLiteral("input, select, textarea")).contains(QStringLiteral("width: 100%")));
+}
+
+void TestServicePages::crossSiteRequestsChangeNothing_data() {
+    // What a browser says when a page of another origin posts the form. The token and cookies are the right
+    // ones, as if the other site had them, so only where the request comes from differs.
+    QTest::addColumn<Headers>("headers");
+    QTest::addColumn<bool>("withToken");
+    QTest::newRow("no token, no form cookie") << Headers{} << false;
+    QTest::newRow("origin of another site") << Headers{{"Origin", "http://evil.example"}} << true;
+    QTest::newRow("origin of another port") << Headers{{"Origin", "http://127.0.0.1:1"}} << true;
+    QTest::newRow("origin null") << Headers{{"Origin", "null"}} << true;
+    QTest::newRow("referer of another site") << Headers{{"Referer", "http://evil.example/x.html"}} << true;
+    QTest::newRow("cross-site fetch") << Headers{{"Sec-Fetch-Site", "cross-site"}} << true;
+    QTest::newRow("same-site fetch") << Headers{{"Sec-Fetch-Site", "same-site"}} << true;
+}
+
+void TestServicePages::crossSiteRequestsChangeNothing() {
+    QFETCH(Headers, headers);
+    QFETCH(bool, withToken);
+    TestService site;
+    site.addAccount(QStringLiteral("attacker"), QStringLiteral("secret123"), 0, 1);
+    const QString session = site.browserSession();
+    const auto send = [&](const char* path, const QList<QPair<QString, QString>>& form, const QString& cookie) {
+        const TestService::FormStart start = site.formStart(path, cookie);
+        QList<QPair<QString, QString>> sent = headers;
+        // Without the token, as a browser that still sends the session cookie along with another site's post.
+        const QString sentCookie = withToken ? start.cookie : cookie;
+        if (!sentCookie.isEmpty())
+            sent.append({QStringLiteral("Cookie"), sentCookie});
+        return site.request(path, withToken ? site.withToken(form, start) : form, sent);
+    };
+    const auto projects = [&] {
+        Transaction tx(site.db());
+        Query q = site.db().query("SELECT COUNT(*) FROM projects");
+        return q.next() ? q.integer(0) : -1;
+    };
+    const QString wire = site.login();
+    const QString before = site.action(wire, QStringLiteral("getUserInfos"));
+    const qint64 projectsBefore = projects();
+
+    // Signing the victim in to the attacker's account, on the page the attacker chose.
+    const HttpReply login = send(
+        "/User/login.aspx", {{"user", "attacker"}, {"password", "secret123"}, {"next", "/User/Add_project.aspx"}}, {});
+    QCOMPARE(login.status, 403);
+    QVERIFY(login.setCookie.isEmpty() || login.setCookie.startsWith(QStringLiteral("kelo_form=")));
+    QVERIFY(login.location.isEmpty());
+    const HttpReply registered =
+        send("/register.aspx", {{"user", "forged"}, {"password", "secret123"}, {"password2", "secret123"}}, {});
+    QCOMPARE(registered.status, 403);
+    QCOMPARE(send("/User/money.aspx", {{"amount", "10000"}}, session).status, 403);
+    QCOMPARE(send("/User/Add_project.aspx",
+                  {{"name", "forged"}, {"address", "forged.example"}, {"price", "1"}, {"type", "0"}}, session)
+                 .status,
+             403);
+    QCOMPARE(send("/User/password.aspx", {{"old", "demo123"}, {"password", "forged123"}, {"password2", "forged123"}},
+                  session)
+                 .status,
+             403);
+    QCOMPARE(send("/User/logout.aspx", {{"go", "1"}}, session).status, 403);
+
+    QCOMPARE(site.get("/User/personal.aspx", session).status, 200);
+    QCOMPARE(site.action(wire, QStringLiteral("getUserInfos")), before);
+    QCOMPARE(projects(), projectsBefore);
+    QVERIFY(site.login(QStringLiteral("forged"), QStringLiteral("secret123")).isEmpty());
+    QVERIFY(!site.login().isEmpty());
+
+    // From this site's own page the same form signs in.
+    const TestService::FormStart own = site.formStart("/User/login.aspx");
+    const HttpReply ownLogin =
+        site.request("/User/login.aspx", site.withToken({{"user", "attacker"}, {"password", "secret123"}}, own),
+                     {{"Origin", QStringLiteral("http://127.0.0.1:%1").arg(site.port())},
+                      {"Sec-Fetch-Site", "same-origin"},
+                      {"Cookie", own.cookie}});
+    QCOMPARE(ownLogin.status, 303);
+}
+
+void TestServicePages::ticketFromAnotherSite_data() {
+    QTest::addColumn<Headers>("headers");
+    QTest::addColumn<int>("status");
+    QTest::newRow("opened by the client") << Headers{} << 303;
+    QTest::newRow("typed or opened from the desktop") << Headers{{"Sec-Fetch-Site", "none"}} << 303;
+    QTest::newRow("link on another site") << Headers{{"Referer", "http://evil.example/"}} << 403;
+    QTest::newRow("link on another site, referrer hidden") << Headers{{"Sec-Fetch-Site", "cross-site"}} << 403;
+    QTest::newRow("same host, other port") << Headers{{"Referer", "http://127.0.0.1:1/page"}} << 403;
+    QTest::newRow("referer with user info") << Headers{{"Referer", "http://x@127.0.0.1/page"}} << 403;
+}
+
+void TestServicePages::ticketFromAnotherSite() {
+    // The sign-in link is the password under a fixed key: another site can make one for any account it knows,
+    // so a link followed from another site signs nobody in.
+    QFETCH(Headers, headers);
+    QFETCH(int, status);
+    const HttpReply reply =
+        service->request(ticketTarget(QStringLiteral("demo|demo123|/User/Add_project.aspx")), {}, headers);
+    QCOMPARE(reply.status, status);
+    QCOMPARE(reply.setCookie.startsWith(QStringLiteral("kelo_session=")), status == 303);
+    if (status == 403)
+        QVERIFY(reply.body.contains(QStringLiteral("此登录链接只能从客户端打开")));
+}
+
+void TestServicePages::topUpOnlyInDemo() {
+    // Without --demo (or --allow-topup) there is no top-up form, and its post is not there at all.
+    TestService real(true, [](ServiceConfig& config) { config.allowTopUp = false; });
+    const QString cookie = real.browserSession();
+    const HttpReply page = real.get("/User/money.aspx", cookie);
+    QCOMPARE(page.status, 200);
+    QVERIFY(page.body.contains(QStringLiteral("100.00")));
+    QVERIFY(!page.body.contains(QStringLiteral("立即充值")));
+    QVERIFY(!page.body.contains(QStringLiteral("action=\"/User/money.aspx\"")));
+    const QString token = formToken(real.get("/User/Add_project.aspx", cookie).body);
+    const QString wire = real.login();
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(real.post("/User/money.aspx", {{"amount", "10000"}, {"csrf", token}}, cookie).status, 404);
+    QCOMPARE(real.action(wire, QStringLiteral("getUserInfos")), QStringLiteral("demo;0;100.00;10"));
+}
+
+void TestServicePages::passwordChange() {
+    TestService site;
+    site.addAccount(QStringLiteral("changer"), QStringLiteral("secret123"), 0, 1);
+    const QString mine = site.browserSession(QStringLiteral("changer"), QStringLiteral("secret123"));
+    const QString elsewhere = site.browserSession(QStringLiteral("changer"), QStringLiteral("secret123"));
+    QVERIFY(!mine.isEmpty() && !elsewhere.isEmpty() && mine != elsewhere);
+    const TestService::FormStart start = site.formStart("/User/password.aspx", mine);
+    QVERIFY(!start.token.isEmpty());
+    const auto change = [&](const QString& old, const QString& password, const QString& repeat) {
+        return site.post("/User/password.aspx",
+                         site.withToken({{"old", old}, {"password", password}, {"password2", repeat}}, start), mine);
+    };
+    const HttpReply wrongOld =
+        change(QStringLiteral("secret124"), QStringLiteral("better456"), QStringLiteral("better456"));
+    QCOMPARE(wrongOld.status, 400);
+    QVERIFY(wrongOld.body.contains(QStringLiteral("当前密码错误")));
+    QCOMPARE(change(QStringLiteral("secret123"), QStringLiteral("123456"), QStringLiteral("123456")).status, 400);
+    QCOMPARE(change(QStringLiteral("secret123"), QStringLiteral("Changer"), QStringLiteral("Changer")).status, 400);
+    QCOMPARE(change(QStringLiteral("secret123"), QStringLiteral("better456"), QStringLiteral("better457")).status, 400);
+    QVERIFY(!site.login(QStringLiteral("changer"), QStringLiteral("secret123")).isEmpty());
+
+    const HttpReply changed =
+        change(QStringLiteral("secret123"), QStringLiteral("better456"), QStringLiteral("better456"));
+    QCOMPARE(changed.status, 303);
+    QCOMPARE(changed.location, QStringLiteral("/User/personal.aspx?changed=1"));
+    QVERIFY(site.get("/User/personal.aspx?changed=1", mine).body.contains(QStringLiteral("密码已修改")));
+    // Other browsers signed in with the old password are out; this one stays.
+    QCOMPARE(site.get("/User/personal.aspx", elsewhere).status, 302);
+    QVERIFY(site.login(QStringLiteral("changer"), QStringLiteral("secret123")).isEmpty());
+    QVERIFY(!site.login(QStringLiteral("changer"), QStringLiteral("better456")).isEmpty());
 }
 
 void TestServicePages::updateCheckAndDownloads() {
