@@ -13,7 +13,7 @@ header a { color: #fff; text-decoration: none; padding: 4px 0; }
 header a:hover, header a:focus { text-decoration: underline; }
 header strong { margin-right: 16px; }
 header form { display: inline; margin: 0; }
-header button { margin: 0; padding: 4px 0; border: 0; background: none; color: #fff; font: inherit; cursor: pointer; }
+header button { display: inline; margin: 0; padding: 4px 0; border: 0; background: none; color: #fff; font: inherit; cursor: pointer; }
 main { max-width: 860px; margin: 24px auto; background: #fff; padding: 24px 32px; border-radius: 4px; }
 h1 { font-size: 1.5em; margin-top: 0; }
 .scroll { overflow-x: auto; }
@@ -22,13 +22,18 @@ th, td { border-bottom: 1px solid #ddd; padding: 6px 8px; text-align: left; vert
 th.wide, td.wide { white-space: normal; min-width: 12em; overflow-wrap: anywhere; }
 th { background: #f0f2f5; }
 label { display: block; margin: 12px 0 4px; }
-input, select, textarea { padding: 6px 8px; width: 100%; max-width: 360px; font: inherit; }
-button { margin-top: 16px; padding: 8px 24px; font: inherit; }
+input, select, textarea { display: block; padding: 6px 8px; width: 100%; max-width: 360px; font: inherit; }
+button { display: block; margin-top: 16px; padding: 8px 24px; font: inherit; }
 .ok { color: #1a7f37; } .error { color: #c62828; }
 .hint { color: #555; font-size: 0.9em; margin: 4px 0 0; }
 @media (max-width: 600px) {
   main { margin: 0; border-radius: 0; padding: 16px; }
   header { padding: 8px 16px; }
+  .cards thead { position: absolute; width: 1px; height: 1px; overflow: hidden; clip-path: inset(50%); }
+  .cards table, .cards tbody, .cards tr, .cards td { display: block; }
+  .cards tr { border-bottom: 1px solid #ddd; padding: 8px 0; }
+  .cards td, .cards td.wide { border: 0; padding: 2px 0; white-space: normal; min-width: 0; overflow-wrap: anywhere; }
+  .cards td::before { content: attr(data-label) "："; color: #555; }
 }
 )css";
 
@@ -70,22 +75,25 @@ QString Message(const QString& text, bool error, const QString& id) {
 }
 
 QString Table(const QStringList& header, const QList<QStringList>& rows, int wideColumn) {
-    const auto cell = [wideColumn](const char* tag, qsizetype column, const QString& text) {
-        return QStringLiteral("<%1%2>%3</%1>")
-            .arg(QString::fromLatin1(tag), column == wideColumn ? QStringLiteral(" class=\"wide\"") : QString(),
-                 Escape(text));
+    const auto wide = [wideColumn](qsizetype column) {
+        return column == wideColumn ? QStringLiteral(" class=\"wide\"") : QString();
     };
-    QString out = QStringLiteral("<div class=\"scroll\">\n<table>\n<tr>");
+    // A table of records with a long text becomes one card a row on a phone, each value under its label.
+    const bool cards = wideColumn >= 0;
+    QString out = QStringLiteral("<div class=\"scroll%1\">\n<table>\n<thead><tr>")
+                      .arg(cards ? QStringLiteral(" cards") : QString());
     for (qsizetype i = 0; i < header.size(); ++i)
-        out += cell("th", i, header.at(i));
-    out += QStringLiteral("</tr>\n");
+        out += QStringLiteral("<th%1>%2</th>").arg(wide(i), Escape(header.at(i)));
+    out += QStringLiteral("</tr></thead>\n<tbody>\n");
     for (const QStringList& row : rows) {
         out += QStringLiteral("<tr>");
-        for (qsizetype i = 0; i < row.size(); ++i)
-            out += cell("td", i, row.at(i));
+        for (qsizetype i = 0; i < row.size(); ++i) {
+            const QString label = cards ? QStringLiteral(" data-label=\"%1\"").arg(Escape(header.value(i))) : QString();
+            out += QStringLiteral("<td%1%2>%3</td>").arg(wide(i), label, Escape(row.at(i)));
+        }
         out += QStringLiteral("</tr>\n");
     }
-    return out + QStringLiteral("</table>\n</div>");
+    return out + QStringLiteral("</tbody>\n</table>\n</div>");
 }
 
 QString Time(qint64 msSinceEpoch) {

@@ -433,7 +433,10 @@ void TestServicePages::addProject() {
         const HttpReply mine = service->get(added.location.toStdString(), cookie);
         QCOMPARE(mine.status, 200);
         QVERIFY(mine.body.contains(QStringLiteral("项目已提交（编号 41，类型 收发短信）")));
-        QVERIFY(mine.body.contains(QStringLiteral("<td>新 项目</td><td>0.75</td><td>收发短信</td><td>审核中</td>")));
+        QVERIFY(
+            mine.body.contains(QStringLiteral("<td data-label=\"项目名称\">新 项目</td><td data-label=\"单价（元）\">"
+                                              "0.75</td><td data-label=\"类型\">收发短信</td><td data-label=\"状态\">"
+                                              "审核中</td>")));
     }
     const QString wire = service->login();
     const QString answer =
@@ -560,13 +563,18 @@ void TestServicePages::pagesHeadersAndLayout() {
     if (!framable)
         QVERIFY(page.body.contains(QStringLiteral("<link rel=\"stylesheet\" href=\"/css/site.css\">")));
     const qsizetype tables = page.body.count(QStringLiteral("<table>"));
-    QCOMPARE(page.body.count(QStringLiteral("<div class=\"scroll\">\n<table>")), tables);
-    if (path == u"/User/message.aspx" || path == u"/User/record.aspx" || path == u"/User/projects.aspx") {
-        QCOMPARE(tables, 1);
-        // The one long text column wraps, in header and rows alike; the others keep to one line.
+    const bool records =
+        path == u"/User/message.aspx" || path == u"/User/record.aspx" || path == u"/User/projects.aspx";
+    QCOMPARE(page.body.count(QStringLiteral("<div class=\"scroll\">\n<table>")), records ? 0 : tables);
+    if (records) {
+        // A phone shows one card a row, each value under its header; a wider screen the table, whose one long
+        // text column wraps, in header and rows alike, while the others keep to one line.
+        QCOMPARE(page.body.count(QStringLiteral("<div class=\"scroll cards\">\n<table>")), 1);
         const qsizetype rows = page.body.count(QStringLiteral("<tr>"));
         QVERIFY(rows >= 2);
         QCOMPARE(page.body.count(QStringLiteral(" class=\"wide\"")), rows);
+        QCOMPARE(page.body.count(QStringLiteral(" data-label=\"")), page.body.count(QStringLiteral("<td")));
+        QVERIFY(page.body.contains(QStringLiteral("<thead><tr><th>")));
     }
     // Signed in, sign-out is a form of this session.
     QCOMPARE(page.body.contains(QStringLiteral("<form method=\"post\" action=\"/User/logout.aspx\">")), signedIn);
@@ -588,6 +596,12 @@ void TestServicePages::styleSheetKeepsColumnsReadable() {
     const QRegularExpressionMatch width = QRegularExpression(QStringLiteral("min-width: (\\d+)em")).match(wide);
     QVERIFY2(width.hasMatch() && width.captured(1).toInt() >= 2, qPrintable(wide));
     QVERIFY(rule(QStringLiteral(".scroll")).contains(QStringLiteral("overflow-x: auto")));
+    // On a phone the record tables are cards: every value labelled, nothing kept to one line.
+    const QString cards = rule(QStringLiteral(".cards td, .cards td.wide"));
+    QVERIFY(cards.contains(QStringLiteral("white-space: normal")) && cards.contains(QStringLiteral("min-width: 0")));
+    QVERIFY(rule(QStringLiteral(".cards td::before")).contains(QStringLiteral("content: attr(data-label)")));
+    QVERIFY(rule(QStringLiteral(".cards table, .cards tbody, .cards tr, .cards td"))
+                .contains(QStringLiteral("display: block")));
     // Fields fit the phone's width.
     QVERIFY(rule(QStringLiteral("input, select, textarea")).contains(QStringLiteral("width: 100%")));
 }
