@@ -56,7 +56,10 @@ private:
         std::optional<Account> account;
     };
 
-    bool tls() const { return !config_.tlsCertificate.isEmpty(); }
+    // Whether browsers reach the pages over HTTPS: served so, or behind a proxy that does (--public-url https://).
+    bool tls() const {
+        return !config_.tlsCertificate.isEmpty() || config_.publicUrl.startsWith(u"https://", Qt::CaseInsensitive);
+    }
     // The account of the request's session; without one the response is already a redirect to the login page.
     std::optional<Account> signedIn(const HttpRequest& req, HttpResponse& res);
     // Whether a posted form comes from this site and carries the session's form token.
