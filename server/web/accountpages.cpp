@@ -44,9 +44,10 @@ QString textInput(const QString& label, const char* name, const QString& hint, c
                   int most) {
     return QStringLiteral("<label for=\"%1\">%2</label><input id=\"%1\" name=\"%1\" placeholder=\"%3\" value=\"%4\" "
                           "maxlength=\"%5\"%6>\n")
-        .arg(QString::fromLatin1(name), Html::Escape(label), Html::Escape(hint), Html::Escape(value))
-        .arg(most)
-        .arg(described ? QStringLiteral(" aria-describedby=\"problem\" aria-invalid=\"true\"") : QString());
+        // One arg() call: a later one would fill in a "%1" the user typed.
+        .arg(QString::fromLatin1(name), Html::Escape(label), Html::Escape(hint), Html::Escape(value),
+             QString::number(most),
+             described ? QStringLiteral(" aria-describedby=\"problem\" aria-invalid=\"true\"") : QString());
 }
 
 constexpr int kNameMost = 40;

@@ -334,9 +334,16 @@ void WebPages::loginPost(const HttpRequest& req, HttpResponse& res) {
 
 void WebPages::logoutForm(const HttpRequest& req, HttpResponse& res) {
     // Kept for old links and bookmarks: it asks, since a GET any page can send must not end the session.
-    const std::optional<Account> account = signedIn(req, res);
-    if (!account)
+    std::optional<Account> account;
+    {
+        Transaction tx(db_);
+        account = WebSessions::Current(db_, WebReply::SessionId(req), config_.clock());
+        tx.commit();
+    }
+    if (!account) {
+        WebReply::Redirect(res, QStringLiteral("/User/login.aspx"));
         return;
+    }
     const QString body = QStringLiteral("<form method=\"post\" action=\"/User/logout.aspx\">\n") +
                          hiddenToken(WebSessions::FormToken(WebReply::SessionId(req))) +
                          QStringLiteral("<p>退出帐号 %1？</p>\n<button type=\"submit\">退出</button>\n</form>")

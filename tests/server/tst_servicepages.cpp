@@ -247,7 +247,9 @@ void TestServicePages::loginFormAndLogout() {
     QCOMPARE(out.status, 303);
     QVERIFY(out.setCookie.contains(QStringLiteral("Max-Age=0")));
     QCOMPARE(service->get("/User/record.aspx", cookie).status, 302);
-    QCOMPARE(service->get("/User/logout.aspx", cookie).status, 302);
+    const HttpReply signedOut = service->get("/User/logout.aspx", cookie);
+    QCOMPARE(signedOut.status, 302);
+    QCOMPARE(signedOut.location, QStringLiteral("/User/login.aspx"));
 }
 
 void TestServicePages::loginFormGuard() {
@@ -468,6 +470,9 @@ void TestServicePages::addProjectRefusals_data() {
                            << "abc"
                            << "单价须为";
     QTest::newRow("notes too long") << "notes" << QString(201, u'x') << "项目说明最多200个字符";
+    QTest::newRow("placeholders typed") << "price"
+                                        << "%1 %2 %6"
+                                        << "单价须为";
 }
 
 void TestServicePages::addProjectRefusals() {
