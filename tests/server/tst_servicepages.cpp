@@ -67,6 +67,7 @@ private Q_SLOTS:
     void ticketFromAnotherSite();
     void topUpOnlyInDemo();
     void passwordChange();
+    void behindHttpsProxy();
     void updateCheckAndDownloads();
     void packageDownloads_data();
     void packageDownloads();
@@ -755,6 +756,24 @@ void TestServicePages::passwordChange() {
     QCOMPARE(site.get("/User/personal.aspx", elsewhere).status, 302);
     QVERIFY(site.login(QStringLiteral("changer"), QStringLiteral("secret123")).isEmpty());
     QVERIFY(!site.login(QStringLiteral("changer"), QStringLiteral("better456")).isEmpty());
+}
+
+void TestServicePages::behindHttpsProxy() {
+    // Served plain behind a proxy that speaks HTTPS to browsers: cookies only for HTTPS, and a post from the
+    // plain-HTTP page of the same host is another origin.
+    TestService proxied(true,
+                        [](ServiceConfig& config) { config.publicUrl = QStringLiteral("https://kelo.example/"); });
+    const TestService::FormStart start = proxied.formStart("/User/login.aspx");
+    QVERIFY(!start.token.isEmpty());
+    const auto form = proxied.withToken({{"user", "demo"}, {"password", "demo123"}}, start);
+    const auto from = [&](const QString& origin) {
+        return proxied.request("/User/login.aspx", form,
+                               {{"Host", "kelo.example"}, {"Origin", origin}, {"Cookie", start.cookie}});
+    };
+    QCOMPARE(from(QStringLiteral("http://kelo.example")).status, 403);
+    const HttpReply signedIn = from(QStringLiteral("https://kelo.example"));
+    QCOMPARE(signedIn.status, 303);
+    QVERIFY2(signedIn.setCookie.contains(QStringLiteral("; Secure")), qPrintable(signedIn.setCookie));
 }
 
 void TestServicePages::updateCheckAndDownloads() {
