@@ -34,7 +34,7 @@ constexpr int kFailed = 1;
 constexpr int kBadArguments = 2;
 
 constexpr char kUsage[] =
-    "usage: kelo-service serve --db PATH [--listen HOST:PORT ...] [--demo] [--sms-delay MIN[-MAX]]\n"
+    "usage: kelo-service serve --db PATH [--listen HOST:PORT ...] [--demo] [--allow-topup] [--sms-delay MIN[-MAX]]\n"
     "                          [--sms-repeat SECONDS] [--send-delay SECONDS] [--packages DIR] [--ticketkey KEY]\n"
     "                          [--public-url URL] [--log PATH] [--tls-cert FILE --tls-key FILE]\n"
     "       kelo-service adduser --db PATH --user U --password P [--balance X] [--max N] [--locked]\n"
@@ -43,7 +43,9 @@ constexpr char kUsage[] =
     "       kelo-service publish --db PATH --packages DIR --key PATH --version V --player FILE [--updater FILE]\n"
     "\n"
     "serve --tls-cert FILE --tls-key FILE serves HTTPS only, with that PEM certificate (its chain after it) and\n"
-    "key; the package addresses then start with https:// unless --public-url says otherwise.\n";
+    "key; the package addresses then start with https:// unless --public-url says otherwise.\n"
+    "serve --demo writes the demo data into an empty database and, like --allow-topup, lets an account add money\n"
+    "to itself on the account page /User/money.aspx; never give either to a service with real accounts.\n";
 
 [[noreturn]] void usage(const QString& message) {
     throw UsageError(message.toStdString());
@@ -82,6 +84,7 @@ int serve(const QStringList& args) {
     const Options options({{"db", true, false},
                            {"listen", true, true},
                            {"demo", false, false},
+                           {"allow-topup", false, false},
                            {"sms-delay", true, false},
                            {"sms-repeat", true, false},
                            {"send-delay", true, false},
@@ -101,6 +104,7 @@ int serve(const QStringList& args) {
             usage(QStringLiteral("--public-url must be http(s)://HOST[:PORT]/, not \"%1\"").arg(*url));
         config.publicUrl = url->endsWith(u'/') ? *url : *url + u'/';
     }
+    config.allowTopUp = options.flag("demo") || options.flag("allow-topup");
     config.logPath = options.value("log").value_or(dbPath + QStringLiteral(".log"));
     if (const auto delay = options.value("sms-delay"))
         std::tie(config.smsDelayMinSec, config.smsDelayMaxSec) = RangeOption(*delay, "sms-delay");

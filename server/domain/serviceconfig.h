@@ -23,6 +23,8 @@ struct ServiceConfig {
     int sendDelaySec = 3;
     // A lease the client forgets is released after this long, so its number and the account's quota come back.
     int leaseLifetimeSec = 20 * 60;
+    // Whether an account may add money to itself on the money page (the demo, test deployments).
+    bool allowTopUp = false;
     // Key of the sign-in ticket of the account pages.
     QByteArray ticketKey = "toruv63k";
     // Folder of the published packages; empty: no packages are served.

@@ -403,6 +403,11 @@ MHD_Response* HttpServer::Impl::makeReply(const HttpRequest& req, HttpResponse& 
         reply = MHD_create_response_from_buffer(res.body.size(), res.body.data(), MHD_RESPMEM_MUST_COPY);
     for (const auto& [name, value] : res.headers)
         MHD_add_response_header(reply, name.c_str(), value.c_str());
+    // Every answer is what its type says, and a browser that once reached this service over HTTPS keeps to it
+    // for a year, so a plain-HTTP page on the same host never sees the session cookie.
+    MHD_add_response_header(reply, "X-Content-Type-Options", "nosniff");
+    if (!tlsCertificate.empty())
+        MHD_add_response_header(reply, "Strict-Transport-Security", "max-age=31536000");
     return reply;
 }
 

@@ -43,6 +43,10 @@ void End(Database& db, const QString& sessionId) {
     db.query("DELETE FROM web_sessions WHERE hash = ?").with(SecretDigest(sessionId)).run();
 }
 
+void EndOthers(Database& db, qint64 accountId, const QString& keepId) {
+    db.query("DELETE FROM web_sessions WHERE account_id = ? AND hash != ?").with(accountId, SecretDigest(keepId)).run();
+}
+
 QString IdFromCookieHeader(const QString& header) {
     const QString prefix = QString::fromLatin1(kCookieName) + u'=';
     for (const QString& part : header.split(u';')) {
@@ -53,12 +57,13 @@ QString IdFromCookieHeader(const QString& header) {
     return QString();
 }
 
-QString SetCookieValue(const QString& sessionId) {
+QString SetCookieValue(const QString& sessionId, bool secure) {
     const QString name = QString::fromLatin1(kCookieName);
+    const QString flags =
+        QStringLiteral("; Path=/; HttpOnly; SameSite=Lax") + (secure ? QStringLiteral("; Secure") : QString());
     if (sessionId.isEmpty())
-        return name + QStringLiteral("=; Path=/; HttpOnly; SameSite=Lax; Max-Age=0");
-    return name + u'=' + sessionId +
-           QStringLiteral("; Path=/; HttpOnly; SameSite=Lax; Max-Age=%1").arg(kLifetimeMs / 1000);
+        return name + u'=' + flags + QStringLiteral("; Max-Age=0");
+    return name + u'=' + sessionId + flags + QStringLiteral("; Max-Age=%1").arg(kLifetimeMs / 1000);
 }
 
 QString FormToken(const QString& sessionId) {

@@ -19,11 +19,13 @@ QString Start(Database& db, qint64 accountId, qint64 now);
 // The signed-in, unlocked account of a Cookie header, if its session is alive.
 std::optional<Account> Current(Database& db, const QString& sessionId, qint64 now);
 void End(Database& db, const QString& sessionId);
+// Ends every session of the account but keepId's (after a new password).
+void EndOthers(Database& db, qint64 accountId, const QString& keepId);
 
 // The session id in a Cookie request header, or empty.
 QString IdFromCookieHeader(const QString& header);
-// The Set-Cookie value that starts the session, or (empty id) ends it.
-QString SetCookieValue(const QString& sessionId);
+// The Set-Cookie value that starts the session, or (empty id) ends it; a secure one goes out over HTTPS only.
+QString SetCookieValue(const QString& sessionId, bool secure);
 // The token that the session's forms carry, so another site cannot post them.
 QString FormToken(const QString& sessionId);
 

@@ -17,7 +17,8 @@ void plain(HttpResponse& res, const QString& text) {
 bool checksPassword(const HttpRequest& req) {
     if (req.path == "/http.aspx")
         return req.get_param_value("action") == "loginIn";
-    return req.method == "POST" && (req.path == "/User/login.aspx" || req.path == "/register.aspx");
+    return req.method == "POST" &&
+           (req.path == "/User/login.aspx" || req.path == "/register.aspx" || req.path == "/User/password.aspx");
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include <httplib.h>
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QUrl>
 
 #include <arpa/inet.h>
@@ -28,6 +29,12 @@ HttpReply replyOf(const httplib::Result& result) {
     reply.body = QString::fromStdString(result->body);
     reply.location = QString::fromStdString(result->get_header_value("Location"));
     reply.setCookie = QString::fromStdString(result->get_header_value("Set-Cookie"));
+    for (const auto& [name, value] : result->headers) {
+        const QString lower = QString::fromStdString(name).toLower();
+        reply.headers.insert(lower, QString::fromStdString(value));
+        if (lower == u"set-cookie")
+            reply.setCookies.append(QString::fromStdString(value));
+    }
     reply.contentType = QString::fromStdString(result->get_header_value("Content-Type"));
     if (result->has_header("Content-Length"))
         reply.contentLength = std::stoll(result->get_header_value("Content-Length"));
@@ -107,6 +114,8 @@ TestService::TestService(bool demo, const std::function<void(ServiceConfig&)>& t
     config_.sendDelaySec = 0;
     config_.clock = clock_.clock();
     config_.packagesDir = dir_.filePath(QStringLiteral("packages"));
+    // As serve --demo does.
+    config_.allowTopUp = demo;
     if (tune)
         tune(config_);
     const QString path = dir_.filePath(QStringLiteral("kelo.db"));
@@ -146,6 +155,37 @@ HttpReply TestService::post(const std::string& path, const QList<QPair<QString, 
                                "application/x-www-form-urlencoded"));
 }
 
+HttpReply TestService::request(const std::string& target, const QList<QPair<QString, QString>>& form,
+                               const QList<QPair<QString, QString>>& headers) const {
+    httplib::Client client("127.0.0.1", port_);
+    client.set_url_encode(false);
+    httplib::Headers sent;
+    for (const auto& [name, value] : headers)
+        sent.emplace(name.toStdString(), value.toStdString());
+    if (form.isEmpty())
+        return replyOf(client.Get(target.c_str(), sent));
+    return replyOf(
+        client.Post(target.c_str(), sent, formBody(form).toStdString(), "application/x-www-form-urlencoded"));
+}
+
+TestService::FormStart TestService::formStart(const std::string& path, const QString& cookie) const {
+    const HttpReply page = get(path, cookie);
+    FormStart start;
+    start.cookie = cookie;
+    for (const QString& set : page.setCookies) {
+        if (set.startsWith(QStringLiteral("kelo_form=")))
+            start.cookie = set.section(u';', 0, 0);
+    }
+    static const QRegularExpression token(QStringLiteral("name=\"csrf\" value=\"([0-9a-f]+)\""));
+    start.token = token.match(page.body).captured(1);
+    return start;
+}
+
+QList<QPair<QString, QString>> TestService::withToken(const QList<QPair<QString, QString>>& form,
+                                                      const FormStart& start) const {
+    return QList<QPair<QString, QString>>{{QStringLiteral("csrf"), start.token}} + form;
+}
+
 QString TestService::action(const QString& token, const QString& action, const QString& parameters,
                             const QString& user) const {
     const QString address = QStringLiteral("/http.aspx?action=%1&uid=%2&token=%3&")
@@ -161,7 +201,7 @@ QString TestService::login(const QString& user, const QString& password) const {
 }
 
 HttpReply TestService::requestFrom(const QString& address, const std::string& target,
-                                   const QList<QPair<QString, QString>>& form) const {
+                                   const QList<QPair<QString, QString>>& form, const QString& cookie) const {
     HttpReply reply;
     const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in local{};
@@ -179,6 +219,8 @@ HttpReply TestService::requestFrom(const QString& address, const std::string& ta
     const std::string body = formBody(form).toStdString();
     std::string request =
         (form.isEmpty() ? "GET " : "POST ") + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n";
+    if (!cookie.isEmpty())
+        request += "Cookie: " + cookie.toStdString() + "\r\n";
     if (!form.isEmpty())
         request += "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " + std::to_string(body.size()) +
                    "\r\n";
@@ -220,7 +262,9 @@ qint64 TestService::addAccount(const QString& name, const QString& password, qin
 }
 
 QString TestService::browserSession(const QString& user, const QString& password) const {
+    const FormStart start = formStart("/User/login.aspx");
     const HttpReply reply =
-        post("/User/login.aspx", {{QStringLiteral("user"), user}, {QStringLiteral("password"), password}});
+        post("/User/login.aspx",
+             withToken({{QStringLiteral("user"), user}, {QStringLiteral("password"), password}}, start), start.cookie);
     return reply.setCookie.section(u';', 0, 0);
 }

@@ -3,8 +3,10 @@
 #include "serviceconfig.h"
 
 #include <QList>
+#include <QMultiMap>
 #include <QPair>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <atomic>
@@ -30,7 +32,10 @@ struct HttpReply {
     int status = 0; // 0: no answer at all
     QString body;
     QString location;
-    QString setCookie;
+    QString setCookie; // the first Set-Cookie
+    QStringList setCookies;
+    // Every header of the answer, names in lower case.
+    QMultiMap<QString, QString> headers;
     QString contentType;
     qint64 contentLength = -1;
 };
@@ -62,10 +67,22 @@ public:
     // A fresh token, or empty when the login is refused; each value escaped on its own as the client does.
     QString login(const QString& user = QStringLiteral("demo"),
                   const QString& password = QStringLiteral("demo123")) const;
+    // A GET, or with a form a POST, with these request headers.
+    HttpReply request(const std::string& target, const QList<QPair<QString, QString>>& form,
+                      const QList<QPair<QString, QString>>& headers) const;
     // A request from another loopback address (127.0.0.2, 127.0.0.3, ...) on a connection of its own; a form
     // body makes it a POST. Status and body only.
     HttpReply requestFrom(const QString& address, const std::string& target,
-                          const QList<QPair<QString, QString>>& form = {}) const;
+                          const QList<QPair<QString, QString>>& form = {}, const QString& cookie = QString()) const;
+    // What a browser holds after opening a page with a form: its cookies ("kelo_form=..." for the sign-in and
+    // registration forms, else the cookie given) and the form's token.
+    struct FormStart {
+        QString cookie;
+        QString token;
+    };
+    FormStart formStart(const std::string& path, const QString& cookie = QString()) const;
+    // The form with the token of a freshly opened page added.
+    QList<QPair<QString, QString>> withToken(const QList<QPair<QString, QString>>& form, const FormStart& start) const;
     // login() from another loopback address.
     QString loginFrom(const QString& address, const QString& user = QStringLiteral("demo"),
                       const QString& password = QStringLiteral("demo123")) const;

@@ -114,6 +114,8 @@ private Q_SLOTS:
     void serveUntilSignal();
     void smsCommandBesideServe();
     void addUser();
+    void topUpOnlyWhenAllowed_data();
+    void topUpOnlyWhenAllowed();
     void diskErrorNamesFile();
     void badArguments_data();
     void badArguments();
@@ -166,6 +168,30 @@ void TestServiceCli::smsCommandBesideServe() {
     const Run unleased = service({"sms", "--db", db, "--mobile", "19999999999", "--text", "x"});
     QCOMPARE(unleased.exitCode, 1);
     QVERIFY(unleased.err.contains(QStringLiteral("not leased")));
+    QCOMPARE(serve.stop(SIGTERM), 0);
+}
+
+void TestServiceCli::topUpOnlyWhenAllowed_data() {
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<int>("status");
+    // Without the top-up the post is not there at all; with it, it asks for a session first.
+    QTest::newRow("plain serve") << QStringList{} << 404;
+    QTest::newRow("--demo") << QStringList{"--demo"} << 302;
+    QTest::newRow("--allow-topup") << QStringList{"--allow-topup"} << 302;
+}
+
+void TestServiceCli::topUpOnlyWhenAllowed() {
+    QFETCH(QStringList, options);
+    QFETCH(int, status);
+    QTemporaryDir dir;
+    const QString db = dir.filePath("kelo.db");
+    Serve serve(QStringList{"--db", db, "--listen", "127.0.0.1:0"} + options);
+    const int port = serve.ports(1).value(0);
+    QVERIFY(port > 0);
+    httplib::Client client("127.0.0.1", port);
+    const auto reply = client.Post("/User/money.aspx", "amount=10000", "application/x-www-form-urlencoded");
+    QVERIFY(reply);
+    QCOMPARE(reply->status, status);
     QCOMPARE(serve.stop(SIGTERM), 0);
 }
 

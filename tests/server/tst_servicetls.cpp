@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -27,6 +28,7 @@ private Q_SLOTS:
     void requestsOverTls();
     void untrustedCertificateRefused();
     void plainHttpRefused();
+    void cookiesAndHeadersOverTls();
 
 private:
     std::unique_ptr<httplib::SSLClient> trustingClient() const;
@@ -101,6 +103,52 @@ void TestServiceTls::plainHttpRefused() {
     const auto check = client->Get("/check.txt");
     QVERIFY(check);
     QCOMPARE(check->body, std::string("OK"));
+}
+
+void TestServiceTls::cookiesAndHeadersOverTls() {
+    // Over HTTPS the session cookie is never sent over plain HTTP, and browsers keep to HTTPS for this host.
+    const auto client = trustingClient();
+    const auto check = client->Get("/check.txt");
+    QVERIFY(check);
+    QCOMPARE(check->get_header_value("Strict-Transport-Security"), std::string("max-age=31536000"));
+    const auto form = client->Get("/User/login.aspx");
+    QVERIFY(form);
+    QCOMPARE(form->get_header_value("Strict-Transport-Security"), std::string("max-age=31536000"));
+    const std::string formCookie = form->get_header_value("Set-Cookie");
+    QVERIFY2(formCookie.rfind("kelo_form=", 0) == 0 && formCookie.find("; Secure") != std::string::npos,
+             formCookie.c_str());
+    const std::string token = QRegularExpression(QStringLiteral("name=\"csrf\" value=\"([0-9a-f]+)\""))
+                                  .match(QString::fromStdString(form->body))
+                                  .captured(1)
+                                  .toStdString();
+    QVERIFY(!token.empty());
+    const std::string body = "csrf=" + token + "&user=demo&password=demo123&next=%2FUser%2Fmoney.aspx";
+    const std::string own = "https://127.0.0.1:" + std::to_string(service->port());
+    const httplib::Headers cookie{{"Cookie", formCookie.substr(0, formCookie.find(';'))}};
+
+    // A page of plain HTTP on the same host is another origin: its post signs nobody in.
+    httplib::Headers plainOrigin = cookie;
+    plainOrigin.emplace("Origin", "http://127.0.0.1:" + std::to_string(service->port()));
+    const auto fromPlain = client->Post("/User/login.aspx", plainOrigin, body, "application/x-www-form-urlencoded");
+    QVERIFY(fromPlain);
+    QCOMPARE(fromPlain->status, 403);
+    QVERIFY(fromPlain->get_header_value("Set-Cookie").empty());
+
+    httplib::Headers ownOrigin = cookie;
+    ownOrigin.emplace("Origin", own);
+    const auto signedIn = client->Post("/User/login.aspx", ownOrigin, body, "application/x-www-form-urlencoded");
+    QVERIFY(signedIn);
+    QCOMPARE(signedIn->status, 303);
+    const std::string session = signedIn->get_header_value("Set-Cookie");
+    QVERIFY2(session.rfind("kelo_session=", 0) == 0, session.c_str());
+    for (const char* flag : {"; Secure", "; HttpOnly", "; SameSite=Lax", "; Path=/"})
+        QVERIFY2(session.find(flag) != std::string::npos, flag);
+
+    const auto money = client->Get("/User/money.aspx", {{"Cookie", session.substr(0, session.find(';'))}});
+    QVERIFY(money);
+    QCOMPARE(money->status, 200);
+    QCOMPARE(money->get_header_value("Strict-Transport-Security"), std::string("max-age=31536000"));
+    QCOMPARE(money->get_header_value("X-Content-Type-Options"), std::string("nosniff"));
 }
 
 QTEST_GUILESS_MAIN(TestServiceTls)
