@@ -21,6 +21,7 @@
 #include "osutils.h"
 #include "palettecolours.h"
 #include "platform.h"
+#include "polltimer.h"
 #include "releaseledger.h"
 #include "session.h"
 #include "structutil.h"
@@ -42,6 +43,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QSaveFile>
 #include <QScreen>
 #include <QSpinBox>
@@ -51,6 +53,7 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <algorithm>
 #include <cmath>
 #include <unistd.h>
 
@@ -348,8 +351,15 @@ void Tfmkelomain::StatusNotice(const QString& name, const QString& text, const Q
 }
 
 void Tfmkelomain::OfferRestore() {
-    const QList<TOpenTask> open = recorder->OfferRestore(UserInfo->user, [](qsizetype count) {
-        return ShowMessageBox(QStringLiteral("上次还有%1个号码未完成，是否恢复？").arg(count), kCaption, 4) == kIdOk;
+    // Tasks that an update handed over are this account's when the file names it; it counts once.
+    QFile handed(AppDir() + kHandedOverTasks);
+    const bool resume =
+        handed.open(QIODevice::ReadOnly) && QString::fromUtf8(handed.read(1024)).trimmed() == UserInfo->user;
+    handed.close();
+    QFile::remove(handed.fileName());
+    const QList<TOpenTask> open = recorder->OfferRestore(UserInfo->user, [resume](qsizetype count) {
+        return resume ||
+               ShowMessageBox(QStringLiteral("上次还有%1个号码未完成，是否恢复？").arg(count), kCaption, 4) == kIdOk;
     });
     if (!open.isEmpty())
         objfmcode->RestoreTasks(open);
@@ -527,12 +537,10 @@ void Tfmkelomain::CheckHostDone() {
     BaseUrl = HostBaseUrl(probe->UseHost);
     const bool certificateRejected = probe->CertificateRejected;
     probe->deleteLater();
-    if (const QString reason = UpdateBlocker(); reason.isEmpty()) {
-        objupdate = new TUpdateThread(this, BaseUrl, ClientVersion(), QStringLiteral("0"));
-        objupdate->start();
-    } else {
+    if (const QString reason = UpdateBlocker(); reason.isEmpty())
+        StartVersionCheck();
+    else
         StatusNotice(QStringLiteral("UpdateNotice"), reason);
-    }
     if (fmlogin) {
         fmlogin->HideWait();
         if (UserInfo->autologin)
@@ -545,6 +553,32 @@ void Tfmkelomain::CheckHostDone() {
         ShowMessageBox(QStringLiteral("服务器证书无效：") + BaseUrl +
                            QStringLiteral("\n请检查服务器地址，或在 client.cfg 中用 cafile 指定证书颁发机构"),
                        kCaption, 3);
+}
+
+// Started by the updater, this client looks for updates only once the updater has recorded how the install ended:
+// asked earlier, it would fetch the release it is made of again, beside the updater's work.
+void Tfmkelomain::StartVersionCheck() {
+    if (objupdate)
+        return;
+    if (TInstall::Busy(AppDir())) {
+        if (!tmrinstalldone) {
+            tmrinstalldone = new TPollTimer(this);
+            tmrinstalldone->setInterval(kInstallPollMs);
+            tmrinstalldone->setSingleShot(true);
+            connect(tmrinstalldone, &TPollTimer::timeout, this, &Tfmkelomain::StartVersionCheck);
+        }
+        tmrinstalldone->start();
+        return;
+    }
+    objupdate = new TUpdateThread(this, BaseUrl, ClientVersion(), QStringLiteral("0"));
+    objupdate->start();
+}
+
+bool Tfmkelomain::HasOpenTasks() const {
+    if (!objfmcode)
+        return false;
+    const QList<Tframemob*> frames = objfmcode->Frames();
+    return std::any_of(frames.cbegin(), frames.cend(), [](const Tframemob* frame) { return frame->TaskOpen(); });
 }
 
 QString Tfmkelomain::UpdateKey() const {
@@ -728,12 +762,11 @@ void Tfmkelomain::WMUpdateInfo(const TGetUpInfo* info) {
 void Tfmkelomain::WMUpdateState(TUpdateState wParam, qintptr lParam) {
     switch (wParam) {
     case TUpdateState::TransferStarts:
-        // One window per run: the updater package's transfer goes on in the player package's window.
-        if (fmupwin && fmupwin->isVisible())
+        // One window per run: the updater package's transfer goes on in the player package's window. While
+        // number tasks are open the run works unseen; the status line says when the update is ready.
+        if ((fmupwin && fmupwin->isVisible()) || HasOpenTasks())
             break;
-        // An earlier update window stays as it is, hidden; the main window frees them all.
-        fmupwin = new Tfmupwin(this);
-        fmupwin->show();
+        ShowUpdateWindow();
         break;
     case TUpdateState::Progress:
         if (fmupwin)
@@ -746,6 +779,13 @@ void Tfmkelomain::WMUpdateState(TUpdateState wParam, qintptr lParam) {
             fmupwin->hide();
         bupdating = false;
         break;
+    case TUpdateState::MachineFailed:
+        // Not the release's fault: a later check tries it again.
+        if (fmupwin)
+            fmupwin->hide();
+        StatusNotice(QStringLiteral("UpdateNotice"), QStringLiteral("无法自动升级：磁盘空间不足或无法写入，稍后再试"));
+        bupdating = false;
+        break;
     case TUpdateState::PlayerFailed:
         if (fmupwin)
             fmupwin->hide();
@@ -754,9 +794,57 @@ void Tfmkelomain::WMUpdateState(TUpdateState wParam, qintptr lParam) {
         bupdating = false;
         break;
     case TUpdateState::HandOver:
-        HandOver();
+        HandOverWhenFree();
         break;
     }
+}
+
+// An earlier update window stays as it is, hidden; the main window frees them all.
+void Tfmkelomain::ShowUpdateWindow() {
+    if (fmupwin && fmupwin->isVisible())
+        return;
+    fmupwin = new Tfmupwin(this);
+    fmupwin->show();
+    upwinShownAt = Platform::current().tickMs();
+}
+
+// The update is ready. While number tasks are open it waits until they end, or until the user asks for it;
+// then the update window is on the screen long enough to be read before the client ends.
+void Tfmkelomain::HandOverWhenFree() {
+    if (!tmrhandover) {
+        tmrhandover = new TPollTimer(this);
+        tmrhandover->setSingleShot(true);
+        connect(tmrhandover, &TPollTimer::timeout, this, &Tfmkelomain::HandOverWhenFree);
+    }
+    if (!bupdatenow && HasOpenTasks()) {
+        if (ui && !ui->StatusBar1->findChild<QPushButton*>(QStringLiteral("UpdateNow"))) {
+            auto* ready = new QLabel(QStringLiteral("新版本已就绪，号码任务结束后自动升级"), this);
+            ready->setObjectName(QStringLiteral("UpdateReady"));
+            auto* now = new QPushButton(QStringLiteral("立即升级"), this);
+            now->setObjectName(QStringLiteral("UpdateNow"));
+            connect(now, &QPushButton::clicked, this, [this] {
+                bupdatenow = true;
+                HandOverWhenFree();
+            });
+            ui->StatusBar1->addPermanentWidget(ready);
+            ui->StatusBar1->addPermanentWidget(now);
+        }
+        tmrhandover->setInterval(kOpenTasksPollMs);
+        tmrhandover->start();
+        return;
+    }
+    if (ui) {
+        delete ui->StatusBar1->findChild<QLabel*>(QStringLiteral("UpdateReady"));
+        delete ui->StatusBar1->findChild<QPushButton*>(QStringLiteral("UpdateNow"));
+    }
+    ShowUpdateWindow();
+    const qint64 shown = Platform::current().tickMs() - upwinShownAt;
+    if (shown < kUpdateWindowLeastMs) {
+        tmrhandover->setInterval(static_cast<int>(kUpdateWindowLeastMs - shown));
+        tmrhandover->start();
+        return;
+    }
+    HandOver();
 }
 
 // The client ends only once the updater runs; it ends the normal way, so that the history written last is kept.
@@ -776,8 +864,19 @@ void Tfmkelomain::HandOver() {
         // Not tried again: it would fail the same way every two minutes.
         ReleaseLedger::Record(AppDir(), release, ReleaseLedger::kFailed);
         QFile::remove(AppDir() + QStringLiteral("uplog.txt"));
+        QFile::remove(AppDir() + QStringLiteral("update.release"));
+        QFile::remove(AppDir() + QStringLiteral("update.zip"));
         StatusNotice(QStringLiteral("UpdateNotice"), QStringLiteral("无法自动升级：升级程序无法启动"), updater);
         return; // bupdating stays: no other run in this session
+    }
+    // The tasks still open go on after the restart without a question: the user did not end them.
+    QFile::remove(AppDir() + kHandedOverTasks);
+    if (UserInfo && !UserInfo->user.isEmpty() && HasOpenTasks()) {
+        QSaveFile tasks(AppDir() + kHandedOverTasks);
+        if (tasks.open(QIODevice::WriteOnly)) {
+            tasks.write(UserInfo->user.toUtf8() + '\n');
+            tasks.commit();
+        }
     }
     TrayIcon1->hide();
     bclose = true;

@@ -89,11 +89,12 @@ class TestSelfUpdate : public QObject {
 private Q_SLOTS:
     void init();
     void cleanup();
+    void releaseIsInstalledAndTheClientComesBack_data();
     void releaseIsInstalledAndTheClientComesBack();
     void tamperedReleaseChangesNothing();
 
 private:
-    void publish(bool tamper);
+    void publish(bool tamper, const QString& label = QStringLiteral("1.184"));
     void startClient();
 
     std::unique_ptr<QTemporaryDir> dir;
@@ -143,7 +144,7 @@ void TestSelfUpdate::cleanup() {
     dir.reset();
 }
 
-void TestSelfUpdate::publish(bool tamper) {
+void TestSelfUpdate::publish(bool tamper, const QString& label) {
     QFile next(kNextClient);
     QVERIFY(next.open(QIODevice::ReadOnly));
     const QString player = dir->filePath("player.zip");
@@ -151,10 +152,10 @@ void TestSelfUpdate::publish(bool tamper) {
                               {"libMsgDlg.so", ReadFile(kBin + "/libMsgDlg.so"), 0755},
                               {"release.txt", "1.184"}}));
     QCOMPARE(QProcess::execute(kService, {"publish", "--db", db, "--packages", packages, "--key",
-                                          dir->filePath("keys/kelo.key"), "--version", "1.184", "--player", player}),
+                                          dir->filePath("keys/kelo.key"), "--version", label, "--player", player}),
              0);
     if (tamper) {
-        QFile served(packages + "/1.184/player.zip");
+        QFile served(packages + "/" + label + "/player.zip");
         QVERIFY(served.open(QIODevice::Append));
         served.write("tampered");
     }
@@ -171,10 +172,20 @@ void TestSelfUpdate::startClient() {
     QVERIFY(QProcess::startDetached(clientDir + "/kelo-client", {}, clientDir));
 }
 
+void TestSelfUpdate::releaseIsInstalledAndTheClientComesBack_data() {
+    QTest::addColumn<QString>("label");
+    QTest::newRow("a true label") << "1.184";
+    // The new client (1.184) is offered the release it is made of again, at its first check.
+    QTest::newRow("a label newer than the client inside") << "1.185";
+}
+
+// One install, one restart, no failure: the new client asks for updates only once the updater has recorded the
+// install, and then knows the release it is made of.
 void TestSelfUpdate::releaseIsInstalledAndTheClientComesBack() {
-    publish(false);
+    QFETCH(QString, label);
+    publish(false, label);
     startClient();
-    // Signed in, offered 1.184, downloaded, handed over, installed, started again and signed in again.
+    // Signed in, offered the release, downloaded, handed over, installed, started again and signed in again.
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(clientDir + "/release.txt"), 150000);
     // The old client ended at the hand-over, its update window still open: the updater did not wait it out.
     const QString waited = QString::fromUtf8(ReadFile(clientDir + "/update.log"));
@@ -182,12 +193,26 @@ void TestSelfUpdate::releaseIsInstalledAndTheClientComesBack() {
     QTRY_VERIFY_WITH_TIMEOUT(signIns(db) >= 2 && processesIn(clientDir).size() == 1, 120000);
     QCOMPARE(ReadFile(clientDir + "/kelo-client"), ReadFile(kNextClient));
     QCOMPARE(QFileInfo(clientDir + "/kelo-client").permissions() & QFile::ExeOwner, QFile::ExeOwner);
-    QVERIFY(!QFile::exists(clientDir + "/update.zip"));
     QVERIFY(!QFile::exists(clientDir + "/uplog.txt"));
+    // The new client has asked for updates (the service notes each start's check) after the install was recorded.
+    const auto checks = [&] {
+        return QString::fromUtf8(ReadFile(db + ".log")).count(QStringLiteral("client-start"));
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(checks() >= 2, 120000);
+    QTRY_VERIFY_WITH_TIMEOUT(QString::fromUtf8(ReadFile(db + ".log")).count(QStringLiteral("/client.aspx")) >= 2,
+                             120000);
+    QTest::qWait(3000);
     const QString log = QString::fromUtf8(ReadFile(clientDir + "/update.log"));
-    QVERIFY2(log.contains("update.zip installed") && log.contains("started kelo-client"), qPrintable(log));
-    // The client on 1.184 is offered nothing more: no second hand-over.
-    QTest::qWait(2000);
+    QVERIFY2(log.count(QStringLiteral("update.zip installed")) == 1 && log.count(QStringLiteral("started ")) == 1 &&
+                 !log.contains("nothing to install"),
+             qPrintable(log));
+    const QString served = QString::fromUtf8(ReadFile(db + ".log"));
+    QVERIFY2(served.count(QStringLiteral("/download/") + label + QStringLiteral("/player.zip ")) == 1,
+             qPrintable(served));
+    QVERIFY(!QFile::exists(clientDir + "/update.zip"));
+    QVERIFY(ReadFile(clientDir + "/update.releases").startsWith("installed\t" + label.toUtf8() + ' '));
+    // One restart: one client runs, signed in twice in all, and no second hand-over follows.
+    QCOMPARE(processesIn(clientDir).size(), 1);
     QCOMPARE(signIns(db), 2);
 }
 
