@@ -536,6 +536,7 @@ void Tfmkelomain::CheckHostDone() {
     objCheckHost = nullptr;
     BaseUrl = HostBaseUrl(probe->UseHost);
     const bool certificateRejected = probe->CertificateRejected;
+    const TCertificateProblem certificateProblem = probe->CertificateProblem;
     probe->deleteLater();
     if (const QString reason = UpdateBlocker(); reason.isEmpty())
         StartVersionCheck();
@@ -550,9 +551,7 @@ void Tfmkelomain::CheckHostDone() {
         objfmcode->ShowWeb();
     // No host answered, and the last one's certificate was no good: a sign-in would only fail without a reason.
     if (certificateRejected)
-        ShowMessageBox(QStringLiteral("服务器证书无效：") + BaseUrl +
-                           QStringLiteral("\n请检查服务器地址，或在 client.cfg 中用 cafile 指定证书颁发机构"),
-                       kCaption, 3);
+        ShowMessageBox(CertificateMessage(certificateProblem, BaseUrl), kCaption, 3);
 }
 
 // Started by the updater, this client looks for updates only once the updater has recorded how the install ended:
@@ -579,6 +578,23 @@ bool Tfmkelomain::HasOpenTasks() const {
         return false;
     const QList<Tframemob*> frames = objfmcode->Frames();
     return std::any_of(frames.cbegin(), frames.cend(), [](const Tframemob* frame) { return frame->TaskOpen(); });
+}
+
+// Names the cause: only an unknown authority is helped by cafile.
+QString CertificateMessage(TCertificateProblem problem, const QString& url) {
+    switch (problem) {
+    case TCertificateProblem::WrongName:
+        return QStringLiteral("服务器证书无效：证书不属于这个地址 ") + url +
+               QStringLiteral("\n请检查 client.cfg 中 hosts 的服务器地址是否与证书上的名称一致");
+    case TCertificateProblem::Expired:
+        return QStringLiteral("服务器证书无效：证书已过期或尚未生效 ") + url +
+               QStringLiteral("\n请检查本机的日期和时间，或请服务器管理员更换证书");
+    case TCertificateProblem::UnknownAuthority:
+    case TCertificateProblem::None:
+        break;
+    }
+    return QStringLiteral("服务器证书无效：证书的颁发机构不受信任 ") + url +
+           QStringLiteral("\n自建的服务请在 client.cfg 中用 cafile 指定证书颁发机构");
 }
 
 QString Tfmkelomain::UpdateKey() const {

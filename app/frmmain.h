@@ -1,5 +1,6 @@
 #pragma once
 
+#include "httpresult.h"
 #include "pipeline.h"
 #include "settingsfile.h"
 
@@ -191,6 +192,9 @@ private:
 
 // The main window of the running client.
 extern Tfmkelomain* fmkelomain;
+
+// The message of a host certificate the probe refused, naming the cause.
+QString CertificateMessage(TCertificateProblem problem, const QString& url);
 
 // The application name: the executable's file name without its extension, or "Kelo平台客户端" when that is empty.
 QString AppNameOf(const QString& exeName);
