@@ -873,6 +873,15 @@ void Tfmkelomain::HandOver() {
         releaseFile.write(release.toUtf8() + '\n');
         releaseFile.commit();
     }
+    // The tasks still open go on after the restart without a question: the user did not end them.
+    QFile::remove(AppDir() + kHandedOverTasks);
+    if (UserInfo && !UserInfo->user.isEmpty() && HasOpenTasks()) {
+        QSaveFile tasks(AppDir() + kHandedOverTasks);
+        if (tasks.open(QIODevice::WriteOnly)) {
+            tasks.write(UserInfo->user.toUtf8() + '\n');
+            tasks.commit();
+        }
+    }
     // A missing or not executable updater does not start.
     if (!Platform::current().startProgram(updater, {}, true)) {
         if (fmupwin)
@@ -882,17 +891,9 @@ void Tfmkelomain::HandOver() {
         QFile::remove(AppDir() + QStringLiteral("uplog.txt"));
         QFile::remove(AppDir() + QStringLiteral("update.release"));
         QFile::remove(AppDir() + QStringLiteral("update.zip"));
+        QFile::remove(AppDir() + kHandedOverTasks);
         StatusNotice(QStringLiteral("UpdateNotice"), QStringLiteral("无法自动升级：升级程序无法启动"), updater);
         return; // bupdating stays: no other run in this session
-    }
-    // The tasks still open go on after the restart without a question: the user did not end them.
-    QFile::remove(AppDir() + kHandedOverTasks);
-    if (UserInfo && !UserInfo->user.isEmpty() && HasOpenTasks()) {
-        QSaveFile tasks(AppDir() + kHandedOverTasks);
-        if (tasks.open(QIODevice::WriteOnly)) {
-            tasks.write(UserInfo->user.toUtf8() + '\n');
-            tasks.commit();
-        }
     }
     TrayIcon1->hide();
     bclose = true;
