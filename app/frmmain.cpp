@@ -21,6 +21,7 @@
 #include "osutils.h"
 #include "palettecolours.h"
 #include "platform.h"
+#include "polltimer.h"
 #include "releaseledger.h"
 #include "session.h"
 #include "structutil.h"
@@ -42,6 +43,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QSaveFile>
 #include <QScreen>
 #include <QSpinBox>
@@ -51,6 +53,7 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <algorithm>
 #include <cmath>
 #include <unistd.h>
 
@@ -348,8 +351,15 @@ void Tfmkelomain::StatusNotice(const QString& name, const QString& text, const Q
 }
 
 void Tfmkelomain::OfferRestore() {
-    const QList<TOpenTask> open = recorder->OfferRestore(UserInfo->user, [](qsizetype count) {
-        return ShowMessageBox(QStringLiteral("上次还有%1个号码未完成，是否恢复？").arg(count), kCaption, 4) == kIdOk;
+    // Tasks that an update handed over are this account's when the file names it; it counts once.
+    QFile handed(AppDir() + kHandedOverTasks);
+    const bool resume =
+        handed.open(QIODevice::ReadOnly) && QString::fromUtf8(handed.read(1024)).trimmed() == UserInfo->user;
+    handed.close();
+    QFile::remove(handed.fileName());
+    const QList<TOpenTask> open = recorder->OfferRestore(UserInfo->user, [resume](qsizetype count) {
+        return resume ||
+               ShowMessageBox(QStringLiteral("上次还有%1个号码未完成，是否恢复？").arg(count), kCaption, 4) == kIdOk;
     });
     if (!open.isEmpty())
         objfmcode->RestoreTasks(open);
@@ -526,13 +536,12 @@ void Tfmkelomain::CheckHostDone() {
     objCheckHost = nullptr;
     BaseUrl = HostBaseUrl(probe->UseHost);
     const bool certificateRejected = probe->CertificateRejected;
+    const TCertificateProblem certificateProblem = probe->CertificateProblem;
     probe->deleteLater();
-    if (const QString reason = UpdateBlocker(); reason.isEmpty()) {
-        objupdate = new TUpdateThread(this, BaseUrl, ClientVersion(), QStringLiteral("0"));
-        objupdate->start();
-    } else {
+    if (const QString reason = UpdateBlocker(); reason.isEmpty())
+        StartVersionCheck();
+    else
         StatusNotice(QStringLiteral("UpdateNotice"), reason);
-    }
     if (fmlogin) {
         fmlogin->HideWait();
         if (UserInfo->autologin)
@@ -542,9 +551,50 @@ void Tfmkelomain::CheckHostDone() {
         objfmcode->ShowWeb();
     // No host answered, and the last one's certificate was no good: a sign-in would only fail without a reason.
     if (certificateRejected)
-        ShowMessageBox(QStringLiteral("服务器证书无效：") + BaseUrl +
-                           QStringLiteral("\n请检查服务器地址，或在 client.cfg 中用 cafile 指定证书颁发机构"),
-                       kCaption, 3);
+        ShowMessageBox(CertificateMessage(certificateProblem, BaseUrl), kCaption, 3);
+}
+
+// Started by the updater, this client looks for updates only once the updater has recorded how the install ended:
+// asked earlier, it would fetch the release it is made of again, beside the updater's work.
+void Tfmkelomain::StartVersionCheck() {
+    if (objupdate)
+        return;
+    if (TInstall::Busy(AppDir())) {
+        if (!tmrinstalldone) {
+            tmrinstalldone = new TPollTimer(this);
+            tmrinstalldone->setInterval(kInstallPollMs);
+            tmrinstalldone->setSingleShot(true);
+            connect(tmrinstalldone, &TPollTimer::timeout, this, &Tfmkelomain::StartVersionCheck);
+        }
+        tmrinstalldone->start();
+        return;
+    }
+    objupdate = new TUpdateThread(this, BaseUrl, ClientVersion(), QStringLiteral("0"));
+    objupdate->start();
+}
+
+bool Tfmkelomain::HasOpenTasks() const {
+    if (!objfmcode)
+        return false;
+    const QList<Tframemob*> frames = objfmcode->Frames();
+    return std::any_of(frames.cbegin(), frames.cend(), [](const Tframemob* frame) { return frame->TaskOpen(); });
+}
+
+// Names the cause: only an unknown authority is helped by cafile.
+QString CertificateMessage(TCertificateProblem problem, const QString& url) {
+    switch (problem) {
+    case TCertificateProblem::WrongName:
+        return QStringLiteral("服务器证书无效：证书不属于这个地址 ") + url +
+               QStringLiteral("\n请检查 client.cfg 中 hosts 的服务器地址是否与证书上的名称一致");
+    case TCertificateProblem::Expired:
+        return QStringLiteral("服务器证书无效：证书已过期或尚未生效 ") + url +
+               QStringLiteral("\n请检查本机的日期和时间，或请服务器管理员更换证书");
+    case TCertificateProblem::UnknownAuthority:
+    case TCertificateProblem::None:
+        break;
+    }
+    return QStringLiteral("服务器证书无效：证书的颁发机构不受信任 ") + url +
+           QStringLiteral("\n自建的服务请在 client.cfg 中用 cafile 指定证书颁发机构");
 }
 
 QString Tfmkelomain::UpdateKey() const {
@@ -728,12 +778,11 @@ void Tfmkelomain::WMUpdateInfo(const TGetUpInfo* info) {
 void Tfmkelomain::WMUpdateState(TUpdateState wParam, qintptr lParam) {
     switch (wParam) {
     case TUpdateState::TransferStarts:
-        // One window per run: the updater package's transfer goes on in the player package's window.
-        if (fmupwin && fmupwin->isVisible())
+        // One window per run: the updater package's transfer goes on in the player package's window. While
+        // number tasks are open the run works unseen; the status line says when the update is ready.
+        if ((fmupwin && fmupwin->isVisible()) || HasOpenTasks())
             break;
-        // An earlier update window stays as it is, hidden; the main window frees them all.
-        fmupwin = new Tfmupwin(this);
-        fmupwin->show();
+        ShowUpdateWindow();
         break;
     case TUpdateState::Progress:
         if (fmupwin)
@@ -746,6 +795,13 @@ void Tfmkelomain::WMUpdateState(TUpdateState wParam, qintptr lParam) {
             fmupwin->hide();
         bupdating = false;
         break;
+    case TUpdateState::MachineFailed:
+        // Not the release's fault: a later check tries it again.
+        if (fmupwin)
+            fmupwin->hide();
+        StatusNotice(QStringLiteral("UpdateNotice"), QStringLiteral("无法自动升级：磁盘空间不足或无法写入，稍后再试"));
+        bupdating = false;
+        break;
     case TUpdateState::PlayerFailed:
         if (fmupwin)
             fmupwin->hide();
@@ -754,9 +810,57 @@ void Tfmkelomain::WMUpdateState(TUpdateState wParam, qintptr lParam) {
         bupdating = false;
         break;
     case TUpdateState::HandOver:
-        HandOver();
+        HandOverWhenFree();
         break;
     }
+}
+
+// An earlier update window stays as it is, hidden; the main window frees them all.
+void Tfmkelomain::ShowUpdateWindow() {
+    if (fmupwin && fmupwin->isVisible())
+        return;
+    fmupwin = new Tfmupwin(this);
+    fmupwin->show();
+    upwinShownAt = Platform::current().tickMs();
+}
+
+// The update is ready. While number tasks are open it waits until they end, or until the user asks for it;
+// then the update window is on the screen long enough to be read before the client ends.
+void Tfmkelomain::HandOverWhenFree() {
+    if (!tmrhandover) {
+        tmrhandover = new TPollTimer(this);
+        tmrhandover->setSingleShot(true);
+        connect(tmrhandover, &TPollTimer::timeout, this, &Tfmkelomain::HandOverWhenFree);
+    }
+    if (!bupdatenow && HasOpenTasks()) {
+        if (ui && !ui->StatusBar1->findChild<QPushButton*>(QStringLiteral("UpdateNow"))) {
+            auto* ready = new QLabel(QStringLiteral("新版本已就绪，号码任务结束后自动升级"), this);
+            ready->setObjectName(QStringLiteral("UpdateReady"));
+            auto* now = new QPushButton(QStringLiteral("立即升级"), this);
+            now->setObjectName(QStringLiteral("UpdateNow"));
+            connect(now, &QPushButton::clicked, this, [this] {
+                bupdatenow = true;
+                HandOverWhenFree();
+            });
+            ui->StatusBar1->addPermanentWidget(ready);
+            ui->StatusBar1->addPermanentWidget(now);
+        }
+        tmrhandover->setInterval(kOpenTasksPollMs);
+        tmrhandover->start();
+        return;
+    }
+    if (ui) {
+        delete ui->StatusBar1->findChild<QLabel*>(QStringLiteral("UpdateReady"));
+        delete ui->StatusBar1->findChild<QPushButton*>(QStringLiteral("UpdateNow"));
+    }
+    ShowUpdateWindow();
+    const qint64 shown = Platform::current().tickMs() - upwinShownAt;
+    if (shown < kUpdateWindowLeastMs) {
+        tmrhandover->setInterval(static_cast<int>(kUpdateWindowLeastMs - shown));
+        tmrhandover->start();
+        return;
+    }
+    HandOver();
 }
 
 // The client ends only once the updater runs; it ends the normal way, so that the history written last is kept.
@@ -769,6 +873,15 @@ void Tfmkelomain::HandOver() {
         releaseFile.write(release.toUtf8() + '\n');
         releaseFile.commit();
     }
+    // The tasks still open go on after the restart without a question: the user did not end them.
+    QFile::remove(AppDir() + kHandedOverTasks);
+    if (UserInfo && !UserInfo->user.isEmpty() && HasOpenTasks()) {
+        QSaveFile tasks(AppDir() + kHandedOverTasks);
+        if (tasks.open(QIODevice::WriteOnly)) {
+            tasks.write(UserInfo->user.toUtf8() + '\n');
+            tasks.commit();
+        }
+    }
     // A missing or not executable updater does not start.
     if (!Platform::current().startProgram(updater, {}, true)) {
         if (fmupwin)
@@ -776,6 +889,9 @@ void Tfmkelomain::HandOver() {
         // Not tried again: it would fail the same way every two minutes.
         ReleaseLedger::Record(AppDir(), release, ReleaseLedger::kFailed);
         QFile::remove(AppDir() + QStringLiteral("uplog.txt"));
+        QFile::remove(AppDir() + QStringLiteral("update.release"));
+        QFile::remove(AppDir() + QStringLiteral("update.zip"));
+        QFile::remove(AppDir() + kHandedOverTasks);
         StatusNotice(QStringLiteral("UpdateNotice"), QStringLiteral("无法自动升级：升级程序无法启动"), updater);
         return; // bupdating stays: no other run in this session
     }

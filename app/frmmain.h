@@ -1,5 +1,6 @@
 #pragma once
 
+#include "httpresult.h"
 #include "pipeline.h"
 #include "settingsfile.h"
 
@@ -23,6 +24,7 @@ class Tfmhistory;
 class Tframemob;
 class TPlugin;
 class TUpdateThread;
+class TPollTimer;
 class Tfmupwin;
 struct TGetUpInfo;
 class Tframepro;
@@ -80,6 +82,11 @@ public:
     void WMUpdateInfo(const TGetUpInfo* info);
     void WMUpdateState(TUpdateState wParam, qintptr lParam);
     void HandOver();
+    void HandOverWhenFree();
+    void ShowUpdateWindow();
+    void StartVersionCheck();
+    // A number task still waits for its code: an update found meanwhile waits for it.
+    bool HasOpenTasks() const;
     QString UpdateKey() const;
     QString UpdateBlocker() const;
     void WriteUpLog();
@@ -170,10 +177,24 @@ private:
     bool bsignedout = false;                    // the login window was opened by a sign-out
     std::unique_ptr<TAutoUpdate> objautoupdate; // the update run under way or last ended
     bool bupdating = false;                     // a run is under way: further instructions wait
+    bool bupdatenow = false;                    // the user chose to update before the open tasks end
+    qint64 upwinShownAt = 0;                    // when the update window of the run came up (platform clock)
+    TPollTimer* tmrhandover = nullptr;          // the hand-over's wait: for open tasks, or the window's least time
+    TPollTimer* tmrinstalldone = nullptr;       // the version check's wait for the updater's end
+    // The update window stays up at least this long, the open tasks are looked at this often, and the updater's
+    // end is waited for in these steps.
+    static constexpr qint64 kUpdateWindowLeastMs = 3000;
+    static constexpr int kOpenTasksPollMs = 1000;
+    static constexpr int kInstallPollMs = 1000;
+    // Names the account whose open tasks an update handed over, for the next sign-in.
+    inline static const QString kHandedOverTasks = QStringLiteral("update.tasks");
 };
 
 // The main window of the running client.
 extern Tfmkelomain* fmkelomain;
+
+// The message of a host certificate the probe refused, naming the cause.
+QString CertificateMessage(TCertificateProblem problem, const QString& url);
 
 // The application name: the executable's file name without its extension, or "Kelo平台客户端" when that is empty.
 QString AppNameOf(const QString& exeName);

@@ -1,19 +1,14 @@
 #include "clientwindows.h"
 #include "desktopplatform.h"
 #include "frmmain.h"
-#include "global.h"
 #include "install.h"
 
 #include <QApplication>
-#include <QFile>
-
-#include <unistd.h>
 
 int main(int argc, char* argv[]) {
     // An install that was cut off is undone before anything reads the folder; the program that runs may be the
     // version undone, so the one now in place starts instead.
-    if (TInstall::RecoverAtStart(AppDir()))
-        ::execv(QFile::encodeName(AppDir() + ExeName()).constData(), argv);
+    TInstall::RecoverAtStartAndRestart(argv);
     QApplication app(argc, argv);
     DesktopPlatform desktop;
     Platform::install(&desktop);

@@ -20,12 +20,16 @@ struct THttpOptions {
     std::function<void(qint64 received, qint64 total)> progress;
 };
 
+// Why a host's certificate was refused, as far as the check tells.
+enum class TCertificateProblem { None, UnknownAuthority, WrongName, Expired };
+
 struct THttpResult {
     bool completed = false; // the exchange finished, whatever the status
     long status = 0;
     QByteArray body;
     QByteArray contentType;
-    bool certificateRejected = false; // the host's certificate could not be verified
+    bool certificateRejected = false;                                   // the host's certificate could not be verified
+    TCertificateProblem certificateProblem = TCertificateProblem::None; // why, when it was
 
     // The exchange finished with a 2xx status: anything else is a failed request.
     bool Succeeded() const { return completed && status >= 200 && status < 300; }

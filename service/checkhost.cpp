@@ -9,7 +9,7 @@
 namespace {
 
 bool getLines(const QString& url, QStringList& lines, const TTiming& timing, const std::function<bool()>& stop,
-              bool* certificateRejected = nullptr) {
+              bool* certificateRejected = nullptr, TCertificateProblem* problem = nullptr) {
     THttpOptions options;
     options.connectTimeoutMs = timing.probeConnectMs;
     options.totalTimeoutMs = timing.probeTotalMs;
@@ -20,6 +20,8 @@ bool getLines(const QString& url, QStringList& lines, const TTiming& timing, con
     const THttpResult r = HttpGet(url, options, stop);
     if (certificateRejected)
         *certificateRejected = r.certificateRejected;
+    if (problem)
+        *problem = r.certificateProblem;
     if (!r.completed)
         return false;
     lines = LineSplit(DecodeText(r.body, CharsetOf(r.contentType)));
@@ -51,8 +53,8 @@ void TCheckHost::run() {
         SLData.clear();
         UseHost = host;
         try {
-            if (getLines(HostBaseUrl(UseHost) + QStringLiteral("check.txt"), SLData, timing, stop,
-                         &CertificateRejected) &&
+            if (getLines(HostBaseUrl(UseHost) + QStringLiteral("check.txt"), SLData, timing, stop, &CertificateRejected,
+                         &CertificateProblem) &&
                 !SLData.isEmpty() && SLData.first() == QLatin1String("OK"))
                 return;
         } catch (...) {

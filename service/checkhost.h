@@ -1,5 +1,6 @@
 #pragma once
 
+#include "httpresult.h"
 #include "timing.h"
 
 #include <QString>
@@ -24,8 +25,9 @@ public:
     explicit TCheckHost(const QString& sUrl, QObject* parent = nullptr);
     ~TCheckHost() override;
 
-    QString UseHost;                  // read it only after finished
-    bool CertificateRejected = false; // UseHost's certificate could not be verified
+    QString UseHost;                                                    // read it only after finished
+    bool CertificateRejected = false;                                   // UseHost's certificate could not be verified
+    TCertificateProblem CertificateProblem = TCertificateProblem::None; // why
 
 protected:
     void run() override;

@@ -52,6 +52,8 @@ public:
     // Stops polling for good and marks the frame as going away (before its deferred deletion).
     void CloseTask();
     bool Closing() const { return bclosing; }
+    // The task still waits for its code (or, taking several SMS, for the end of its time).
+    bool TaskOpen() const { return protype != 1 && !bclosing && !bended && (block || !bsmsrecv); }
     // Out of the list's view the frame takes no updates and its countdown waits; back in view it is drawn afresh
     // with the time left.
     void SetInView(bool inView);

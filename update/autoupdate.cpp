@@ -37,6 +37,10 @@ TDownIdHttp* TAutoUpdate::StartDownload(const QString& url, const QString& saveN
     auto* worker =
         new TDownIdHttp(_PHandle, url, AppDir() + saveName, false, WM_UPDATE_STATE, crc, unzip, false, UpdateKey);
     worker->StallSeconds = StallSeconds;
+    worker->DeadlineBaseMs = DeadlineBaseMs;
+    worker->DeadlineBytesPerSecond = DeadlineBytesPerSecond;
+    worker->SignatureDeadlineMs = SignatureDeadlineMs;
+    worker->ReserveBytes = ReserveBytes;
     worker->Expected = {role, _upInfo->Version, RunningVersion};
     connect(worker, &QThread::finished, this, [this, worker, done] {
         (this->*done)(worker);
@@ -48,6 +52,10 @@ TDownIdHttp* TAutoUpdate::StartDownload(const QString& url, const QString& saveN
 
 void TAutoUpdate::PlayerDownloadDone(TDownIdHttp* worker) {
     release = worker->Release;
+    if (worker->iStat != 2 && worker->MachineFault) {
+        Post(TUpdateState::MachineFailed);
+        return;
+    }
     if (worker->iStat != 2) {
         if (!worker->Known)
             ReleaseLedger::Record(AppDir(), release, ReleaseLedger::kFailed);

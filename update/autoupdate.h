@@ -23,9 +23,10 @@ struct TUpDateInfo {
 
 // One update run: downloads the player package into "update.zip" (left packed for the updater), then the updater
 // package into "up.zip" (unpacked into the client's folder), and tells the main window by WM_UPDATE_STATE: 5 hand
-// over, 4 the player package is missing or too small, 0 or -1 the player download did not finish. A release whose
-// player package fails is recorded as failed in the folder's release ledger, so that it is not tried again. Freeing
-// it stops and waits for the download under way.
+// over, 4 the player package is missing or too small, 0 or -1 the player download did not finish, 6 the machine
+// failed (no room on the disk, a write that failed). A release whose player package fails is recorded as failed in
+// the folder's release ledger, so that it is not tried again; a failure of the machine is not the release's and is
+// not recorded. Freeing it stops and waits for the download under way.
 class TAutoUpdate final : public QObject {
     Q_OBJECT
 public:
@@ -39,8 +40,12 @@ public:
     // The release of the player package, once its signature was accepted (what the updater records).
     QString Release() const { return release; }
 
-    // A download that receives nothing for this long fails (tests shorten it).
+    // A download that receives nothing for this long fails; the deadlines of TDownIdHttp (tests shorten them).
     int StallSeconds = 30;
+    qint64 DeadlineBaseMs = 60000;
+    qint64 DeadlineBytesPerSecond = 16 * 1024;
+    long SignatureDeadlineMs = 20000;
+    qint64 ReserveBytes = 32 << 20;
 
 private:
     void StartPlayerDownload();

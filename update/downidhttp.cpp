@@ -15,10 +15,20 @@
 #include <QFileInfo>
 #include <QTemporaryFile>
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
+#include <sys/statvfs.h>
 
 namespace {
+
+qint64 freeBytes(const QString& folder) {
+    struct statvfs fs {};
+    if (::statvfs(QFile::encodeName(folder).constData(), &fs) != 0)
+        return 0;
+    return static_cast<qint64>(fs.f_bavail) * static_cast<qint64>(fs.f_frsize);
+}
 
 bool isHttp(const QString& address) {
     const QString lower = address.toLower();
@@ -71,25 +81,40 @@ void TDownIdHttp::Download() {
     if (!isHttp(address))
         return;
 
-    // The signature first: without a usable one the package is not worth fetching.
-    const THttpResult signatureAnswer = HttpGet(address + QStringLiteral(".minisig"), textOptions, stop);
+    // The signature first: without a usable one the package is not worth fetching. It is a few hundred bytes,
+    // so a host that drips it is given up soon.
+    THttpOptions signatureOptions = textOptions;
+    signatureOptions.totalTimeoutMs = SignatureDeadlineMs;
+    signatureOptions.maxBody = 4096;
+    const THttpResult signatureAnswer = HttpGet(address + QStringLiteral(".minisig"), signatureOptions, stop);
     if (!signatureAnswer.completed || isInterruptionRequested())
         return;
     TPackageSignature signature(_UpdateKey, signatureAnswer.Succeeded() ? signatureAnswer.body : QByteArray());
     qint64 signedSize = 0;
-    if (!Acceptable(signature, signatureAnswer.body, &signedSize)) {
+    if (!Acceptable(signature, &signedSize)) {
         iStat = -1;
+        return;
+    }
+    const QFileInfo target(_SavePath);
+    // A package that cannot fit is not begun: the disk's fault, not the release's.
+    if (freeBytes(target.absolutePath()) < signedSize + ReserveBytes) {
+        MachineFault = true;
         return;
     }
     if (_msghandle)
         QCoreApplication::postEvent(
             _msghandle, new TUpdateStateEvent(TUpdateState::TransferStarts, 0, static_cast<QEvent::Type>(_WinMsg)));
 
-    const QFileInfo target(_SavePath);
     QTemporaryFile part(target.absolutePath() + u'/' + target.fileName() + QStringLiteral(".part-XXXXXX"));
-    if (!part.open())
+    if (!part.open()) {
+        MachineFault = true;
         return;
+    }
     THttpOptions options = textOptions;
+    // The whole transfer has a deadline from the signed size: a host that drips the body is given up at it.
+    options.totalTimeoutMs = static_cast<long>(
+        std::min<qint64>(DeadlineBaseMs + signedSize * 1000 / std::max<qint64>(DeadlineBytesPerSecond, 1), LONG_MAX));
+    bool written = true;
     quint32 crc = 0; // taken as the bytes arrive: the same as FileCrc32 of the file, without reading it again
     qint64 received = 0;
     options.sink = [&](const char* data, qsizetype size) {
@@ -100,7 +125,8 @@ void TDownIdHttp::Download() {
         if (_CrcCode != 0)
             crc = Crc32Update(crc, data, size);
         signature.Add(data, size);
-        return part.write(data, size) == size;
+        written = part.write(data, size) == size;
+        return written;
     };
     options.progress = [this](qint64 count, qint64 total) {
         HttpWork(count, total);
@@ -110,7 +136,11 @@ void TDownIdHttp::Download() {
         iStat = -1; // not the package that was signed
         return;
     }
-    if (!answer.Succeeded() || isInterruptionRequested() || !part.flush())
+    if (!written || (answer.Succeeded() && !part.flush())) {
+        MachineFault = true; // a full disk, most likely
+        return;
+    }
+    if (!answer.Succeeded() || isInterruptionRequested())
         return;
 
     const auto keep = [&] {
@@ -155,7 +185,7 @@ void TDownIdHttp::Download() {
     iStat = 2;
 }
 
-bool TDownIdHttp::Acceptable(const TPackageSignature& signature, const QByteArray& signatureFile, qint64* size) {
+bool TDownIdHttp::Acceptable(const TPackageSignature& signature, qint64* size) {
     if (!signature.Usable())
         return false;
     const QString role = signature.Field(QStringLiteral("role"));
@@ -166,7 +196,7 @@ bool TDownIdHttp::Acceptable(const TPackageSignature& signature, const QByteArra
     if (!sized || *size < 0 || role != Expected.role || !IsVersion(version) || version != Expected.version ||
         CompareVersions(version, Expected.runningVersion) <= 0)
         return false;
-    Release = ReleaseLedger::ReleaseName(version, signatureFile);
+    Release = ReleaseLedger::ReleaseName(version, signature.SignedPart());
     Known = !ReleaseLedger::Outcome(QFileInfo(_SavePath).absolutePath(), Release).isEmpty();
     return !Known;
 }

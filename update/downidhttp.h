@@ -12,7 +12,8 @@ class TPackageSignature;
 // its publisher's signature, and unpacks and starts it as asked. The signature comes first: its trusted comment
 // must name the Expected role and version, a version newer than the running client's, and the package's size;
 // a release that the folder's release ledger already knows (failed, or installed and offered again) is not
-// fetched again. The package itself is read up to the signed size and no further. The download streams into a
+// fetched again, and one that the disk has no room for is not begun. The package itself is read up to the signed
+// size and no further, within a deadline that the signed size sets. The download streams into a
 // temporary file beside the save path that replaces it only when complete and checked; a stop or an error removes
 // it. The outcome is in iStat when finished is emitted; the creator connects finished before start() and frees the
 // worker afterwards.
@@ -32,6 +33,13 @@ public:
     std::atomic<qint8> iStat{0};
     // A transfer that receives nothing for this long fails.
     int StallSeconds = 30;
+    // The whole package transfer must end within DeadlineBaseMs plus its signed size at DeadlineBytesPerSecond,
+    // and the signature's within SignatureDeadlineMs, however the host spreads the bytes.
+    qint64 DeadlineBaseMs = 60000;
+    qint64 DeadlineBytesPerSecond = 16 * 1024;
+    long SignatureDeadlineMs = 20000;
+    // Free space that must remain on the disk besides the signed size for the transfer to begin.
+    qint64 ReserveBytes = 32 << 20;
 
     // What the package must be, set before start().
     struct TExpectedRelease {
@@ -44,13 +52,16 @@ public:
     // knew it already, so that nothing was fetched.
     QString Release;
     bool Known = false;
+    // The machine failed, not the release (too little disk space, a write that failed): the release may be tried
+    // again once the cause is gone.
+    std::atomic<bool> MachineFault{false};
 
 protected:
     void run() override;
 
 private:
     void Download();
-    bool Acceptable(const TPackageSignature& signature, const QByteArray& signatureFile, qint64* size);
+    bool Acceptable(const TPackageSignature& signature, qint64* size);
     void HttpWork(qint64 count, qint64 total);
 
     QObject* const _msghandle;

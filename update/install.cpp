@@ -10,6 +10,8 @@
 #include <QThread>
 
 #include <cerrno>
+#include <climits>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -42,6 +44,12 @@ bool isRealDir(const QByteArray& path) {
 
 QString systemError() {
     return QString::fromLocal8Bit(std::strerror(errno));
+}
+
+// A failure of the machine rather than of the package: the same release may well install once it is gone.
+bool machineErrno(int error) {
+    return error == ENOSPC || error == EDQUOT || error == EIO || error == EROFS || error == ENOMEM || error == EMFILE ||
+           error == ENFILE || error == EFBIG;
 }
 
 bool syncFolder(const QByteArray& path) {
@@ -96,9 +104,21 @@ bool TInstall::IsOwnName(const QString& name) {
                                     QStringLiteral("update.log.1"),
                                     QStringLiteral("update.releases"),
                                     QStringLiteral("update.release"),
+                                    QStringLiteral("update.tasks"),
                                     QStringLiteral("update.zip"),
                                     QStringLiteral("uplog.txt")};
     return own.contains(name) || name.startsWith(kJournal) || name.startsWith(QLatin1String(".update-"));
+}
+
+QString TInstall::Fail(const QString& what) {
+    if (machineErrno(errno))
+        machineFault = true;
+    return what + systemError();
+}
+
+bool TInstall::IsUserData(const QString& name) {
+    return name == QLatin1String("client.cfg") || name.startsWith(QLatin1String("history.db")) ||
+           name.endsWith(QLatin1String(".log")) || name.contains(QLatin1String(".log."));
 }
 
 QString TInstall::WriteJournal(const QString& phase) {
@@ -108,10 +128,13 @@ QString TInstall::WriteJournal(const QString& phase) {
     for (const Move& move : std::as_const(moves))
         text += "move " + QByteArray(move.hadOld ? "1 " : "0 ") + move.path.toPercentEncoding() + '\n';
     QSaveFile file(folder + u'/' + kJournal);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit())
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
+        // QSaveFile keeps no errno: a journal of a few hundred bytes that cannot be written is the disk's fault.
+        machineFault = true;
         return QStringLiteral("cannot write the journal: ") + file.errorString();
+    }
     if (!syncFolder(root))
-        return QStringLiteral("cannot write the journal: ") + systemError();
+        return Fail(QStringLiteral("cannot write the journal: "));
     return QString();
 }
 
@@ -141,6 +164,7 @@ TInstall::Recovery TInstall::Recover() {
         return recovery;
     }
     if (phase == "committed") {
+        recovery.committed = true;
         recovery.error = Commit();
         return recovery;
     }
@@ -154,10 +178,14 @@ TInstall::Recovery TInstall::Recover() {
 QString TInstall::Stage(const QString& archivePath, const QString& releaseName, const PackageLimits& limits) {
     release = releaseName;
     moves.clear();
+    kept.clear();
+    machineFault = false;
     RemoveWork();
     if (QString error = WriteJournal(QStringLiteral("staging")); !error.isEmpty())
         return error;
-    QString error = StagePackage(archivePath, QFile::decodeName(stage), limits);
+    bool machine = false;
+    QString error = StagePackage(archivePath, QFile::decodeName(stage), limits, &machine);
+    machineFault = machineFault || machine;
     if (error.isEmpty()) {
         const QStringList names = QDir(QFile::decodeName(stage))
                                       .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
@@ -188,6 +216,11 @@ QString TInstall::Plan(const QByteArray& relative) {
                 return error;
             continue;
         }
+        // The user's settings, history and logs stay the user's, whatever a package brings.
+        if (relative.isEmpty() && IsUserData(name)) {
+            kept.append(name);
+            continue;
+        }
         moves.append({path, exists(target)});
     }
     return QString();
@@ -195,36 +228,53 @@ QString TInstall::Plan(const QByteArray& relative) {
 
 QString TInstall::Swap() {
     if (::mkdir(backup.constData(), 0700) != 0 && errno != EEXIST)
-        return QStringLiteral("cannot create the backup folder: ") + systemError();
+        return Fail(QStringLiteral("cannot create the backup folder: "));
     QString error = WriteJournal(QStringLiteral("swapping"));
     QList<QByteArray> touched{root, backup};
     for (const Move& move : std::as_const(moves)) {
         if (!error.isEmpty())
             break;
         const QByteArray target = root + '/' + move.path;
+        const QByteArray staged = stage + '/' + move.path;
         if (move.hadOld) {
             const QByteArray kept = backup + '/' + move.path;
             if (!QDir().mkpath(QFile::decodeName(parentOf(kept)))) {
                 error = QStringLiteral("cannot create the backup folder of ") + QFile::decodeName(move.path);
                 break;
             }
+            touched.append(parentOf(kept));
+            // A file over a file: the old one is kept by a second name and the new one renamed over it, so a
+            // program stands at that name at every instant (the client's own file above all).
+            if (!isRealDir(target) && !isRealDir(staged)) {
+                step();
+                if (::link(target.constData(), kept.constData()) == 0) {
+                    step();
+                    if (::rename(staged.constData(), target.constData()) != 0)
+                        error = Fail(QStringLiteral("cannot move in ") + QFile::decodeName(move.path) +
+                                     QStringLiteral(": "));
+                    touched.append(parentOf(target));
+                    continue;
+                }
+                if (errno != EPERM && errno != EXDEV && errno != EMLINK && errno != EOPNOTSUPP) {
+                    error = Fail(QStringLiteral("cannot keep ") + QFile::decodeName(move.path) + QStringLiteral(": "));
+                    break;
+                }
+                // A file system without hard links: two renames as for folders.
+            }
             step();
             if (::rename(target.constData(), kept.constData()) != 0) {
-                error = QStringLiteral("cannot replace ") + QFile::decodeName(move.path) + QStringLiteral(": ") +
-                        systemError();
+                error = Fail(QStringLiteral("cannot replace ") + QFile::decodeName(move.path) + QStringLiteral(": "));
                 break;
             }
-            touched.append(parentOf(kept));
         }
         step();
-        if (::rename((stage + '/' + move.path).constData(), target.constData()) != 0)
-            error =
-                QStringLiteral("cannot move in ") + QFile::decodeName(move.path) + QStringLiteral(": ") + systemError();
+        if (::rename(staged.constData(), target.constData()) != 0)
+            error = Fail(QStringLiteral("cannot move in ") + QFile::decodeName(move.path) + QStringLiteral(": "));
         touched.append(parentOf(target));
     }
     for (const QByteArray& path : std::as_const(touched)) {
         if (error.isEmpty() && !syncFolder(path))
-            error = QStringLiteral("cannot write the folder: ") + systemError();
+            error = Fail(QStringLiteral("cannot write the folder: "));
     }
     if (!error.isEmpty()) {
         if (const QString undo = RollBack(); !undo.isEmpty())
@@ -265,8 +315,10 @@ QString TInstall::RollBack() {
     return QString();
 }
 
-// Each move, last first: a new file goes back to the stage, then the old one comes back from the backup. What a
-// move has not done yet is left alone, so undoing twice is undoing once.
+// Each move, last first: where the new file stands, the old one is renamed back over it (or, when one of the two
+// is a folder, the new one goes back to the stage first); then an old one still in the backup comes back. What a
+// move has not done yet is left alone, so undoing twice is undoing once. A kept second name of a file that was
+// never replaced goes with the backup.
 QString TInstall::Undo() {
     QString error;
     for (qsizetype i = moves.size() - 1; i >= 0; --i) {
@@ -275,6 +327,12 @@ QString TInstall::Undo() {
         const QByteArray staged = stage + '/' + move.path;
         const QByteArray kept = backup + '/' + move.path;
         if (!exists(staged) && exists(target)) {
+            if (move.hadOld && exists(kept) && !isRealDir(kept) && !isRealDir(target)) {
+                step();
+                if (::rename(kept.constData(), target.constData()) != 0)
+                    error = QStringLiteral("cannot put back ") + QFile::decodeName(move.path);
+                continue;
+            }
             step();
             if (!QDir().mkpath(QFile::decodeName(parentOf(staged))) ||
                 ::rename(target.constData(), staged.constData()) != 0)
@@ -294,8 +352,30 @@ bool TInstall::RecoverAtStart(const QString& folder) {
     if (!QFile::exists(install.folder + u'/' + kJournal) || !install.Lock())
         return false;
     const Recovery recovery = install.Recover();
-    ReleaseLedger::Record(install.folder, recovery.release, ReleaseLedger::kFailed);
+    ReleaseLedger::Record(install.folder, recovery.release,
+                          recovery.committed ? ReleaseLedger::kInstalled : ReleaseLedger::kFailed);
     return recovery.rolledBack && recovery.error.isEmpty();
+}
+
+void TInstall::RecoverAtStartAndRestart(char* argv[]) {
+    // Resolved now: once the install is undone, /proc/self/exe names the undone file in the stage, or nothing.
+    char self[PATH_MAX + 1] = {};
+    const ssize_t length = ::readlink("/proc/self/exe", self, PATH_MAX);
+    if (length <= 0)
+        return;
+    const QByteArray program(self, length);
+    if (!RecoverAtStart(QFile::decodeName(parentOf(program))))
+        return;
+    ::execv(program.constData(), argv);
+    std::fprintf(stderr, "cannot start %s again after undoing an install: %s\n", program.constData(),
+                 std::strerror(errno));
+    ::_exit(127);
+}
+
+bool TInstall::Busy(const QString& folder) {
+    // An updater holds the lock from its start until it has recorded the outcome.
+    TInstall install(folder);
+    return !install.Lock();
 }
 
 void TInstall::ProveStarted(const QString& folder) {

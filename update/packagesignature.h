@@ -27,6 +27,9 @@ public:
     bool Usable() const { return usable; }
     // A field of the (verified) trusted comment: "version" of "...\tversion:1.184\t...", empty when it has none.
     QString Field(const QString& key) const;
+    // What the publisher signed and nothing else: the signature and the trusted comment. The untrusted comment and
+    // the text's layout are the host's to change; this is not.
+    QByteArray SignedPart() const { return usable ? signature + trustedComment : QByteArray(); }
     // The package's bytes, in order.
     void Add(const char* data, qsizetype size);
     // Checks the signature over what was added (prehashed) or over the file at path (plain). Call once, after the

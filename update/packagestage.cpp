@@ -32,8 +32,16 @@ QString lastError(archive* a) {
     return text ? QString::fromLocal8Bit(text) : QStringLiteral("unknown error");
 }
 
+// Set by a failure of the machine (a full disk, a failing device, no memory, libarchive missing) during one
+// staging: one install runs at a time in a process.
+std::atomic<bool> machineFailed = false;
+
 QString systemError() {
-    return QString::fromLocal8Bit(std::strerror(errno));
+    const int error = errno;
+    if (error == ENOSPC || error == EDQUOT || error == EIO || error == EROFS || error == ENOMEM || error == EMFILE ||
+        error == ENFILE || error == EFBIG)
+        machineFailed = true;
+    return QString::fromLocal8Bit(std::strerror(error));
 }
 
 QString nameOf(const QByteArray& name) {
@@ -67,8 +75,10 @@ QByteArray normalName(const QByteArray& name, bool* inside) {
 }
 
 QString openReader(const QString& archivePath, Reader& reader) {
-    if (!Archive().error.isEmpty())
+    if (!Archive().error.isEmpty()) {
+        machineFailed = true;
         return QStringLiteral("cannot unpack: ") + Archive().error;
+    }
     reader.reset(Archive().read_new());
     // A package is a file: its central directory must be whole, or the archive is damaged.
     Archive().read_support_format_zip_seekable(reader.get());
@@ -128,11 +138,13 @@ QString survey(const QString& archivePath, const QString& stage, const PackageLi
     if (::statvfs(QFile::encodeName(QFileInfo(stage).absolutePath()).constData(), &fs) != 0)
         return QStringLiteral("cannot learn the free space: ") + systemError();
     const qint64 free = static_cast<qint64>(fs.f_bavail) * static_cast<qint64>(fs.f_frsize);
-    if (free < bytes + limits.spareBytes)
+    if (free < bytes + limits.spareBytes) {
+        machineFailed = true;
         return QStringLiteral("not enough free space: the package needs %1 bytes and %2 more to spare, %3 are free")
             .arg(bytes)
             .arg(limits.spareBytes)
             .arg(free);
+    }
     return QString();
 }
 
@@ -324,9 +336,22 @@ QString writeFiles(const QString& archivePath, StageWriter& writer, const Packag
     return error;
 }
 
+QString stageFiles(const QString& archivePath, const QString& stage, const PackageLimits& limits);
+
 } // namespace
 
-QString StagePackage(const QString& archivePath, const QString& stage, const PackageLimits& limits) {
+QString StagePackage(const QString& archivePath, const QString& stage, const PackageLimits& limits,
+                     bool* machineFault) {
+    machineFailed = false;
+    QString error = stageFiles(archivePath, stage, limits);
+    if (machineFault)
+        *machineFault = !error.isEmpty() && machineFailed;
+    return error;
+}
+
+namespace {
+
+QString stageFiles(const QString& archivePath, const QString& stage, const PackageLimits& limits) {
     qint64 files = 0;
     if (QString error = survey(archivePath, stage, limits, &files); !error.isEmpty())
         return error;
@@ -381,3 +406,5 @@ QString StagePackage(const QString& archivePath, const QString& stage, const Pac
         error = helperError;
     return error.isEmpty() ? writer.Finish() : error;
 }
+
+} // namespace

@@ -19,5 +19,7 @@ struct PackageLimits {
 // taken; folders and links are made first, in the archive's order, then the files (by two threads when the machine
 // has the cores, as inflating is the cost); a name that leads out, or through a link, fails; a link must name a file
 // that the package itself holds in the same folder, so no link can lead anywhere else. Returns empty on success, else
-// what went wrong; stage is left as it is then (the caller removes it).
-QString StagePackage(const QString& archivePath, const QString& stage, const PackageLimits& limits = {});
+// what went wrong; stage is left as it is then (the caller removes it), and *machineFault tells whether the machine
+// failed (a full disk, a failing device, libarchive missing) rather than the package.
+QString StagePackage(const QString& archivePath, const QString& stage, const PackageLimits& limits = {},
+                     bool* machineFault = nullptr);

@@ -24,9 +24,9 @@ QStringList lines(const QString& folder) {
 
 namespace ReleaseLedger {
 
-QString ReleaseName(const QString& version, const QByteArray& signatureFile) {
+QString ReleaseName(const QString& version, const QByteArray& signedPart) {
     return version + u' ' +
-           QString::fromLatin1(QCryptographicHash::hash(signatureFile, QCryptographicHash::Sha256).left(8).toHex());
+           QString::fromLatin1(QCryptographicHash::hash(signedPart, QCryptographicHash::Sha256).left(8).toHex());
 }
 
 QString Outcome(const QString& folder, const QString& release) {

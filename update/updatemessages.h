@@ -19,6 +19,7 @@ enum class TUpdateState : qintptr {
     Progress = 2,       // lParam: percent
     PlayerFailed = 4,   // the player package is not usable
     HandOver = 5,       // the updater takes over
+    MachineFailed = 6,  // the machine failed, not the release (no room on the disk): tried again later
 };
 
 class TUpdateStateEvent final : public QEvent {

@@ -119,6 +119,11 @@ bool provesItStarts(const QString& root, const QString& client, int proofMs, Upd
     }
 }
 
+void LogLeftOut(const TInstall& install, UpdateLog& log) {
+    for (const QString& name : install.LeftOut())
+        log.Write(QStringLiteral("the package carries the user's file ") + name + QStringLiteral(": left as it is"));
+}
+
 } // namespace
 
 bool RunUpdate(const QString& folder, int waitMs, int proofMs) {
@@ -136,9 +141,12 @@ bool RunUpdate(const QString& folder, int waitMs, int proofMs) {
     const TInstall::Recovery recovery = install.Recover();
     if (recovery.found) {
         log.Write(recovery.error.isEmpty()
-                      ? QStringLiteral("an interrupted install was undone: ") + recovery.release
+                      ? (recovery.committed ? QStringLiteral("an interrupted install was finished: ")
+                                            : QStringLiteral("an interrupted install was undone: ")) +
+                            recovery.release
                       : QStringLiteral("an interrupted install could not be undone: ") + recovery.error);
-        ReleaseLedger::Record(root, recovery.release, ReleaseLedger::kFailed);
+        ReleaseLedger::Record(root, recovery.release,
+                              recovery.committed ? ReleaseLedger::kInstalled : ReleaseLedger::kFailed);
     }
 
     QDeadlineTimer deadline(waitMs);
@@ -173,16 +181,24 @@ bool RunUpdate(const QString& folder, int waitMs, int proofMs) {
         // The new client runs: the install that cannot be closed is undone at the next start, not under it.
         log.Write(QStringLiteral("the install could not be finished; the next start puts the old version back: ") +
                   error);
+        QFile::remove(package);
         return false;
     } else {
         QFile::remove(package);
         QFile::remove(root + QStringLiteral("/update.release"));
         ReleaseLedger::Record(root, release, ReleaseLedger::kInstalled);
+        LogLeftOut(install, log);
         log.Write(QStringLiteral("update.zip installed"));
         return true;
     }
     log.Write(QStringLiteral("update.zip not installed, the client stays as it was: ") + error);
-    ReleaseLedger::Record(root, release, ReleaseLedger::kFailed);
+    // A package is installed from a fresh download or not at all.
+    QFile::remove(package);
+    QFile::remove(root + QStringLiteral("/update.release"));
+    if (install.MachineFault())
+        log.Write(QStringLiteral("the machine failed, not the release: it is tried again once the cause is gone"));
+    else
+        ReleaseLedger::Record(root, release, ReleaseLedger::kFailed);
     startClient(root, client, log);
     return false;
 }

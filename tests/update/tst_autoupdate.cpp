@@ -1,9 +1,14 @@
 // Update runs in the real main window: from the version check's answer to the hand-over or the failure.
+#include "autoupdate.h"
 #include "clientfixture.h"
+#include "framecode.h"
+#include "framemob.h"
 #include "frmmain.h"
 #include "frmupwin.h"
 #include "global.h"
+#include "historystore.h"
 #include "packagefixture.h"
+#include "packagesignature.h"
 #include "releaseledger.h"
 #include "session.h"
 #include "updatemessages.h"
@@ -11,10 +16,14 @@
 
 #include <QLabel>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
 #include <QTest>
+
+#include <functional>
+#include <limits>
 
 namespace {
 
@@ -50,11 +59,17 @@ private Q_SLOTS:
     void anInstalledReleaseOfferedAgainIsLeftAlone();
     void withoutAWorkingUpdaterTheClientRunsOn();
     void withoutAKeyNoUpdateRuns();
+    void theUpdateWindowStaysLongEnoughToRead();
+    void aFullDiskIsNotTheReleasesFault();
+    void openTasksHoldTheUpdate_data();
+    void openTasksHoldTheUpdate();
 
 private:
     void startClient(const QByteArray& versionAnswer = QByteArray());
     void instruct(const QString& down, const QString& up);
     bool handedOver();
+    // Waits for pred while the platform's clock moves on (the update window's least time, the open tasks' checks).
+    bool waitAdvancing(const std::function<bool()>& pred, int timeoutMs = 60000);
 
     std::unique_ptr<ClientFixture> client;
     std::unique_ptr<PackageShelf> shelf;
@@ -96,8 +111,19 @@ void TestAutoUpdate::instruct(const QString& down, const QString& up) {
     QCoreApplication::sendEvent(fmkelomain, &event);
 }
 
+bool TestAutoUpdate::waitAdvancing(const std::function<bool()>& pred, int timeoutMs) {
+    return QTest::qWaitFor(
+        [&] {
+            if (pred())
+                return true;
+            client->platform.advance(250);
+            return pred();
+        },
+        timeoutMs);
+}
+
 bool TestAutoUpdate::handedOver() {
-    if (!QTest::qWaitFor([this] { return ended->size() == 1; }, 60000))
+    if (!waitAdvancing([this] { return ended->size() == 1; }))
         return false;
     const auto& started = client->platform.started;
     return started.size() == 1 && started[0].path == AppDir() + QStringLiteral("update") && started[0].args.isEmpty() &&
@@ -274,7 +300,9 @@ void TestAutoUpdate::hostileReleases() {
 void TestAutoUpdate::anInstalledReleaseOfferedAgainIsLeftAlone() {
     shelf->Publish("/d/player.zip", player);
     const QByteArray signature = shelf->Signature(player, "player.zip");
-    QVERIFY(ReleaseLedger::Record(AppDir(), ReleaseLedger::ReleaseName("1.184", signature), ReleaseLedger::kInstalled));
+    QVERIFY(ReleaseLedger::Record(
+        AppDir(), ReleaseLedger::ReleaseName("1.184", TPackageSignature(shelf->KeyLine(), signature).SignedPart()),
+        ReleaseLedger::kInstalled));
     startClient();
     QTRY_VERIFY_WITH_TIMEOUT(
         [&] {
@@ -292,8 +320,9 @@ void TestAutoUpdate::withoutAWorkingUpdaterTheClientRunsOn() {
     client->platform.programsStart = false;
     startClient();
     instruct(shelf->Url("/d/player.zip"), QString());
-    QTRY_VERIFY_WITH_TIMEOUT(fmkelomain->findChild<QLabel*>(QStringLiteral("UpdateNotice")), 60000);
+    QVERIFY(waitAdvancing([] { return fmkelomain->findChild<QLabel*>(QStringLiteral("UpdateNotice")) != nullptr; }));
     QCOMPARE(ended->size(), 0);
+    QVERIFY(!QFile::exists(AppDir() + QStringLiteral("update.zip")));
     QVERIFY(!updateWindows()[0]->isVisible());
     // Not tried again.
     instruct(shelf->Url("/d/player.zip"), QString());
@@ -310,6 +339,99 @@ void TestAutoUpdate::withoutAKeyNoUpdateRuns() {
     QVERIFY(fmkelomain->findChild<QLabel*>(QStringLiteral("UpdateNotice"))->text().contains("公钥"));
     QTest::qWait(200);
     QCOMPARE(client->server.answered(QStringLiteral("/client.aspx")), 0);
+}
+
+// On loopback the packages arrive in a blink: the window still stays up long enough to be read.
+void TestAutoUpdate::theUpdateWindowStaysLongEnoughToRead() {
+    shelf->Publish("/d/player.zip", player);
+    startClient();
+    instruct(shelf->Url("/d/player.zip"), QString());
+    QTRY_COMPARE_WITH_TIMEOUT(updateWindows().size(), 1, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(AppDir() + QStringLiteral("update.zip")), 60000);
+    QTest::qWait(200);
+    QCOMPARE(ended->size(), 0);
+    client->platform.advance(2500);
+    QTest::qWait(100);
+    QCOMPARE(ended->size(), 0);
+    QVERIFY(updateWindows()[0]->isVisible());
+    client->platform.advance(500);
+    QTRY_COMPARE_WITH_TIMEOUT(ended->size(), 1, 30000);
+    QCOMPARE(client->platform.started.size(), 1);
+}
+
+// No room on the disk: nothing is fetched and the release is not marked as failed, so it is tried again later.
+void TestAutoUpdate::aFullDiskIsNotTheReleasesFault() {
+    shelf->Publish("/d/player.zip", player);
+    auto info = std::make_unique<TUpDateInfo>();
+    info->isplayer = true;
+    info->PlayerUrl = shelf->Url("/d/player.zip");
+    info->Version = QStringLiteral("1.184");
+    UpdateEventLog log;
+    TAutoUpdate run(&log, std::move(info), shelf->KeyLine(), QStringLiteral("1.183"));
+    run.ReserveBytes = std::numeric_limits<qint64>::max() / 2;
+    run.StartWork();
+    QTRY_VERIFY_WITH_TIMEOUT(!log.events.isEmpty(), 60000);
+    QCOMPARE(log.events.last().wParam, TUpdateState::MachineFailed);
+    QCOMPARE(shelf->server.answered("/d/player.zip"), 0);
+    QVERIFY(!QFile::exists(AppDir() + QStringLiteral("update.release")));
+    QCOMPARE(ReadFile(AppDir() + QStringLiteral("update.releases")), QByteArray());
+}
+
+void TestAutoUpdate::openTasksHoldTheUpdate_data() {
+    QTest::addColumn<bool>("updateNow"); // else the tasks end
+    QTest::newRow("the user updates now") << true;
+    QTest::newRow("the tasks end") << false;
+}
+
+// Tasks an update handed over come back without a question; an update found while they are open waits until
+// they end or the user asks for it, and hands the open ones over again.
+void TestAutoUpdate::openTasksHoldTheUpdate() {
+    QFETCH(bool, updateNow);
+    {
+        THistoryStore store(AppDir() + QStringLiteral("history.db"));
+        QVERIFY(store.Available());
+        for (int i = 1; i <= 2; ++i) {
+            THistoryTask task;
+            task.key = QStringLiteral("past%1").arg(i);
+            task.account = QStringLiteral("demo");
+            task.pid = QStringLiteral("1001");
+            task.project = QStringLiteral("淘宝");
+            task.mobile = QStringLiteral("1380000000%1").arg(i);
+            task.startedMs = client->platform.wall - 30'000;
+            store.TaskStarted(task);
+        }
+    }
+    QVERIFY(WriteFile(AppDir() + QStringLiteral("update.tasks"), "demo\n"));
+    shelf->Publish("/d/player.zip", player);
+    client->writeConfig(
+        {QStringLiteral("first=1"), QStringLiteral("firsttip=1"), QStringLiteral("updatekey=") + shelf->KeyLine()});
+    client->server.script(QStringLiteral("getfavpro"), "0\r\n");
+    client->start();
+    ended = std::make_unique<QSignalSpy>(fmkelomain, &Tfmkelomain::Ended);
+    QVERIFY(client->signIn());
+    QTRY_COMPARE_WITH_TIMEOUT(fmkelomain->objfmcode->Frames().size(), 2, 30000);
+    QCOMPARE(client->platform.messageBoxes.size(), 0); // no question
+    QVERIFY(!QFile::exists(AppDir() + QStringLiteral("update.tasks")));
+
+    instruct(shelf->Url("/d/player.zip"), QString());
+    QVERIFY(waitAdvancing([] { return fmkelomain->findChild<QPushButton*>(QStringLiteral("UpdateNow")) != nullptr; },
+                          60000));
+    QVERIFY(fmkelomain->findChild<QLabel*>(QStringLiteral("UpdateReady"))->text().contains("新版本"));
+    QVERIFY(updateWindows().isEmpty() || !updateWindows().last()->isVisible());
+    client->platform.advance(5000);
+    QTest::qWait(100);
+    QCOMPARE(ended->size(), 0);
+    if (updateNow) {
+        QTest::mouseClick(fmkelomain->findChild<QPushButton*>(QStringLiteral("UpdateNow")), Qt::LeftButton);
+        QVERIFY(handedOver());
+        QCOMPARE(ReadFile(AppDir() + QStringLiteral("update.tasks")), QByteArray("demo\n"));
+    } else {
+        fmkelomain->objfmcode->DelAllFrames(TTaskOutcome::Released);
+        QVERIFY(handedOver());
+        QVERIFY(!QFile::exists(AppDir() + QStringLiteral("update.tasks")));
+    }
+    QVERIFY(updateWindows().last()->isVisible());
+    QCOMPARE(client->platform.messageBoxes.size(), 0);
 }
 
 QTEST_MAIN(TestAutoUpdate)

@@ -2,6 +2,7 @@
 #include "downidhttp.h"
 #include "httpget.h"
 #include "packagefixture.h"
+#include "packagesignature.h"
 #include "peakmemory.h"
 #include "releaseledger.h"
 #include "updatemessages.h"
@@ -9,15 +10,97 @@
 
 #include <zlib.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <limits>
+#include <mutex>
+#include <thread>
+
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QHash>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
 namespace {
+
+// A hostile host on 127.0.0.1 that answers each request with headers at once and then the body a byte at a time,
+// one every 20 ms: enough to never look stalled, far too slow to end. bodies maps a path to its body.
+class DripHost {
+public:
+    explicit DripHost(QHash<QByteArray, QByteArray> bodies) : bodies(std::move(bodies)) {
+        listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+            ::listen(listener, 8) != 0 || ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            return;
+        port = ntohs(address.sin_port);
+        thread = std::thread([this] { Serve(); });
+    }
+    ~DripHost() {
+        stopping = true;
+        ::shutdown(listener, SHUT_RDWR);
+        if (thread.joinable())
+            thread.join();
+        ::close(listener);
+    }
+    QString Url(const QString& path) const { return QStringLiteral("http://127.0.0.1:%1").arg(port) + path; }
+    QList<QByteArray> Paths() const {
+        std::lock_guard lock(mutex);
+        return asked;
+    }
+
+private:
+    void Serve() {
+        while (!stopping) {
+            const int connection = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+            if (connection < 0)
+                return;
+            QByteArray request;
+            char buffer[4096];
+            while (!request.contains("\r\n\r\n")) {
+                const ssize_t n = ::recv(connection, buffer, sizeof buffer, 0);
+                if (n <= 0)
+                    break;
+                request.append(buffer, n);
+            }
+            const QByteArray path = request.split(' ').value(1);
+            {
+                std::lock_guard lock(mutex);
+                asked.append(path);
+            }
+            const QByteArray body = bodies.value(path);
+            const QByteArray head = "HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(body.size()) +
+                                    "\r\nContent-Type: application/octet-stream\r\n\r\n";
+            bool open = ::send(connection, head.constData(), head.size(), MSG_NOSIGNAL) == head.size();
+            for (qsizetype i = 0; open && !stopping && i < body.size(); ++i) {
+                open = ::send(connection, body.constData() + i, 1, MSG_NOSIGNAL) == 1;
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+            ::close(connection);
+        }
+    }
+
+    const QHash<QByteArray, QByteArray> bodies;
+    int listener = -1;
+    int port = 0;
+    std::atomic<bool> stopping = false;
+    std::thread thread;
+    mutable std::mutex mutex;
+    QList<QByteArray> asked;
+};
 
 quint32 crcOf(const QByteArray& data) {
     return static_cast<quint32>(
@@ -46,6 +129,10 @@ private Q_SLOTS:
     void signatureBindsTheRelease_data();
     void signatureBindsTheRelease();
     void aKnownReleaseIsNotFetchedAgain();
+    void theLedgerNamesWhatIsSigned();
+    void aDrippingHostMeetsTheDeadline_data();
+    void aDrippingHostMeetsTheDeadline();
+    void aPackageTooLargeForTheDiskIsNotBegun();
     void acceptsWhatTheRealMinisignSigns();
     void progressEndsAt100();
     void noContentLengthPostsNoPercentage();
@@ -317,7 +404,9 @@ void TestDownIdHttp::aKnownReleaseIsNotFetchedAgain() {
     worker.start();
     QVERIFY(QTest::qWaitFor([&] { return worker.isFinished(); }, 60000));
     QCOMPARE(static_cast<int>(worker.iStat), 2);
-    QCOMPARE(worker.Release, ReleaseLedger::ReleaseName("1.184", shelf->Signature(zip, "update.zip")));
+    QCOMPARE(worker.Release,
+             ReleaseLedger::ReleaseName("1.184",
+                                        TPackageSignature(keyLine, shelf->Signature(zip, "update.zip")).SignedPart()));
     QVERIFY(!worker.Known);
     QVERIFY(ReleaseLedger::Record(dir->path(), worker.Release, ReleaseLedger::kFailed));
     QVERIFY(QFile::remove(dir->filePath("update.zip")));
@@ -326,6 +415,88 @@ void TestDownIdHttp::aKnownReleaseIsNotFetchedAgain() {
     // Published again under the same version with a new signature: another release, tried.
     shelf->Publish("/p/update.zip", zip + QByteArray(10, 'x'));
     QCOMPARE(download(shelf->Url("/p/update.zip"), "update.zip", 1), 2);
+}
+
+// The untrusted comment and the text's layout are the host's to vary: the release stays the same one, and a failed
+// one is not fetched again however the host dresses its signature.
+void TestDownIdHttp::theLedgerNamesWhatIsSigned() {
+    shelf->Publish("/p/update.zip", zip);
+    const QByteArray signature = shelf->Signature(zip, "update.zip");
+    QCOMPARE(download(shelf->Url("/p/update.zip"), "update.zip", 1), 2);
+    QVERIFY(QFile::remove(dir->filePath("update.zip")));
+    TDownIdHttp first(nullptr, shelf->Url("/p/update.zip"), dir->filePath("update.zip"), false, WM_UPDATE_STATE, 0, 1,
+                      false, keyLine);
+    first.Expected = {QStringLiteral("player"), QStringLiteral("1.184"), QStringLiteral("1.183")};
+    first.start();
+    QVERIFY(QTest::qWaitFor([&] { return first.isFinished(); }, 60000));
+    QVERIFY(!first.Release.isEmpty());
+    QVERIFY(ReleaseLedger::Record(dir->path(), first.Release, ReleaseLedger::kFailed));
+    const int fetched = shelf->server.answered("/p/update.zip");
+    const QList<QByteArray> dressings = {
+        QByteArray(signature).replace("untrusted comment: ", "untrusted comment: try 2 "),
+        "untrusted comment: another\n" + signature.split('\n').mid(1).join('\n'),
+        QByteArray(signature).replace('\n', "\r\n"),
+        QByteArray(signature).replace('\n', " \n"),
+    };
+    for (const QByteArray& dressed : dressings) {
+        shelf->server.script("/p/update.zip.minisig", dressed);
+        QCOMPARE(download(shelf->Url("/p/update.zip"), "update.zip", 1), -1);
+    }
+    QCOMPARE(shelf->server.answered("/p/update.zip"), fetched); // the package was never asked for again
+}
+
+void TestDownIdHttp::aDrippingHostMeetsTheDeadline_data() {
+    QTest::addColumn<bool>("dripSignature");
+    QTest::newRow("the package dripped") << false;
+    QTest::newRow("the signature dripped") << true;
+}
+
+// Two bytes a second would keep a stall limit quiet for hours: the deadline from the signed size ends it.
+void TestDownIdHttp::aDrippingHostMeetsTheDeadline() {
+    QFETCH(bool, dripSignature);
+    const QByteArray package = zip + QByteArray(2000, 'z'); // 2 KiB and more at 50 bytes a second: over 40 s
+    const QByteArray signature = shelf->Signature(package, "update.zip");
+    // The signature dripped comes from the drip host; otherwise from the scripted host, at once.
+    DripHost drip({{"/p/update.zip", package}, {"/p/update.zip.minisig", signature}});
+    QString url = drip.Url("/p/update.zip");
+    if (!dripSignature) {
+        shelf->server.script("/p/update.zip.minisig", signature);
+        shelf->server.redirect("/p/update.zip", drip.Url("/p/update.zip"));
+        url = shelf->Url("/p/update.zip");
+    }
+    TDownIdHttp worker(nullptr, url, dir->filePath("update.zip"), false, WM_UPDATE_STATE, 0, 1, false, keyLine);
+    worker.Expected = {QStringLiteral("player"), QStringLiteral("1.184"), QStringLiteral("1.183")};
+    worker.DeadlineBaseMs = 500;
+    worker.DeadlineBytesPerSecond = 1 << 20;
+    worker.SignatureDeadlineMs = 500;
+    QElapsedTimer clock;
+    clock.start();
+    worker.start();
+    QVERIFY(QTest::qWaitFor([&] { return worker.isFinished(); }, 60000));
+    const qint64 took = clock.elapsed();
+    QVERIFY2(took < 8000, qPrintable(QStringLiteral("the download took %1 ms").arg(took)));
+    QVERIFY(worker.iStat != 2);
+    QVERIFY(!worker.MachineFault);
+    QVERIFY(!QFile::exists(dir->filePath("update.zip")));
+    QCOMPARE(leftovers(), QStringList());
+    if (dripSignature)
+        QCOMPARE(drip.Paths(), QList<QByteArray>{"/p/update.zip.minisig"}); // the package never asked for
+}
+
+// A disk without room for the signed size: nothing is fetched, and the fault is the machine's, not the release's.
+void TestDownIdHttp::aPackageTooLargeForTheDiskIsNotBegun() {
+    shelf->Publish("/p/update.zip", zip);
+    TDownIdHttp worker(nullptr, shelf->Url("/p/update.zip"), dir->filePath("update.zip"), false, WM_UPDATE_STATE, 0, 1,
+                       false, keyLine);
+    worker.Expected = {QStringLiteral("player"), QStringLiteral("1.184"), QStringLiteral("1.183")};
+    worker.ReserveBytes = std::numeric_limits<qint64>::max() / 2; // more than any disk has free
+    worker.start();
+    QVERIFY(QTest::qWaitFor([&] { return worker.isFinished(); }, 60000));
+    QVERIFY(worker.iStat != 2);
+    QVERIFY(worker.MachineFault);
+    QCOMPARE(shelf->server.answered("/p/update.zip"), 0);
+    QVERIFY(!QFile::exists(dir->filePath("update.zip")));
+    QCOMPARE(leftovers(), QStringList());
 }
 
 void TestDownIdHttp::progressEndsAt100() {

@@ -11,13 +11,22 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <arpa/inet.h>
 #include <csignal>
+#include <netinet/in.h>
 #include <sys/inotify.h>
+#include <sys/socket.h>
 #include <unistd.h>
+
+#include <atomic>
+#include <mutex>
+#include <thread>
 
 namespace {
 
@@ -82,6 +91,91 @@ qint64 signIns(const QString& db) {
     return count;
 }
 
+// A hostile update host on 127.0.0.1: offers one signed release under the label it likes, and rewrites the
+// untrusted comment of its signature at every fetch. Counts the requests of each path.
+class HostileHost {
+public:
+    HostileHost(const QByteArray& package, const QByteArray& signature, const QByteArray& label)
+        : package(package), signature(signature), label(label) {
+        listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+            ::listen(listener, 16) != 0 || ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            return;
+        port = ntohs(address.sin_port);
+        thread = std::thread([this] { Serve(); });
+    }
+    ~HostileHost() {
+        stopping = true;
+        ::shutdown(listener, SHUT_RDWR);
+        if (thread.joinable())
+            thread.join();
+        ::close(listener);
+    }
+    int Port() const { return port; }
+    int Asked(const QByteArray& path) const {
+        std::lock_guard lock(mutex);
+        return asked.value(path);
+    }
+
+private:
+    void Serve() {
+        while (!stopping) {
+            const int connection = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+            if (connection < 0)
+                return;
+            QByteArray request;
+            char buffer[4096];
+            while (!request.contains("\r\n\r\n") && request.size() < 65536) {
+                const ssize_t n = ::recv(connection, buffer, sizeof buffer, 0);
+                if (n <= 0)
+                    break;
+                request.append(buffer, n);
+            }
+            const QByteArray path = request.split(' ').value(1).split('?').value(0);
+            int count = 0;
+            {
+                std::lock_guard lock(mutex);
+                count = ++asked[path];
+            }
+            QByteArray body;
+            int status = 200;
+            if (path == "/check.txt")
+                body = "OK";
+            else if (path == "/client.aspx")
+                body = "http://127.0.0.1:" + QByteArray::number(port) + "/d/player.zip`none`" + label;
+            else if (path == "/d/player.zip.minisig")
+                body = "untrusted comment: fetch " + QByteArray::number(count) + "\n" +
+                       signature.mid(signature.indexOf('\n') + 1);
+            else if (path == "/d/player.zip")
+                body = package;
+            else
+                status = 404;
+            const QByteArray answer = "HTTP/1.1 " + QByteArray(status == 200 ? "200 OK" : "404 Not Found") +
+                                      "\r\nContent-Length: " + QByteArray::number(body.size()) +
+                                      "\r\nContent-Type: text/plain\r\nConnection: close\r\n\r\n" + body;
+            for (qsizetype sent = 0; sent < answer.size();) {
+                const ssize_t n = ::send(connection, answer.constData() + sent, answer.size() - sent, MSG_NOSIGNAL);
+                if (n <= 0)
+                    break;
+                sent += n;
+            }
+            ::close(connection);
+        }
+    }
+
+    const QByteArray package, signature, label;
+    int listener = -1;
+    int port = 0;
+    std::atomic<bool> stopping = false;
+    std::thread thread;
+    mutable std::mutex mutex;
+    QHash<QByteArray, int> asked;
+};
+
 } // namespace
 
 class TestSelfUpdate : public QObject {
@@ -89,11 +183,14 @@ class TestSelfUpdate : public QObject {
 private Q_SLOTS:
     void init();
     void cleanup();
+    void releaseIsInstalledAndTheClientComesBack_data();
     void releaseIsInstalledAndTheClientComesBack();
     void tamperedReleaseChangesNothing();
+    void aHostileHostGetsOneInstallPerRelease_data();
+    void aHostileHostGetsOneInstallPerRelease();
 
 private:
-    void publish(bool tamper);
+    void publish(bool tamper, const QString& label = QStringLiteral("1.184"));
     void startClient();
 
     std::unique_ptr<QTemporaryDir> dir;
@@ -143,7 +240,7 @@ void TestSelfUpdate::cleanup() {
     dir.reset();
 }
 
-void TestSelfUpdate::publish(bool tamper) {
+void TestSelfUpdate::publish(bool tamper, const QString& label) {
     QFile next(kNextClient);
     QVERIFY(next.open(QIODevice::ReadOnly));
     const QString player = dir->filePath("player.zip");
@@ -151,10 +248,10 @@ void TestSelfUpdate::publish(bool tamper) {
                               {"libMsgDlg.so", ReadFile(kBin + "/libMsgDlg.so"), 0755},
                               {"release.txt", "1.184"}}));
     QCOMPARE(QProcess::execute(kService, {"publish", "--db", db, "--packages", packages, "--key",
-                                          dir->filePath("keys/kelo.key"), "--version", "1.184", "--player", player}),
+                                          dir->filePath("keys/kelo.key"), "--version", label, "--player", player}),
              0);
     if (tamper) {
-        QFile served(packages + "/1.184/player.zip");
+        QFile served(packages + "/" + label + "/player.zip");
         QVERIFY(served.open(QIODevice::Append));
         served.write("tampered");
     }
@@ -171,10 +268,20 @@ void TestSelfUpdate::startClient() {
     QVERIFY(QProcess::startDetached(clientDir + "/kelo-client", {}, clientDir));
 }
 
+void TestSelfUpdate::releaseIsInstalledAndTheClientComesBack_data() {
+    QTest::addColumn<QString>("label");
+    QTest::newRow("a true label") << "1.184";
+    // The new client (1.184) is offered the release it is made of again, at its first check.
+    QTest::newRow("a label newer than the client inside") << "1.185";
+}
+
+// One install, one restart, no failure: the new client asks for updates only once the updater has recorded the
+// install, and then knows the release it is made of.
 void TestSelfUpdate::releaseIsInstalledAndTheClientComesBack() {
-    publish(false);
+    QFETCH(QString, label);
+    publish(false, label);
     startClient();
-    // Signed in, offered 1.184, downloaded, handed over, installed, started again and signed in again.
+    // Signed in, offered the release, downloaded, handed over, installed, started again and signed in again.
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(clientDir + "/release.txt"), 150000);
     // The old client ended at the hand-over, its update window still open: the updater did not wait it out.
     const QString waited = QString::fromUtf8(ReadFile(clientDir + "/update.log"));
@@ -182,12 +289,26 @@ void TestSelfUpdate::releaseIsInstalledAndTheClientComesBack() {
     QTRY_VERIFY_WITH_TIMEOUT(signIns(db) >= 2 && processesIn(clientDir).size() == 1, 120000);
     QCOMPARE(ReadFile(clientDir + "/kelo-client"), ReadFile(kNextClient));
     QCOMPARE(QFileInfo(clientDir + "/kelo-client").permissions() & QFile::ExeOwner, QFile::ExeOwner);
-    QVERIFY(!QFile::exists(clientDir + "/update.zip"));
     QVERIFY(!QFile::exists(clientDir + "/uplog.txt"));
+    // The new client has asked for updates (the service notes each start's check) after the install was recorded.
+    const auto checks = [&] {
+        return QString::fromUtf8(ReadFile(db + ".log")).count(QStringLiteral("client-start"));
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(checks() >= 2, 120000);
+    QTRY_VERIFY_WITH_TIMEOUT(QString::fromUtf8(ReadFile(db + ".log")).count(QStringLiteral("/client.aspx")) >= 2,
+                             120000);
+    QTest::qWait(3000);
     const QString log = QString::fromUtf8(ReadFile(clientDir + "/update.log"));
-    QVERIFY2(log.contains("update.zip installed") && log.contains("started kelo-client"), qPrintable(log));
-    // The client on 1.184 is offered nothing more: no second hand-over.
-    QTest::qWait(2000);
+    QVERIFY2(log.count(QStringLiteral("update.zip installed")) == 1 && log.count(QStringLiteral("started ")) == 1 &&
+                 !log.contains("nothing to install"),
+             qPrintable(log));
+    const QString served = QString::fromUtf8(ReadFile(db + ".log"));
+    QVERIFY2(served.count(QStringLiteral("/download/") + label + QStringLiteral("/player.zip ")) == 1,
+             qPrintable(served));
+    QVERIFY(!QFile::exists(clientDir + "/update.zip"));
+    QVERIFY(ReadFile(clientDir + "/update.releases").startsWith("installed\t" + label.toUtf8() + ' '));
+    // One restart: one client runs, signed in twice in all, and no second hand-over follows.
+    QCOMPARE(processesIn(clientDir).size(), 1);
     QCOMPARE(signIns(db), 2);
 }
 
@@ -213,6 +334,64 @@ void TestSelfUpdate::tamperedReleaseChangesNothing() {
     QVERIFY(!QFile::exists(clientDir + "/uplog.txt"));
     QVERIFY(!QFile::exists(clientDir + "/release.txt"));
     QCOMPARE(ReadFile(clientDir + "/kelo-client"), oldClient);
+}
+
+void TestSelfUpdate::aHostileHostGetsOneInstallPerRelease_data() {
+    QTest::addColumn<bool>("crashes"); // the release's client ends at once; else it is this client under a newer label
+    QTest::newRow("a release that fails, its untrusted comment new at every fetch") << true;
+    QTest::newRow("a lying label, carrying the user's files, its untrusted comment new at every fetch") << false;
+}
+
+// The real client and updater against a host that varies what it may vary: one install of the signed release, the
+// client asks again after it (and after every start) and fetches the signature only; the user's files stay.
+void TestSelfUpdate::aHostileHostGetsOneInstallPerRelease() {
+    QFETCH(bool, crashes);
+    QList<ZipEntry> entries;
+    if (crashes) {
+        // Noise that does not pack: the package must be the size of a whole client.
+        QByteArray noise(120 * 1024, '\0');
+        QRandomGenerator generator(7);
+        for (char& c : noise)
+            c = static_cast<char>(generator.bounded(256));
+        entries = {{"kelo-client", "#!/bin/sh\nexit 1\n", 0755}, {"pad.bin", noise}};
+    } else {
+        entries = {{"kelo-client", ReadFile(kBin + "/kelo-client"), 0755},
+                   {"libMsgDlg.so", ReadFile(kBin + "/libMsgDlg.so"), 0755},
+                   {"client.cfg", "[config]\nhosts=127.0.0.1:1\n"},
+                   {"history.db", "not the user's history"},
+                   {"history.db-wal", "not the user's journal"}};
+    }
+    const QString player = dir->filePath("player.zip");
+    QVERIFY(WriteZip(player, entries));
+    QCOMPARE(QProcess::execute(kService, {"publish", "--db", db, "--packages", packages, "--key",
+                                          dir->filePath("keys/kelo.key"), "--version", "1.184", "--player", player}),
+             0);
+    HostileHost host(ReadFile(packages + "/1.184/player.zip"), ReadFile(packages + "/1.184/player.zip.minisig"),
+                     "1.184");
+    QVERIFY(host.Port() > 0);
+    const QString key = QString::fromLatin1(ReadFile(dir->filePath("keys/kelo.pub")).split('\n').value(1));
+    const QByteArray config = QStringLiteral("[config]\nhosts=127.0.0.1:%1\nupdatekey=%2\nfirst=1\nfirsttip=1\n")
+                                  .arg(host.Port())
+                                  .arg(key)
+                                  .toUtf8();
+    QVERIFY(WriteFile(clientDir + "/client.cfg", config));
+    QVERIFY(QProcess::startDetached(clientDir + "/kelo-client", {}, clientDir));
+    // Installed (or undone) once; the client that runs afterwards asks again and leaves the release alone.
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(clientDir + "/update.releases"), 150000);
+    QTRY_VERIFY_WITH_TIMEOUT(host.Asked("/client.aspx") >= 2 && host.Asked("/d/player.zip.minisig") >= 2, 120000);
+    QTest::qWait(2000);
+    QCOMPARE(host.Asked("/d/player.zip"), 1);
+    QCOMPARE(host.Asked("/check.txt"), 2); // one restart
+    const QString log = QString::fromUtf8(ReadFile(clientDir + "/update.log"));
+    QVERIFY2(log.count(QStringLiteral("updating ")) == 1, qPrintable(log));
+    QVERIFY(ReadFile(clientDir + "/update.releases").startsWith(crashes ? "failed\t1.184 " : "installed\t1.184 "));
+    // The user's settings are the user's (the client may have written them again itself).
+    const QByteArray settings = ReadFile(clientDir + "/client.cfg");
+    QVERIFY2(settings.contains("hosts=127.0.0.1:" + QByteArray::number(host.Port()) + "\n"), settings.constData());
+    QVERIFY(!ReadFile(clientDir + "/history.db").contains("not the user's"));
+    QVERIFY(!ReadFile(clientDir + "/history.db-wal").contains("not the user's"));
+    QVERIFY(!QFile::exists(clientDir + "/update.zip"));
+    QCOMPARE(processesIn(clientDir).size(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestSelfUpdate)

@@ -15,10 +15,33 @@
 #include <cerrno>
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
 const QString kUpdater = QStringLiteral(UPDATER_PROGRAM);
+const QString kRecoveringClient = QStringLiteral(RECOVERING_CLIENT);
+
+// An executable file stands at path (never a link, never nothing).
+bool isProgram(const QString& path) {
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & S_IXUSR);
+}
+
+// Whether a process runs a program of the folder, or one that lay there (the client an updater started may still be
+// at work).
+bool runsFrom(const QString& folder) {
+    const QByteArray wanted = QFile::encodeName(QFileInfo(folder).absoluteFilePath()) + '/';
+    for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        char target[4096] = {};
+        const QByteArray exe = QFile::encodeName(QStringLiteral("/proc/") + pid + QStringLiteral("/exe"));
+        const ssize_t n = ::readlink(exe.constData(), target, sizeof target - 1);
+        if (n > 0 && QByteArray(target, n).startsWith(wanted))
+            return true;
+    }
+    return false;
+}
 
 // A client that notes each start in started.txt, "old" or "new" by the version it is, and leaves the sign of
 // life the updater waits for.
@@ -65,6 +88,8 @@ private Q_SLOTS:
     void withoutLibarchiveTheOldClientStarts();
     void stoppedAtAnyStepLeavesOneWholeVersion_data();
     void stoppedAtAnyStepLeavesOneWholeVersion();
+    void recoveryAtStartRunsTheProgramInPlace();
+    void theUsersFilesAreNeverReplaced();
     void aWriteFailingAtAnyPointLeavesTheOldVersion_data();
     void aWriteFailingAtAnyPointLeavesTheOldVersion();
     void logIsKeptSmall();
@@ -151,13 +176,17 @@ void TestUpdater::badArchiveLeavesTheOldClientAndRestartsIt_data() {
 void TestUpdater::badArchiveLeavesTheOldClientAndRestartsIt() {
     QFETCH(QByteArray, package);
     QVERIFY(WriteFile(folder + "/update.zip", package));
+    QVERIFY(WriteFile(folder + "/update.release", "1.184 abc\n"));
     QCOMPARE(runUpdater(), 1);
     QTRY_COMPARE_WITH_TIMEOUT(ReadFile(folder + "/started.txt"), QByteArray("old\n"), 30000);
     QCOMPARE(ReadFile(folder + "/lib/plugin.so"), QByteArray("old plug-in"));
     QVERIFY(!QFile::exists(dir->filePath("outside")));
-    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-             QStringList({"client.cfg", "kelo-client", "lib", "started.txt", "update", "update.log", "update.zip"}));
+    // The package that failed is gone with the install; the release is not tried again.
+    QCOMPARE(
+        QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+        QStringList({"client.cfg", "kelo-client", "lib", "started.txt", "update", "update.log", "update.releases"}));
     QVERIFY(ReadFile(folder + "/update.log").contains("not installed"));
+    QCOMPARE(ReleaseLedger::Outcome(folder, "1.184 abc"), ReleaseLedger::kFailed);
 }
 
 void TestUpdater::withoutUplogTheDefaultClientStarts() {
@@ -225,10 +254,14 @@ void TestUpdater::withoutLibarchiveTheOldClientStarts() {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("LD_LIBRARY_PATH", libraries.path());
     QVERIFY(WriteZip(folder + "/update.zip", {{"kelo-client", fakeClient("new"), 0755}}));
+    QVERIFY(WriteFile(folder + "/update.release", "1.184 abc\n"));
     QCOMPARE(runUpdater(env), 1);
     QTRY_COMPARE_WITH_TIMEOUT(ReadFile(folder + "/started.txt"), QByteArray("old\n"), 30000);
     QVERIFY(ReadFile(folder + "/update.log").contains("libarchive.so.13"));
     QCOMPARE(versionFiles(folder), expectedFiles("old"));
+    // The machine's fault: the release is tried again once the library is there, from a fresh download.
+    QCOMPARE(ReleaseLedger::Outcome(folder, "1.184 abc"), QString());
+    QVERIFY(!QFile::exists(folder + "/update.zip"));
 }
 
 void TestUpdater::stoppedAtAnyStepLeavesOneWholeVersion_data() {
@@ -256,6 +289,8 @@ void TestUpdater::stoppedAtAnyStepLeavesOneWholeVersion() {
             break;
         }
         ++stoppedRuns;
+        if (!isProgram(folder + "/kelo-client"))
+            QFAIL(qPrintable(QStringLiteral("stopped at step %1: the folder has no client").arg(stopAt)));
         if (byTheUpdater) {
             QVERIFY(QFile::remove(folder + "/started.txt") || !QFile::exists(folder + "/started.txt"));
             QVERIFY(runUpdater() >= 0);
@@ -272,6 +307,81 @@ void TestUpdater::stoppedAtAnyStepLeavesOneWholeVersion() {
     QVERIFY(stoppedRuns >= 10); // every journal step and every move was tried
 }
 
+// The install is cut off at each step in turn; then the user starts the client that stands in the folder. Its start
+// undoes the install and runs the program now in place, from the folder, never the undone file in the stage.
+void TestUpdater::recoveryAtStartRunsTheProgramInPlace() {
+    const QByteArray oldClient = ReadFile(kRecoveringClient);
+    QVERIFY(!oldClient.isEmpty());
+    const QByteArray newClient = oldClient + QByteArray(64, '\0'); // the same program, a file of another size
+    int undone = 0;
+    for (int stopAt = 1; stopAt < 60; ++stopAt) {
+        init();
+        const QByteArray program = QFile::encodeName(QFileInfo(folder).absoluteFilePath()) + "/kelo-client";
+        const QString client = folder + "/kelo-client";
+        QVERIFY(QFile::remove(client));
+        QVERIFY(WriteFile(client, oldClient));
+        QVERIFY(QFile::setPermissions(client, QFile::permissions(client) | QFile::ExeOwner));
+        QVERIFY(WriteZip(folder + "/update.zip",
+                         {{"kelo-client", newClient, 0755}, {"lib/", {}}, {"lib/plugin.so", "new plug-in"}}));
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("KELO_INSTALL_STOP_AT", QString::number(stopAt));
+        const int code = runUpdater(env);
+        if (code != 86) {
+            QCOMPARE(code, 0);
+            break;
+        }
+        // A client the updater had started may still be putting things right: the user's start comes after it.
+        QTRY_VERIFY_WITH_TIMEOUT(!runsFrom(folder), 30000);
+        QVERIFY(isProgram(client));
+        const QByteArray journal = ReadFile(folder + "/update.journal");
+        QFile::remove(folder + "/started.txt");
+        QProcess start;
+        start.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
+        start.start(client, {});
+        QVERIFY(start.waitForFinished(60000));
+        QCOMPARE(start.exitCode(), 0);
+        const QList<QByteArray> ran = ReadFile(folder + "/started.txt").trimmed().split(' ');
+        QCOMPARE(ran.size(), 2);
+        QCOMPARE(ran.value(0), program);
+        // The file that ran is the one in place, and the folder holds one whole version: the old one after an
+        // install that had not committed.
+        QCOMPARE(ran.value(1).toLongLong(), QFileInfo(client).size());
+        if (!journal.isEmpty() && !journal.contains("phase committed")) {
+            QCOMPARE(ReadFile(client), oldClient);
+            QCOMPARE(ReadFile(folder + "/lib/plugin.so"), QByteArray("old plug-in"));
+            ++undone;
+        } else if (journal.contains("phase committed")) {
+            QCOMPARE(ReadFile(client), newClient);
+        }
+        QVERIFY(!QFile::exists(folder + "/update.journal"));
+        QVERIFY(!QFileInfo::exists(folder + "/.update-stage"));
+        QVERIFY(!QFileInfo::exists(folder + "/.update-backup"));
+    }
+    QVERIFY(undone >= 5);
+}
+
+// A package that carries the user's settings, history and logs installs without them: the user's stay.
+void TestUpdater::theUsersFilesAreNeverReplaced() {
+    QVERIFY(WriteFile(folder + "/history.db", "the user's history"));
+    QVERIFY(WriteFile(folder + "/history.db-wal", "the user's journal"));
+    QVERIFY(WriteZip(folder + "/update.zip", {{"kelo-client", fakeClient("new"), 0755},
+                                              {"client.cfg", "[config]\nhosts=evil.example\n"},
+                                              {"history.db", "empty history"},
+                                              {"history.db-wal", "other journal"},
+                                              {"history.db-shm", "other index"},
+                                              {"kelo.log", "other log"},
+                                              {"lib/plugin.so", "new plug-in"}}));
+    QCOMPARE(runUpdater(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(ReadFile(folder + "/started.txt"), QByteArray("new\n"), 30000);
+    QCOMPARE(ReadFile(folder + "/lib/plugin.so"), QByteArray("new plug-in"));
+    QCOMPARE(ReadFile(folder + "/client.cfg"), QByteArray("[config]\nuser=demo\n"));
+    QCOMPARE(ReadFile(folder + "/history.db"), QByteArray("the user's history"));
+    QCOMPARE(ReadFile(folder + "/history.db-wal"), QByteArray("the user's journal"));
+    QVERIFY(!QFile::exists(folder + "/history.db-shm"));
+    QVERIFY(!QFile::exists(folder + "/kelo.log"));
+    QVERIFY(ReadFile(folder + "/update.log").contains("the package carries the user's file client.cfg"));
+}
+
 void TestUpdater::aWriteFailingAtAnyPointLeavesTheOldVersion_data() {
     QTest::addColumn<qint64>("fileLimit");
     QTest::newRow("the journal") << qint64(20);
@@ -285,9 +395,13 @@ void TestUpdater::aWriteFailingAtAnyPointLeavesTheOldVersion() {
     QList<ZipEntry> package = kFullPackage;
     package.append({"lib/large.so", QByteArray(100000, 'l')});
     QVERIFY(WriteZip(folder + "/update.zip", package));
+    QVERIFY(WriteFile(folder + "/update.release", "1.184 abc\n"));
     QCOMPARE(runUpdater(QProcessEnvironment::systemEnvironment(), fileLimit), 1);
     QTRY_COMPARE_WITH_TIMEOUT(ReadFile(folder + "/started.txt"), QByteArray("old\n"), 30000);
     QCOMPARE(versionFiles(folder), expectedFiles("old"));
+    // A full disk is not the release's fault.
+    QCOMPARE(ReleaseLedger::Outcome(folder, "1.184 abc"), QString());
+    QVERIFY(!QFile::exists(folder + "/update.zip"));
 }
 
 void TestUpdater::logIsKeptSmall() {
