@@ -3,13 +3,35 @@
 #include "frmmain.h"
 #include "global.h"
 #include "install.h"
+#include "version.h"
 
 #include <QApplication>
 #include <QFile>
 
+#include <cstdio>
+#include <cstring>
 #include <unistd.h>
 
+namespace {
+
+constexpr char kUsage[] = "usage: kelo-client [Qt options, like -platform NAME]\n"
+                          "       kelo-client --help | --version\n"
+                          "The desktop client of the Kelo SMS verification-code service; see kelo-client(1).\n";
+
+} // namespace
+
 int main(int argc, char* argv[]) {
+    // Answered before anything reads the folder or looks for a display.
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::printf("kelo-client %s\n", qPrintable(ClientVersion()));
+            return 0;
+        }
+    }
     // An install that was cut off is undone before anything reads the folder; the program that runs may be the
     // version undone, so the one now in place starts instead.
     if (TInstall::RecoverAtStart(AppDir()))
