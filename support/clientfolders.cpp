@@ -32,6 +32,11 @@ QString xdgFolder(const QString& value, const QString& home, const char* fallbac
     return QDir::cleanPath(base + QStringLiteral("/kelo")) + u'/';
 }
 
+bool& pointedInstalled() {
+    static bool installed = false;
+    return installed;
+}
+
 } // namespace
 
 QString InstalledMarker() {
@@ -60,11 +65,15 @@ ClientFolders ChooseClientFolders(const QString& appDir, const QString& home, co
 const ClientFolders& CurrentClientFolders() {
     if (AppDirPointed()) {
         static ClientFolders pointed;
-        pointed = ClientFolders{false, AppDir(), AppDir()};
+        pointed = ClientFolders{pointedInstalled(), AppDir(), AppDir()};
         return pointed;
     }
     static const ClientFolders running =
         ChooseClientFolders(AppDir(), qEnvironmentVariable("HOME"), qEnvironmentVariable("XDG_CONFIG_HOME"),
                             qEnvironmentVariable("XDG_DATA_HOME"));
     return running;
+}
+
+void SetPointedInstalled(bool installed) {
+    pointedInstalled() = installed;
 }

@@ -24,3 +24,5 @@ QString InstalledMarker();
 // The running client's folders: AppDir() when a test has pointed it elsewhere, else the choice above for the
 // executable's folder and this process's environment, made once.
 const ClientFolders& CurrentClientFolders();
+// Tests: a client pointed elsewhere by SetAppDir keeps its files there and acts as an installed copy or not.
+void SetPointedInstalled(bool installed);

@@ -1,5 +1,6 @@
 // Update runs in the real main window: from the version check's answer to the hand-over or the failure.
 #include "clientfixture.h"
+#include "clientfolders.h"
 #include "frmmain.h"
 #include "frmupwin.h"
 #include "global.h"
@@ -12,6 +13,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
 #include <QTest>
@@ -50,6 +52,7 @@ private Q_SLOTS:
     void anInstalledReleaseOfferedAgainIsLeftAlone();
     void withoutAWorkingUpdaterTheClientRunsOn();
     void withoutAKeyNoUpdateRuns();
+    void anInstalledCopyLeavesUpdatesToThePackageManager();
 
 private:
     void startClient(const QByteArray& versionAnswer = QByteArray());
@@ -310,6 +313,18 @@ void TestAutoUpdate::withoutAKeyNoUpdateRuns() {
     QVERIFY(fmkelomain->findChild<QLabel*>(QStringLiteral("UpdateNotice"))->text().contains("公钥"));
     QTest::qWait(200);
     QCOMPARE(client->server.answered(QStringLiteral("/client.aspx")), 0);
+}
+
+void TestAutoUpdate::anInstalledCopyLeavesUpdatesToThePackageManager() {
+    SetPointedInstalled(true);
+    const auto back = qScopeGuard([] { SetPointedInstalled(false); });
+    shelf->Publish("/d/player.zip", player);
+    startClient(shelf->Url("/d/player.zip").toUtf8() + "`none`1.184");
+    QTRY_VERIFY_WITH_TIMEOUT(fmkelomain->findChild<QLabel*>(QStringLiteral("UpdateNotice")), 30000);
+    QVERIFY(fmkelomain->findChild<QLabel*>(QStringLiteral("UpdateNotice"))->text().contains("软件包管理器"));
+    QTest::qWait(200);
+    QCOMPARE(client->server.answered(QStringLiteral("/client.aspx")), 0);
+    QCOMPARE(shelf->server.answered("/d/player.zip.minisig"), 0);
 }
 
 QTEST_MAIN(TestAutoUpdate)
