@@ -37,6 +37,8 @@ int main(int argc, char* argv[]) {
     if (TInstall::RecoverAtStart(AppDir()))
         ::execv(QFile::encodeName(AppDir() + ExeName()).constData(), argv);
     QApplication app(argc, argv);
+    // Desktops (Wayland's app id, the task bar) tie the windows to the menu entry and its icon by this name.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.kelo.Client"));
     DesktopPlatform desktop;
     Platform::install(&desktop);
     // The hidden main window outlives the login window; the program ends when the main window closes.

@@ -49,7 +49,7 @@ set(KELO_SYSCONFDIR ${CMAKE_INSTALL_FULL_SYSCONFDIR})
 set(KELO_BINDIR ${CMAKE_INSTALL_FULL_BINDIR})
 configure_file(${dist}/systemd/kelo-service.service.in ${gen}/kelo-service.service @ONLY)
 install(FILES ${gen}/kelo-service.service DESTINATION ${KELO_SYSTEMD_UNITDIR})
-install(FILES ${dist}/systemd/kelo-service.default DESTINATION ${CMAKE_INSTALL_SYSCONFDIR}/default RENAME kelo-service)
+install(FILES ${dist}/systemd/kelo-service.default DESTINATION ${CMAKE_INSTALL_FULL_SYSCONFDIR}/default RENAME kelo-service)
 
 install(FILES ${dist}/debian/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
 add_custom_command(OUTPUT ${gen}/changelog.gz
@@ -64,10 +64,13 @@ set(CPACK_PACKAGE_NAME kelo)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "Kelo maintainers <maintainers@kelo.example>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "desktop client of the Kelo SMS verification-code service")
+# The extended description, in lines of at most 80 characters.
 set(CPACK_PACKAGE_DESCRIPTION
-    "The Kelo client signs in to the SMS verification-code service, obtains phone numbers for a project, waits for\n"
-    "each number's SMS and picks the code out of it, with a project catalogue, sending, a history and a tray icon.\n"
-    "The package also holds kelo-service, a working substitute of the service, with a systemd unit.")
+    "The Kelo client signs in to the SMS verification-code service, obtains phone\n"
+    "numbers for a project, waits for each number's SMS and picks the code out of\n"
+    "it, with a project catalogue, sending, a history and a tray icon.\n"
+    "The package also holds kelo-service, a working substitute of the service,\n"
+    "with a systemd unit.")
 string(REPLACE ";" "" CPACK_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION net)

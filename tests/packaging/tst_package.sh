@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# tst_package BUILD_DIR PREFIX: installs the build with DESTDIR into a fresh folder, then checks
+# tst_package BUILD_DIR PREFIX SYSCONFDIR UNITDIR: installs the build with DESTDIR into a fresh folder, then checks
 #  - the file list, exactly: every program, the plug-in, icons, menu entry, metainfo, man pages, completions, unit;
 #  - desktop-file-validate, appstreamcli validate --no-net, systemd-analyze verify of the unit;
 #  - --help and --version of every program;
@@ -10,6 +10,8 @@
 set -euo pipefail
 build=$1
 prefix=$2
+etc=$3     # where the settings of the service's unit go
+unitdir=$4 # where the unit goes
 work=$(mktemp -d "${TMPDIR:-/tmp}/tst_package.XXXXXX")
 pids=()
 cleanup() {
@@ -27,10 +29,6 @@ root=$stage$prefix
 DESTDIR=$stage cmake --install "$build" >"$work/install.log" || { cat "$work/install.log"; fail "cmake --install"; }
 
 # --- the file list, exactly -----------------------------------------------------------------------------------
-etc=$(sed -n 's/^CMAKE_INSTALL_SYSCONFDIR:PATH=//p' "$build/CMakeCache.txt")
-[[ $etc == /* ]] || etc=$prefix/$etc
-unitdir=$(sed -n 's/^KELO_SYSTEMD_UNITDIR:PATH=//p' "$build/CMakeCache.txt")
-[[ $unitdir == /* ]] || unitdir=$prefix/$unitdir
 expected=(
     "$prefix/bin/kelo-client" "$prefix/bin/kelo-service"
     "$prefix/libexec/kelo/kelo-client" "$prefix/libexec/kelo/update" "$prefix/libexec/kelo/libMsgDlg.so"
