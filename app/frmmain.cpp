@@ -3,6 +3,7 @@
 #include "accountpages.h"
 #include "autoupdate.h"
 #include "checkhost.h"
+#include "clientfolders.h"
 #include "dllimport.h"
 #include "elidedlabel.h"
 #include "framecode.h"
@@ -41,7 +42,6 @@
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
-#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSaveFile>
@@ -72,19 +72,12 @@ constexpr int kNoticeLeastWidth = 120;
 constexpr int kFrameAllowance = 8;
 constexpr int kTitleAllowance = 40;
 
-// A blue disc with a white "K", drawn with lines: no font has to be loaded for it at start-up.
+// The menu entry's icon, every size of it: the files are the ones installed into the icon theme.
 QIcon appIcon() {
-    QPixmap pixmap(64, 64);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setBrush(QColor(0x1e, 0x6f, 0xd9));
-    painter.setPen(Qt::NoPen);
-    painter.drawEllipse(2, 2, 60, 60);
-    painter.setPen(QPen(Qt::white, 7, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    painter.drawLine(QPointF(23, 16), QPointF(23, 48));
-    painter.drawPolyline(QPolygonF{QPointF(43, 16), QPointF(25, 33), QPointF(43, 48)});
-    return QIcon(pixmap);
+    QIcon icon;
+    for (int size : {16, 22, 24, 32, 48, 64, 128, 256})
+        icon.addFile(QStringLiteral(":/icons/%1x%1.png").arg(size), QSize(size, size));
+    return icon;
 }
 
 } // namespace
@@ -98,10 +91,10 @@ Tfmkelomain::Tfmkelomain() {
     fmkelomain = this;
     // Only what the login window needs comes before its first paint; the rest follows it (EnsureBuilt).
     BaseUrl.clear();
-    settings = std::make_unique<TSettingsFile>(AppDir() + QStringLiteral("client.cfg"));
+    settings = std::make_unique<TSettingsFile>(SettingsPath());
     Config = settings->Config();
     if (!Config.cafile.isEmpty())
-        SetCaFile(QDir(AppDir()).absoluteFilePath(Config.cafile));
+        SetCaFile(QDir(CurrentClientFolders().config).absoluteFilePath(Config.cafile));
     // The host probe starts first: opening the network library on its thread overlaps the login window's first
     // paint, and its answer lifts the wait panel. Its hosts are a setting.
     objCheckHost = new TCheckHost(Config.hosts);
@@ -135,7 +128,7 @@ void Tfmkelomain::EnsureBuilt() {
         return;
     ui = std::make_unique<Ui::Tfmkelomain>();
     if (!Config.cafile.isEmpty())
-        TPlugin::TrustAuthority(QDir(AppDir()).absoluteFilePath(Config.cafile));
+        TPlugin::TrustAuthority(QDir(CurrentClientFolders().config).absoluteFilePath(Config.cafile));
     Plugin = new TPlugin(this); // the frames' guides and notices
     ui->setupUi(this);
     setWindowTitle(MyExeAppName + QStringLiteral(" V") + ClientVersion());
@@ -156,7 +149,7 @@ void Tfmkelomain::EnsureBuilt() {
     for (const TStatusNotice& notice : std::exchange(earlyNotices, {}))
         StatusNotice(notice.name, notice.text, notice.toolTip);
 
-    history = std::make_unique<THistoryStore>(AppDir() + QStringLiteral("history.db"));
+    history = std::make_unique<THistoryStore>(CurrentClientFolders().data + QStringLiteral("history.db"));
     recorder = std::make_unique<TTaskRecorder>(history.get());
     if (!history->OpeningNotice().isEmpty())
         HistoryNotice(history->OpeningNotice());
@@ -299,13 +292,16 @@ void Tfmkelomain::SavePara() {
 
 void Tfmkelomain::WeakPasswordNotice() {
     StatusNotice(QStringLiteral("PasswordNotice"),
-                 QStringLiteral("没有可用的系统密钥环，记住的密码以较弱的加密保存在 client.cfg 中"),
-                 AppDir() + QStringLiteral("client.cfg"));
+                 QStringLiteral("没有可用的系统密钥环，记住的密码以较弱的加密保存在 client.cfg 中"), SettingsPath());
 }
 
 QString Tfmkelomain::PasswordSecretKey() {
-    // One per installation, as the file has one "pwd".
-    return AppDir() + QStringLiteral("client.cfg");
+    // One per settings file, as the file has one "pwd".
+    return SettingsPath();
+}
+
+QString Tfmkelomain::SettingsPath() {
+    return CurrentClientFolders().config + QStringLiteral("client.cfg");
 }
 
 void Tfmkelomain::ShowPara() {
@@ -324,7 +320,7 @@ void Tfmkelomain::SettingsWritten(bool ok) {
 
 void Tfmkelomain::SettingsNotice(const QString& text) {
     // Start-up and login go on; the user learns once that nothing will be kept.
-    StatusNotice(QStringLiteral("StatusNotice"), text, AppDir() + QStringLiteral("client.cfg"));
+    StatusNotice(QStringLiteral("StatusNotice"), text, SettingsPath());
 }
 
 void Tfmkelomain::HistoryNotice(const QString& text) {
@@ -602,8 +598,11 @@ QString Tfmkelomain::UpdateKey() const {
 }
 
 // Why no update can run, or empty: without a key nothing could be verified, and without a writable folder
-// nothing could be installed; checking every two minutes would only fetch signatures for nothing.
+// nothing could be installed; checking every two minutes would only fetch signatures for nothing. An installed
+// copy is the package manager's to update.
 QString Tfmkelomain::UpdateBlocker() const {
+    if (CurrentClientFolders().installed)
+        return QStringLiteral("不自动升级：本程序已安装在系统中，由软件包管理器升级");
     if (UpdateKey().trimmed().isEmpty())
         return QStringLiteral("无法自动升级：没有发布者公钥");
     if (::access(QFile::encodeName(AppDir()).constData(), W_OK) != 0)

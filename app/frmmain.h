@@ -155,6 +155,8 @@ private:
 
     // The key of the remembered password in the desktop's secret store.
     static QString PasswordSecretKey();
+    // client.cfg: beside the executable, or in the user's configuration folder for an installed copy.
+    static QString SettingsPath();
     // Once in the status bar: without a secret store the password is kept in the file, weakly enciphered.
     void WeakPasswordNotice();
 

@@ -39,6 +39,10 @@ void SetAppDir(const QString& dir) {
     appDirOverride() = dir.isEmpty() ? QString() : WithTrailingBackslash(dir);
 }
 
+bool AppDirPointed() {
+    return !appDirOverride().isEmpty();
+}
+
 QString ExeName() {
     return QFileInfo(executablePath()).fileName();
 }

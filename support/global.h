@@ -9,6 +9,8 @@
 QString AppDir();
 // Points AppDir elsewhere (tests give each run a folder of its own); empty goes back to the executable's.
 void SetAppDir(const QString& dir);
+// Whether SetAppDir has pointed AppDir elsewhere.
+bool AppDirPointed();
 // The running executable's file name, extension kept.
 QString ExeName();
 

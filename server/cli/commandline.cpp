@@ -41,6 +41,7 @@ constexpr char kUsage[] =
     "       kelo-service sms --db PATH --mobile M --text TEXT\n"
     "       kelo-service keygen --dir DIR\n"
     "       kelo-service publish --db PATH --packages DIR --key PATH --version V --player FILE [--updater FILE]\n"
+    "       kelo-service --help | --version\n"
     "\n"
     "serve --tls-cert FILE --tls-key FILE serves HTTPS only, with that PEM certificate (its chain after it) and\n"
     "key; the package addresses then start with https:// unless --public-url says otherwise.\n"
@@ -312,6 +313,10 @@ int RunCommandLine(int argc, char** argv) {
     const QString command = args.isEmpty() ? QString() : args.takeFirst();
     if (command == u"--help" || command == u"help") {
         std::cout << kUsage;
+        return kDone;
+    }
+    if (command == u"--version") {
+        std::cout << "kelo-service " << KELO_PROJECT_VERSION << std::endl;
         return kDone;
     }
     try {

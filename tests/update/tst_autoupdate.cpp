@@ -3,6 +3,7 @@
 #include "clientfixture.h"
 #include "framecode.h"
 #include "framemob.h"
+#include "clientfolders.h"
 #include "frmmain.h"
 #include "frmupwin.h"
 #include "global.h"
@@ -18,6 +19,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
 #include <QTest>
@@ -63,6 +65,7 @@ private Q_SLOTS:
     void aFullDiskIsNotTheReleasesFault();
     void openTasksHoldTheUpdate_data();
     void openTasksHoldTheUpdate();
+    void anInstalledCopyLeavesUpdatesToThePackageManager();
 
 private:
     void startClient(const QByteArray& versionAnswer = QByteArray());
@@ -432,6 +435,18 @@ void TestAutoUpdate::openTasksHoldTheUpdate() {
     }
     QVERIFY(updateWindows().last()->isVisible());
     QCOMPARE(client->platform.messageBoxes.size(), 0);
+}
+
+void TestAutoUpdate::anInstalledCopyLeavesUpdatesToThePackageManager() {
+    SetPointedInstalled(true);
+    const auto back = qScopeGuard([] { SetPointedInstalled(false); });
+    shelf->Publish("/d/player.zip", player);
+    startClient(shelf->Url("/d/player.zip").toUtf8() + "`none`1.184");
+    QTRY_VERIFY_WITH_TIMEOUT(fmkelomain->findChild<QLabel*>(QStringLiteral("UpdateNotice")), 30000);
+    QVERIFY(fmkelomain->findChild<QLabel*>(QStringLiteral("UpdateNotice"))->text().contains("软件包管理器"));
+    QTest::qWait(200);
+    QCOMPARE(client->server.answered(QStringLiteral("/client.aspx")), 0);
+    QCOMPARE(shelf->server.answered("/d/player.zip.minisig"), 0);
 }
 
 QTEST_MAIN(TestAutoUpdate)
