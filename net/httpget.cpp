@@ -75,6 +75,7 @@ THttpResult HttpGet(const QString& url, const THttpOptions& options, const std::
     if (code == CURLE_OK)
         ReadCompleted(curl, std::move(transfer.body), result);
     result.certificateRejected = code == CURLE_PEER_FAILED_VERIFICATION;
+    result.failure = HttpFailureOf(code);
     Curl().easy_cleanup(curl);
     return result;
 }
