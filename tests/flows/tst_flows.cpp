@@ -70,6 +70,7 @@ private Q_SLOTS:
     void codesNoticedKeptAndRestoredAfterARestart();
     void signOutAndCloseReleaseTheHeldNumbers();
     void searchWithoutFavouritesOffersTheCatalogue();
+    void stoppedServiceShownUntilItAnswers();
 
 private:
     // Picks 某某网 and asks for count numbers; waits until the page shows them.
@@ -458,4 +459,38 @@ void TestFlows::searchWithoutFavouritesOffersTheCatalogue() {
                  qPrintable(list->topLevelItem(i)->text(1)));
     QCOMPARE(fmkelomain->objfmpro->findChild<QLineEdit*>(QStringLiteral("edtkey"))->text(), QStringLiteral("网"));
     QVERIFY(client->platform.openedUrls.isEmpty()); // not sent to the web site's submit page
+}
+
+void TestFlows::stoppedServiceShownUntilItAnswers() {
+    signIn();
+    fmkelomain->objfmcode->findChild<QCheckBox*>(QStringLiteral("chklock"))->setChecked(true); // they poll on
+    takeNumbers(2);
+    Tfrmcode* page = fmkelomain->objfmcode;
+    auto* reach = MainWindow()->findChild<QLabel*>(QStringLiteral("ReachPanel"));
+    QVERIFY(reach->isHidden());
+    const auto lblget = [](Tframemob* f) {
+        return f->findChild<QLabel*>(QStringLiteral("lblget"))->text();
+    };
+
+    // The service's address stops answering: within a few polls the status bar and both frames say so.
+    const QString service = BaseUrl;
+    BaseUrl = QStringLiteral("http://") + RefusingHost() + u'/';
+    QVERIFY(StepClockUntil(
+        client->platform, [reach] { return !reach->isHidden(); }, 1000, 5));
+    QCOMPARE(reach->text(), QStringLiteral("无法连接服务器，正在重试…"));
+    for (Tframemob* frame : page->Frames())
+        QCOMPARE(lblget(frame), QStringLiteral("无法连接服务器，正在重试…"));
+
+    // Back: the first answer clears it, and the frames count their polls again.
+    BaseUrl = service;
+    QVERIFY(StepClockUntil(
+        client->platform, [reach] { return reach->isHidden(); }, 1000, 5));
+    QVERIFY(StepClockUntil(
+        client->platform,
+        [page, lblget] {
+            const QList<Tframemob*> frames = page->Frames();
+            return std::all_of(frames.cbegin(), frames.cend(),
+                               [lblget](Tframemob* f) { return lblget(f).startsWith(QStringLiteral("第")); });
+        },
+        1000, 5));
 }
