@@ -566,7 +566,8 @@ void Tfmkelomain::LoginClosed() {
 void Tfmkelomain::N12Click() {
     UserInfo->autologin = false;
     objpipe->EndSession();
-    EndAccountTasks(); // held on with nothing on screen, they would count against the account's limit
+    EndAccountTasks();   // held on with nothing on screen, they would count against the account's limit
+    ActionPanel->hide(); // what was done concerned this account
     if (fmhistory)
         fmhistory->close(); // it shows this account's numbers
     HideMain();
