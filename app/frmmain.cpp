@@ -24,6 +24,8 @@
 #include "platform.h"
 #include "polltimer.h"
 #include "releaseledger.h"
+#include "servicereach.h"
+#include "servicerequest.h"
 #include "session.h"
 #include "structutil.h"
 #include "taskrecorder.h"
@@ -71,6 +73,11 @@ constexpr int kNoticeLeastWidth = 120;
 // What a window manager's frame and title bar usually take beside and above a window's inside.
 constexpr int kFrameAllowance = 8;
 constexpr int kTitleAllowance = 40;
+// How long signing out or ending waits for the release of the account's numbers.
+constexpr int kEndReleaseLimitMs = 3000;
+// Codes noticed within this long of the one before share the tray's balloon, which lists the newest few.
+constexpr qint64 kNoticeGroupMs = 10000;
+constexpr int kNoticeGroupLines = 5;
 
 // The menu entry's icon, every size of it: the files are the ones installed into the icon theme.
 QIcon appIcon() {
@@ -81,6 +88,30 @@ QIcon appIcon() {
 }
 
 } // namespace
+
+QString LoginFailureText(const QString& answer, THttpFailure failure, long status, const QString& baseUrl) {
+    switch (failure) {
+    case THttpFailure::None:
+    case THttpFailure::Cancelled:
+        break;
+    case THttpFailure::CannotConnect:
+        return QStringLiteral("登录失败：无法连接服务器 %1\n请检查网络，或服务是否在运行").arg(baseUrl);
+    case THttpFailure::TimedOut:
+        return QStringLiteral("登录失败：服务器没有应答，请稍后再试");
+    case THttpFailure::Certificate:
+        return QStringLiteral("登录失败：服务器证书无效 %1\n请检查服务器地址，或在 client.cfg 中用 cafile "
+                              "指定证书颁发机构")
+            .arg(baseUrl);
+    case THttpFailure::Unrecognised:
+        return QStringLiteral("登录失败：服务器的应答无法识别（可能被网络代理或认证页面拦截）");
+    case THttpFailure::HttpStatus:
+    case THttpFailure::Other:
+        return QStringLiteral("登录失败：") + FailureText(failure, status);
+    }
+    // The service answered, but with no session: its own words say why.
+    const QString words = answer.trimmed().left(200);
+    return words.isEmpty() ? QStringLiteral("登录失败！") : QStringLiteral("登录失败：服务器回答“%1”").arg(words);
+}
 
 QString AppNameOf(const QString& exeName) {
     const QString name = TextBeforeLast(exeName, u'.');
@@ -108,6 +139,7 @@ Tfmkelomain::Tfmkelomain() {
 
     SysInfo = new TSysInfo;
     UserInfo = new TUserInfo;
+    TServiceReach::Instance().Reset();
     objpipe = new THttpPipeline(this, this);
     objpipe->Route(QStringLiteral("loginIn"), [this](const QString& a) { LoginResult(a); });
     objpipe->Route(QStringLiteral("getUserInfos"), [this](const QString& a) { UserInfoResult(a); });
@@ -146,6 +178,17 @@ void Tfmkelomain::EnsureBuilt() {
     StatusPanel1->setObjectName(QStringLiteral("StatusPanel1"));
     ui->StatusBar1->addWidget(StatusPanel0);
     ui->StatusBar1->addWidget(StatusPanel1, 1);
+    // What the last action did, and whether the service answers: shown while there is something to say.
+    ActionPanel = new TElidedLabel(QString(), this);
+    ActionPanel->setObjectName(QStringLiteral("ActionPanel"));
+    ActionPanel->hide();
+    ui->StatusBar1->addPermanentWidget(ActionPanel);
+    ReachPanel = new QLabel(TServiceReach::UnreachableText(), this);
+    ReachPanel->setObjectName(QStringLiteral("ReachPanel"));
+    SetAlertColour(ReachPanel);
+    ReachPanel->setVisible(TServiceReach::Instance().Unreachable());
+    ui->StatusBar1->addPermanentWidget(ReachPanel);
+    connect(&TServiceReach::Instance(), &TServiceReach::Changed, ReachPanel, &QLabel::setVisible);
     for (const TStatusNotice& notice : std::exchange(earlyNotices, {}))
         StatusNotice(notice.name, notice.text, notice.toolTip);
 
@@ -187,6 +230,11 @@ void Tfmkelomain::EnsureBuilt() {
     connect(ui->N15, &QAction::triggered, this, &Tfmkelomain::N15Click);
     connect(ui->N16, &QAction::triggered, this, &Tfmkelomain::N16Click);
     connect(ui->N17, &QAction::triggered, this, &Tfmkelomain::N17Click);
+    connect(ui->About1, &QAction::triggered, this, [this] {
+        ShowMessageBox(MyExeAppName + QStringLiteral("\n版本 V") + ClientVersion() +
+                           (BaseUrl.isEmpty() ? QString() : QStringLiteral("\n服务器 ") + BaseUrl),
+                       QStringLiteral("关于"), 1);
+    });
     connect(TrayIcon1, &QSystemTrayIcon::messageClicked, this, [this] { BringUpFrame(noticeFrame); });
     connect(ui->N4, &QAction::triggered, this, &Tfmkelomain::N4Click);
     connect(ui->N3, &QAction::triggered, this, &Tfmkelomain::N3Click);
@@ -263,9 +311,11 @@ void Tfmkelomain::LoadPara() {
 void Tfmkelomain::LoadPassword() {
     if (!UserInfo->repwd)
         return;
+    const QString key = PasswordSecretKey(UserInfo->user);
     if (!UserInfo->pwd.isEmpty()) { // remembered the old way, in the file: into the secret store, once
-        if (Platform::current().writeSecret(PasswordSecretKey(), UserInfo->pwd)) {
+        if (Platform::current().writeSecret(key, UserInfo->pwd)) {
             storedSecret = UserInfo->pwd;
+            storedSecretKey = key;
             SavePara();
         } else {
             WeakPasswordNotice();
@@ -273,17 +323,31 @@ void Tfmkelomain::LoadPassword() {
         return;
     }
     QString pwd;
-    if (Platform::current().readSecret(PasswordSecretKey(), pwd)) {
+    if (Platform::current().readSecret(key, pwd)) {
         UserInfo->pwd = pwd;
         storedSecret = pwd;
+        storedSecretKey = key;
+        return;
+    }
+    // Kept by an earlier client under one name for all accounts: moved under this account's own.
+    const QString shared = PasswordSecretKey(QString());
+    if (Platform::current().readSecret(shared, pwd) && !pwd.isEmpty() && Platform::current().writeSecret(key, pwd)) {
+        Platform::current().writeSecret(shared, QString());
+        UserInfo->pwd = pwd;
+        storedSecret = pwd;
+        storedSecretKey = key;
     }
 }
 
 void Tfmkelomain::SavePara() {
     const QString secret = UserInfo->repwd ? UserInfo->pwd : QString();
-    const bool kept = storedSecret == secret || Platform::current().writeSecret(PasswordSecretKey(), secret);
-    if (kept)
+    const QString key = PasswordSecretKey(UserInfo->user);
+    const bool kept =
+        (storedSecretKey == key && storedSecret == secret) || Platform::current().writeSecret(key, secret);
+    if (kept) {
         storedSecret = secret;
+        storedSecretKey = key;
+    }
     const bool passwordInFile = UserInfo->repwd && !kept;
     if (passwordInFile)
         WeakPasswordNotice();
@@ -295,9 +359,10 @@ void Tfmkelomain::WeakPasswordNotice() {
                  QStringLiteral("没有可用的系统密钥环，记住的密码以较弱的加密保存在 client.cfg 中"), SettingsPath());
 }
 
-QString Tfmkelomain::PasswordSecretKey() {
-    // One per settings file, as the file has one "pwd".
-    return SettingsPath();
+QString Tfmkelomain::PasswordSecretKey(const QString& account) {
+    // One per account of the installation: a second account must not take the first one's password.
+    const QString file = SettingsPath();
+    return account.isEmpty() ? file : file + u'#' + account;
 }
 
 QString Tfmkelomain::SettingsPath() {
@@ -369,7 +434,15 @@ void Tfmkelomain::CodeNotice(Tframemob* frame, const QString& code) {
         frame->ProjectName() + QStringLiteral("  ") + frame->Mobile() + QStringLiteral("  验证码：") + code;
     if (Platform::current().trayAvailable() && TrayIcon1->isVisible()) {
         noticeFrame = frame;
-        TrayIcon1->showMessage(title, text, QSystemTrayIcon::Information);
+        // A tray shows only the latest of balloons that come close together: codes that come so share one.
+        const qint64 now = Platform::current().tickMs();
+        if (now - trayNoticeAtMs > kNoticeGroupMs)
+            trayNoticeLines.clear();
+        trayNoticeAtMs = now;
+        trayNoticeLines.prepend(text);
+        const QString shownTitle =
+            trayNoticeLines.size() > 1 ? QStringLiteral("%1个验证码").arg(trayNoticeLines.size()) : title;
+        TrayMessage(shownTitle, trayNoticeLines.mid(0, kNoticeGroupLines).join(u'\n'));
         return;
     }
     Platform::current().desktopNotice(title, text,
@@ -377,6 +450,12 @@ void Tfmkelomain::CodeNotice(Tframemob* frame, const QString& code) {
                                           if (window)
                                               window->BringUpFrame(at);
                                       });
+}
+
+void Tfmkelomain::TrayMessage(const QString& title, const QString& text) {
+    LastTrayTitle = title;
+    LastTrayText = text;
+    TrayIcon1->showMessage(title, text, QSystemTrayIcon::Information);
 }
 
 void Tfmkelomain::BringUpFrame(Tframemob* frame) {
@@ -423,7 +502,8 @@ void Tfmkelomain::LoginResult(const QString& answer) {
     if (fields.size() < 2) {
         if (fmlogin)
             fmlogin->SetBtn(true);
-        ShowMessageBox(QStringLiteral("登录失败！"), kCaption, 1);
+        ShowMessageBox(LoginFailureText(answer, objpipe->AnswerFailure(), objpipe->AnswerStatus(), BaseUrl), kCaption,
+                       1);
         return;
     }
     TrayIcon1->show();
@@ -452,10 +532,34 @@ void Tfmkelomain::UserInfoResult(const QString& answer) {
     UserInfo->jifen = WireInteger(fields[1]);
     UserInfo->MaxMobNum = WireInteger(fields[3]);
     objfmcode->SetMaxNumbers(UserInfo->MaxMobNum < 11 ? UserInfo->MaxMobNum : 10);
-    StatusPanel0->setText(
-        QStringLiteral("%1 已登录  |  余额：%2  |  最多可获取号码数：%3")
-            .arg(UserInfo->user, QString::number(UserInfo->Money, 'f', 2), QString::number(UserInfo->MaxMobNum)));
+    bfigures = true;
+    ShowAccountLine();
     objfmcode->EnsureFavourites();
+}
+
+void Tfmkelomain::ShowAccountLine() {
+    if (!bfigures || !StatusPanel0)
+        return; // the line keeps what it had until the figures have come
+    StatusPanel0->setText(QStringLiteral("%1 已登录  |  余额：%2  |  已占用号码：%3/%4")
+                              .arg(UserInfo->user, QString::number(UserInfo->Money, 'f', 2))
+                              .arg(objfmcode->HeldNumbers())
+                              .arg(UserInfo->MaxMobNum));
+}
+
+void Tfmkelomain::EndAccountTasks() {
+    if (!objfmcode || objfmcode->HeldNumbers() == 0 || !UserInfo || UserInfo->token.isEmpty() || BaseUrl.isEmpty())
+        return;
+    // Answered here, before the session ends: no event loop may run for it any more. The limit is short, as the
+    // user waits for it; a release that does not get through leaves the tasks open for the restore offer.
+    THttpFailure failure = THttpFailure::None;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const QString answer = RunActionNow(QStringLiteral("ReleaseMobile"), {{QStringLiteral("mobile"), QString()}},
+                                        kEndReleaseLimitMs, &failure);
+    QApplication::restoreOverrideCursor();
+    if (answer == QLatin1String("OK"))
+        objfmcode->DelAllFrames(TTaskOutcome::Released);
+    else
+        objfmcode->DropAllFrames();
 }
 
 void Tfmkelomain::LoginClosed() {
@@ -468,6 +572,8 @@ void Tfmkelomain::LoginClosed() {
 void Tfmkelomain::N12Click() {
     UserInfo->autologin = false;
     objpipe->EndSession();
+    EndAccountTasks();   // held on with nothing on screen, they would count against the account's limit
+    ActionPanel->hide(); // what was done concerned this account
     if (fmhistory)
         fmhistory->close(); // it shows this account's numbers
     HideMain();
@@ -620,6 +726,21 @@ void Tfmkelomain::CreatePages() {
     connect(objfmpro, &Tframepro::FavouritesChanged, objfmcode, &Tfrmcode::FavouritesChanged);
     recorder->Attach(objfmcode);
     connect(objfmcode, &Tfrmcode::CodeArrived, this, &Tfmkelomain::CodeNotice);
+    connect(objfmcode, &Tfrmcode::HeldChanged, this, &Tfmkelomain::ShowAccountLine);
+    connect(objfmcode, &Tfrmcode::CatalogueSearchWanted, this, [this](const QString& key) {
+        bprolistshown = true; // its first showing is this search
+        {
+            const QSignalBlocker blocker(ui->PageControl1);
+            ui->PageControl1->setCurrentWidget(ui->tabpro);
+        }
+        objfmpro->showlist(key);
+    });
+    connect(objfmcode, &Tfrmcode::ActionDone, this, [this](const QString& text) {
+        ActionPanel->setText(text);
+        ActionPanel->setToolTip(text);
+        ActionPanel->setMinimumWidth(std::min(ActionPanel->sizeHint().width(), kNoticeLeastWidth));
+        ActionPanel->show();
+    });
     ui->tabcodeLayout->addWidget(objfmcode);
     if (!BaseUrl.isEmpty())
         objfmcode->ShowWeb();
@@ -896,7 +1017,8 @@ void Tfmkelomain::HandOver() {
     }
     TrayIcon1->hide();
     bclose = true;
-    close(); // the history store writes what is queued as it is freed
+    bhandingover = true; // the open tasks go on in the new client
+    close();             // the history store writes what is queued as it is freed
 }
 
 void Tfmkelomain::WriteUpLog() {
@@ -911,15 +1033,23 @@ void Tfmkelomain::closeEvent(QCloseEvent* event) {
     if (!bclose) {
         event->ignore();
         // Without a tray a hidden window could not be brought back, nor the program ended.
-        if (Platform::current().trayAvailable())
+        if (Platform::current().trayAvailable()) {
             hide();
-        else
+            if (!btrayhinted && TrayIcon1 && TrayIcon1->isVisible()) { // once: a closed window seems an ended program
+                btrayhinted = true;
+                TrayMessage(MyExeAppName, QStringLiteral("程序仍在后台运行，点击托盘图标可打开主窗口；"
+                                                         "在托盘菜单中选择“退出”可结束程序"));
+            }
+        } else {
             showMinimized();
+        }
         return;
     }
     event->accept();
     if (TrayIcon1)
         TrayIcon1->hide();
+    if (!bhandingover)
+        EndAccountTasks(); // a crash leaves them to the restore offer instead
     Q_EMIT Ended();
 }
 

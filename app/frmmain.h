@@ -62,6 +62,10 @@ public:
     void LoginResult(const QString& answer);
     void GetUserInfo();
     void UserInfoResult(const QString& answer);
+    // The account line of the status bar: name, balance, numbers held out of the limit.
+    void ShowAccountLine();
+    // Signing out and ending: every number the page holds for the account is released at once, as 释放所有 does.
+    void EndAccountTasks();
     void LoginClosed(); // ends the program when nobody is signed in
 
     // Account web pages
@@ -120,6 +124,8 @@ public:
     QSystemTrayIcon* TrayIcon1 = nullptr;
     QPointer<Tfmhistory> fmhistory;
     TClientConfig Config;
+    // The tray's latest balloon (tests read it: a tray shows it for a moment only).
+    QString LastTrayTitle, LastTrayText;
 
 Q_SIGNALS:
     // The main window has closed for good: the program ends.
@@ -152,9 +158,11 @@ private:
     // A frame has a new code: a desktop notice when the window is out of sight or not the active one.
     void CodeNotice(Tframemob* frame, const QString& code);
     void BringUpFrame(Tframemob* frame);
+    void TrayMessage(const QString& title, const QString& text);
 
-    // The key of the remembered password in the desktop's secret store.
-    static QString PasswordSecretKey();
+    // The key of account's remembered password in the desktop's secret store (empty: the one key that earlier
+    // clients kept for all accounts).
+    static QString PasswordSecretKey(const QString& account);
     // client.cfg: beside the executable, or in the user's configuration folder for an installed copy.
     static QString SettingsPath();
     // Once in the status bar: without a secret store the password is kept in the file, weakly enciphered.
@@ -165,8 +173,9 @@ private:
     };
     std::unique_ptr<Ui::Tfmkelomain> ui; // null until built
     QList<TStatusNotice> earlyNotices;   // met before the status bar was built
-    std::optional<QString> storedSecret; // what the secret store holds, as far as this run knows
-    QPointer<QWidget> focusBeforeWait;   // the control that had the focus when the pages were disabled
+    std::optional<QString> storedSecret; // what the secret store holds under storedSecretKey, as far as this run knows
+    QString storedSecretKey;
+    QPointer<QWidget> focusBeforeWait; // the control that had the focus when the pages were disabled
     std::unique_ptr<TSettingsFile> settings;
     std::unique_ptr<THistoryStore> history;
     std::unique_ptr<TTaskRecorder> recorder; // follows the task frames into history; goes before it
@@ -174,6 +183,13 @@ private:
     THttpPipeline* objpipe = nullptr;
     QLabel* StatusPanel0 = nullptr;
     QLabel* StatusPanel1 = nullptr;
+    QLabel* ActionPanel = nullptr;              // what the user's last action did
+    QLabel* ReachPanel = nullptr;               // shown while the service cannot be reached
+    bool bfigures = false;                      // the account figures have come once
+    bool btrayhinted = false;                   // the tray has said once that the program runs on
+    QStringList trayNoticeLines;                // the codes of the tray's balloon, newest first
+    qint64 trayNoticeAtMs = -1'000'000'000;     // when the latest came (the platform's clock)
+    bool bhandingover = false;                  // ending for an update: the tasks are handed over, not released
     bool bprolistshown = false;                 // the catalogue page has been started (once per sign-in)
     bool bstartproved = false;                  // the login window has been on the screen
     bool bsignedout = false;                    // the login window was opened by a sign-out
@@ -197,6 +213,8 @@ extern Tfmkelomain* fmkelomain;
 
 // The message of a host certificate the probe refused, naming the cause.
 QString CertificateMessage(TCertificateProblem problem, const QString& url);
+// The message of a sign-in that brought no session: the cause of a failed request, or the service's own words.
+QString LoginFailureText(const QString& answer, THttpFailure failure, long status, const QString& baseUrl);
 
 // The application name: the executable's file name without its extension, or "Kelo平台客户端" when that is empty.
 QString AppNameOf(const QString& exeName);

@@ -63,6 +63,13 @@ Tframepro::Tframepro(THttpPipeline* pipeline, QWidget* parent)
     connect(ui->btnsearch, &QPushButton::clicked, this, &Tframepro::btnsearchClick);
     connect(ui->edtkey, &QLineEdit::returnPressed, ui->btnsearch, &QPushButton::click); // edtkeyKeyPress
     connect(ui->cbofav, &QComboBox::currentIndexChanged, this, &Tframepro::cbofavChange);
+    // The project type filters at once, as the favourite filter does.
+    connect(ui->cbtype, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (index == iprotype)
+            return;
+        iprotype = index;
+        LoadPage(1);
+    });
     for (QLabel* link : PagerLinks()) {
         StyleAsLink(link);
         MakeActionLabel(link); // every page is reachable by the keyboard
@@ -86,11 +93,18 @@ Tframepro::Tframepro(THttpPipeline* pipeline, QWidget* parent)
 
 Tframepro::~Tframepro() = default;
 
-void Tframepro::showlist() {
+void Tframepro::showlist(const QString& key) {
     FavList.clear();
     iprotype = 0;
     favtype = 0;
-    SearchKey.clear();
+    SearchKey = TrimKey(key);
+    if (!key.isEmpty()) { // the filters shown say what is searched
+        ui->edtkey->setText(SearchKey);
+        const QSignalBlocker typeBlocker(ui->cbtype);
+        const QSignalBlocker favBlocker(ui->cbofav);
+        ui->cbtype->setCurrentIndex(0);
+        ui->cbofav->setCurrentIndex(0);
+    }
     pipeline->ExecCMD(QStringLiteral("getfavlist"), {});
 }
 
@@ -104,14 +118,15 @@ void Tframepro::ResetPage() {
     favtype = 0;
     SearchKey.clear();
     ui->edtkey->clear();
-    ui->cbtype->setCurrentIndex(0);
     {
-        const QSignalBlocker blocker(ui->cbofav);
+        const QSignalBlocker typeBlocker(ui->cbtype);
+        const QSignalBlocker favBlocker(ui->cbofav);
+        ui->cbtype->setCurrentIndex(0);
         ui->cbofav->setCurrentIndex(0);
     }
     ui->lblsumpage->setText(QStringLiteral("总页数"));
-    for (QLabel* link : PagerLinks())
-        SetLinkEnabled(link, true);
+    for (QLabel* link : PagerLinks()) // no page to go to yet
+        SetLinkEnabled(link, false);
     ShowPager(true);
 }
 
@@ -134,6 +149,12 @@ void Tframepro::ShowPager(bool b) {
 void Tframepro::getfavlist(const QString& sRtn) {
     if (sRtn == QLatin1String("null")) {
         FavList.clear();
+        if (!SearchKey.isEmpty()) { // a search asked for from elsewhere: its projects, favourites or not
+            LoadPage(1);
+            return;
+        }
+        for (QLabel* link : PagerLinks()) // nothing listed: no page to go to
+            SetLinkEnabled(link, false);
         lblempty->setVisible(ui->listpro->topLevelItemCount() == 0);
         return;
     }
@@ -175,8 +196,11 @@ void Tframepro::getprolist(const QString& sRtn) {
         ui->lblsumpage->setText(QStringLiteral("页数 %1/%2 共%3条记录").arg(iCurPage).arg(iSumPage).arg(page.total));
         ShowPager(true);
     }
-    if (ui->listpro->topLevelItemCount() == 0)
+    if (ui->listpro->topLevelItemCount() == 0) {
+        for (QLabel* link : PagerLinks())
+            SetLinkEnabled(link, false);
         ShowPager(false);
+    }
 }
 
 void Tframepro::btnsearchClick() {

@@ -23,7 +23,8 @@ public:
     ~Tframepro() override;
 
     // Starts the page: loads the favourites, then the first page of the list.
-    void showlist();
+    // Loads the favourites, then the first page of projects matching key (all when empty).
+    void showlist(const QString& key = QString());
     // Back to the page as it was before anybody signed in: no rows, favourites, filters or pager.
     void ResetPage();
     // Asks for one page of the list with the stored filter.

@@ -130,9 +130,12 @@ qsizetype Tfmhistory::ExportCsv(const QString& path) {
 }
 
 QString Tfmhistory::ExportPath() const {
-    const QString folder = !lastExportFolder.isEmpty()
-                               ? lastExportFolder
-                               : QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    QString folder = lastExportFolder;
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    // Without a documents folder the dialog would open in the folder the program was started from.
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        folder = QDir::homePath();
     return QDir(folder).filePath(QStringLiteral("历史记录.csv"));
 }
 

@@ -245,11 +245,19 @@ void THistoryStore::SmsReceived(const QString& key, const THistorySms& sms) {
 }
 
 void THistoryStore::TaskEnded(const QString& key, TTaskOutcome outcome, qint64 atMs) {
-    Queue([key, outcome, atMs](sqlite3* db) {
-        SqliteStatement update(db, "UPDATE tasks SET outcome = ?, ended = ? WHERE key = ? AND outcome = 0");
+    // Released and blacklisted are what the user did with the number last: they follow a code received or a
+    // budget run out, but not one another, nor a removal.
+    const bool userAction = outcome == TTaskOutcome::Released || outcome == TTaskOutcome::Blacklisted;
+    Queue([key, outcome, atMs, userAction](sqlite3* db) {
+        SqliteStatement update(db, "UPDATE tasks SET outcome = ?1, ended = ?2 WHERE key = ?3 AND (outcome = 0 OR "
+                                   "(?4 AND outcome IN (?5, ?6, ?7)))");
         update.Bind(1, qint64(outcome));
         update.Bind(2, atMs);
         update.Bind(3, key);
+        update.Bind(4, qint64(userAction ? 1 : 0));
+        update.Bind(5, qint64(TTaskOutcome::CodeReceived));
+        update.Bind(6, qint64(TTaskOutcome::BudgetOver));
+        update.Bind(7, qint64(TTaskOutcome::SmsSent));
         return update.Run();
     });
 }

@@ -35,7 +35,8 @@ public:
 
     void TaskStarted(const THistoryTask& task);
     void SmsReceived(const QString& key, const THistorySms& sms);
-    // The first end of a task counts; later ones change nothing.
+    // The first end of a task counts, but a release or blacklisting after a code, a send or the end of its budget
+    // is its last state; other later ends change nothing.
     void TaskEnded(const QString& key, TTaskOutcome outcome, qint64 atMs);
     // Ends as BudgetOver the open tasks of account whose budget had run out by nowMs.
     void ExpireOpenTasks(const QString& account, qint64 nowMs, qint64 budgetMs);

@@ -25,7 +25,7 @@ public:
     void Start(Tframemob* frame, THistoryTask task);
     // A task brought back under its key: followed from here.
     void Follow(Tframemob* frame);
-    // The first end of the task of key counts.
+    // The end of the task of key (THistoryStore::TaskEnded says which end counts).
     void End(const QString& key, TTaskOutcome outcome);
 
     // The tasks of account a previous run left open that still have time, when accept(their number) agrees;

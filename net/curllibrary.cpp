@@ -62,3 +62,23 @@ void ReadCompleted(CURL* curl, QByteArray body, THttpResult& result) {
         result.contentType = type;
     result.body = std::move(body);
 }
+
+THttpFailure HttpFailureOf(int curlCode) {
+    switch (curlCode) {
+    case CURLE_OK:
+        return THttpFailure::None;
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+    case CURLE_COULDNT_CONNECT:
+        return THttpFailure::CannotConnect;
+    case CURLE_OPERATION_TIMEDOUT:
+        return THttpFailure::TimedOut;
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CACERT_BADFILE:
+        return THttpFailure::Certificate;
+    case CURLE_ABORTED_BY_CALLBACK:
+        return THttpFailure::Cancelled;
+    default:
+        return THttpFailure::Other;
+    }
+}

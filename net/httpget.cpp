@@ -84,6 +84,7 @@ THttpResult HttpGet(const QString& url, const THttpOptions& options, const std::
                                     : verdict == 9 || verdict == 10               ? TCertificateProblem::Expired
                                                                     : TCertificateProblem::UnknownAuthority;
     }
+    result.failure = HttpFailureOf(code);
     Curl().easy_cleanup(curl);
     return result;
 }

@@ -22,6 +22,17 @@ struct THttpOptions {
 
 // Why a host's certificate was refused, as far as the check tells.
 enum class TCertificateProblem { None, UnknownAuthority, WrongName, Expired };
+// Why a GET brought back no answer: the user is told the cause, not only that it failed.
+enum class THttpFailure {
+    None,          // an answer came (its status may still be no success: see THttpResult::Failure)
+    CannotConnect, // refused, no route, the name did not resolve
+    TimedOut,      // no connection or no answer within the limit
+    Certificate,   // the host's certificate could not be verified
+    HttpStatus,    // an answer came with a status other than 2xx
+    Unrecognised,  // an answer came that is not what was asked for (its reader decides: a portal's page, say)
+    Cancelled,     // given up by its owner
+    Other,         // any other broken exchange
+};
 
 struct THttpResult {
     bool completed = false; // the exchange finished, whatever the status
@@ -30,10 +41,20 @@ struct THttpResult {
     QByteArray contentType;
     bool certificateRejected = false;                                   // the host's certificate could not be verified
     TCertificateProblem certificateProblem = TCertificateProblem::None; // why, when it was
+    THttpFailure failure = THttpFailure::None;                          // set when the exchange did not finish
 
     // The exchange finished with a 2xx status: anything else is a failed request.
     bool Succeeded() const { return completed && status >= 200 && status < 300; }
+    // Why it is a failed request, or None for a success.
+    THttpFailure Failure() const {
+        if (!completed)
+            return failure == THttpFailure::None ? THttpFailure::Other : failure;
+        return Succeeded() ? THttpFailure::None : THttpFailure::HttpStatus;
+    }
 };
+
+// The failure of an exchange that did not finish, from libcurl's result code (a CURLcode).
+THttpFailure HttpFailureOf(int curlCode);
 
 // An extra certificate authority file (PEM) for a self-hosted service, beside the system's; empty for none. Set
 // it before the first request: requests of every thread read it.

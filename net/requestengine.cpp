@@ -102,6 +102,8 @@ private:
                 if (!t)
                     continue;
                 byId.remove(t->id);
+                t->result.failure = HttpFailureOf(msg->data.result);
+                t->result.certificateRejected = msg->data.result == CURLE_PEER_FAILED_VERIFICATION;
                 Finish(t, msg->data.result == CURLE_OK);
                 ended.push_back(t);
             }
@@ -129,6 +131,7 @@ private:
             Transfer* t = byId.take(id);
             if (!t)
                 continue; // it has ended already (a request may be cancelled more than once)
+            t->result.failure = THttpFailure::Cancelled;
             if (t->curl) {
                 active.remove(t->curl);
                 Finish(t, false);

@@ -45,12 +45,17 @@ void TGetHttp::wait() {
 
 void TGetHttp::Ended(const THttpResult& r) {
     try {
-        if (r.completed && !stop) {
+        status = r.status;
+        failure = stop ? THttpFailure::Cancelled : r.Failure();
+        if (failure == THttpFailure::None) {
             const QString text = DecodeText(r.body, CharsetOf(r.contentType));
             if (IsServiceAnswer(r.status, r.contentType, text))
                 sRtn = text;
+            else
+                failure = THttpFailure::Unrecognised;
         }
     } catch (...) {
+        failure = THttpFailure::Other;
         LogSwallowed(qPrintable(QStringLiteral("request ") + APICMD));
         sRtn.clear(); // errors stay on the engine's thread; the empty answer says the request failed
     }

@@ -1,13 +1,13 @@
 #pragma once
 
+#include "httpresult.h"
+
 #include <QObject>
 #include <QString>
 
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
-
-struct THttpResult;
 
 // One service request, a one-shot worker: a GET of the complete address, connect time-out
 // Timing().requestConnectMs (as at its creation), no read time-out of its own (StartAction gives up on a silent server
@@ -32,6 +32,12 @@ public:
 
     const QString APICMD;
     QString sRtn; // read it only after finished
+    // Why sRtn is empty: None with an answer of the service; status is the answer's HTTP status, if one came.
+    // Read them on the owner's thread in the end handler only.
+    THttpFailure Failure() const { return overLimit ? THttpFailure::TimedOut : failure; }
+    long Status() const { return overLimit ? 0 : status; }
+    // Set on the owner's thread when the request limit ended the request before its answer.
+    void EndedByLimit() { overLimit = true; }
 
 Q_SIGNALS:
     void finished();
@@ -39,6 +45,9 @@ Q_SIGNALS:
 private:
     void Ended(const THttpResult& r);
 
+    THttpFailure failure = THttpFailure::None; // written on the engine's thread before finished
+    long status = 0;
+    bool overLimit = false; // the owner's thread only
     const QString _surl;
     const int _isleep;
     const int connectMs;

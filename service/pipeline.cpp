@@ -38,7 +38,7 @@ void THttpPipeline::ExecCMD(const QString& cmd, const TParams& params, int islee
         cmd, params, this,
         [this](TGetHttp* done, const QString& sRtn) {
             if (workers.remove(done)) // not abandoned by a cancel
-                HttpDone(done->APICMD, sRtn);
+                HttpDone(done->APICMD, sRtn, done->Failure(), done->Status());
         },
         isleep);
     workers.insert(worker);
@@ -72,13 +72,16 @@ void THttpPipeline::Abandon(TGetHttp* worker) {
     worker->requestInterruption(); // it frees itself once its thread has given up
 }
 
-void THttpPipeline::HttpDone(const QString& cmd, const QString& sRtn) {
+void THttpPipeline::HttpDone(const QString& cmd, const QString& sRtn, THttpFailure failure, long status) {
     QMutexLocker lock(&CSHttp);
     bhttpdone = true;
     view->SetWaitState(true);
     if (cmd.isEmpty())
         return;
-    const QString message = SharedErrorText(sRtn);
+    QString message = SharedErrorText(sRtn);
+    // At sign-in this word means the name or the password, not an expired session.
+    if (cmd == QLatin1String("loginIn") && sRtn == QLatin1String("login_error"))
+        message = QStringLiteral("登录错误：用户名或密码不正确！");
     if (!message.isEmpty()) {
         view->SharedErrorArrived();
         ShowMessageBox(message, QStringLiteral("提示"), 1);
@@ -87,10 +90,15 @@ void THttpPipeline::HttpDone(const QString& cmd, const QString& sRtn) {
     const auto route = routes.constFind(cmd);
     if (route == routes.constEnd())
         return;
+    // A handler may send again, and its answer come inside a modal box of this one: each sees its own.
+    const THttpFailure outerFailure = std::exchange(answerFailure, failure);
+    const long outerStatus = std::exchange(answerStatus, status);
     try {
         route->handler(sRtn);
     } catch (...) {
         // a failing handler must not take the dispatcher down with it
         LogSwallowed(qPrintable(QStringLiteral("answer of ") + cmd));
     }
+    answerFailure = outerFailure;
+    answerStatus = outerStatus;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "httpresult.h"
 #include "protocol.h"
 
 #include <QHash>
@@ -51,12 +52,16 @@ public:
     // False from the start of a request until an answer or a cancel has been dispatched.
     bool bhttpdone = true;
 
+    // Inside a handler: why its answer is empty (None when the service answered), and the HTTP status that came.
+    THttpFailure AnswerFailure() const { return answerFailure; }
+    long AnswerStatus() const { return answerStatus; }
+
     // The requests still out (tests and tear-down).
     int Outstanding() const { return static_cast<int>(workers.size()); }
 
 private:
     // The dispatcher; an empty cmd stands for a cancel, which only releases the window.
-    void HttpDone(const QString& cmd, const QString& sRtn);
+    void HttpDone(const QString& cmd, const QString& sRtn, THttpFailure failure = THttpFailure::None, long status = 0);
     // The worker's answer is no longer wanted; it frees itself once its thread has given up.
     void Abandon(TGetHttp* worker);
 
@@ -69,5 +74,7 @@ private:
     QPointer<TGetHttp> objhttp;
     QSet<TGetHttp*> workers;           // answers still wanted
     QList<QPointer<TGetHttp>> started; // maybe still running: ended when the pipeline goes
-    QRecursiveMutex CSHttp;            // a handler's modal box lets a second answer be dispatched inside the first
+    THttpFailure answerFailure = THttpFailure::None;
+    long answerStatus = 0;
+    QRecursiveMutex CSHttp; // a handler's modal box lets a second answer be dispatched inside the first
 };

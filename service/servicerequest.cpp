@@ -1,8 +1,11 @@
 #include "servicerequest.h"
 
 #include "gethttp.h"
+#include "httpget.h"
 #include "pollclock.h"
+#include "servicereach.h"
 #include "session.h"
+#include "textcodec.h"
 #include "timing.h"
 
 #include <QPointer>
@@ -30,8 +33,10 @@ public:
     void Answered() {
         const bool inTime = Scheduled();
         TPollClock::Cancel(this);
-        if (inTime && Wanted())
+        if (inTime && Wanted()) {
+            TServiceReach::Instance().RequestEnded(worker->Failure());
             done(worker, worker->sRtn);
+        }
     }
 
     static int Watched() {
@@ -46,7 +51,9 @@ private:
         if (!Wanted())
             return;
         const std::shared_ptr<TOutstanding> keep = shared_from_this(); // the handler may free the worker, and this
+        worker->EndedByLimit();
         worker->requestInterruption();
+        TServiceReach::Instance().RequestEnded(THttpFailure::TimedOut);
         done(worker, QString());
     }
 
@@ -77,4 +84,26 @@ TGetHttp* StartAction(const QString& cmd, const TParams& params, QObject* contex
 
 int OutstandingRequests() {
     return TOutstanding::Watched();
+}
+
+QString RunActionNow(const QString& cmd, const TParams& params, int limitMs, THttpFailure* failure) {
+    const QString user = UserInfo ? UserInfo->user : QString();
+    const QString token = UserInfo ? UserInfo->token : QString();
+    THttpOptions options;
+    options.connectTimeoutMs = std::min<long>(limitMs, Timing().requestConnectMs);
+    options.totalTimeoutMs = limitMs;
+    options.maxBody = 64 * 1024;
+    const THttpResult r = HttpGet(ActionUrl(BaseUrl, cmd, user, token, params), options);
+    THttpFailure why = r.Failure();
+    QString answer;
+    if (why == THttpFailure::None) {
+        answer = DecodeText(r.body, CharsetOf(r.contentType));
+        if (!IsServiceAnswer(r.status, r.contentType, answer)) {
+            answer.clear();
+            why = THttpFailure::Unrecognised;
+        }
+    }
+    if (failure)
+        *failure = why;
+    return answer;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "httpresult.h"
 #include "protocol.h"
 
 #include <functional>
@@ -15,6 +16,10 @@ class TGetHttp;
 // frees itself once finished.
 TGetHttp* StartAction(const QString& cmd, const TParams& params, QObject* context,
                       std::function<void(TGetHttp* worker, const QString& sRtn)> done, int isleep = 0);
+
+// One action sent and answered on the calling thread, within limitMs in all, for the end of a session, when no event
+// loop will run for an answer: the answer, or the empty text with the reason in failure.
+QString RunActionNow(const QString& cmd, const TParams& params, int limitMs, THttpFailure* failure = nullptr);
 
 // The requests started whose end has not been handled yet (tests wait for none before they move the clock).
 int OutstandingRequests();

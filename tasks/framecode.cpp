@@ -8,6 +8,7 @@
 #include "palettecolours.h"
 #include "pipeline.h"
 #include "platform.h"
+#include "servicereach.h"
 #include "session.h"
 #include "taskanswers.h"
 #include "textsplit.h"
@@ -140,11 +141,20 @@ void Tfrmcode::SetFirst(bool b) {
 void Tfrmcode::ResetPage() {
     bfavloaded = false;
     DelAllFrames(TTaskOutcome::Removed);
+    releasing.clear();
+    ignoring.clear();
     tmrfigures.stop();
     bfiguresdue = false;
     ClearList();
     cboproChange(); // no project chosen: the notes go
     ui->edtkey->clear();
+    {
+        // The next account starts from one number, as after the start of the program.
+        const QSignalBlocker blocker(ui->upnum);
+        ui->upnum->setValue(1);
+        ui->edtnum->setText(QStringLiteral("1"));
+        ui->chklock->setChecked(false);
+    }
     TaskAreaEmptied();
 }
 
@@ -205,9 +215,14 @@ void Tfrmcode::getfavpro(const QString& sRtn) {
         ui->cbopro->insertItem(0, QStringLiteral("共有%1个项目").arg(SLCbo.size()));
     } else {
         ui->cbopro->addItem(QStringLiteral("暂无记录"));
-        if (!ui->edtkey->text().trimmed().isEmpty() &&
-            ShowMessageBox(QStringLiteral("没有相关的项目，是否立即添加一个项目？"), kCaption, 4) == kIdOk)
-            Q_EMIT ServicePageWanted(QStringLiteral("/User/Add_project.aspx"));
+        // The picker holds favourites only: a new account finds nothing here that the catalogue has.
+        if (const QString key = ui->edtkey->text().trimmed(); !key.isEmpty()) {
+            if (ShowMessageBox(QStringLiteral("收藏的项目中没有“%1”，是否在全部项目中搜索？").arg(key), kCaption, 4) ==
+                kIdOk)
+                Q_EMIT CatalogueSearchWanted(key);
+            else if (ShowMessageBox(QStringLiteral("没有相关的项目，是否立即添加一个项目？"), kCaption, 4) == kIdOk)
+                Q_EMIT ServicePageWanted(QStringLiteral("/User/Add_project.aspx"));
+        }
     }
     ui->cbopro->setCurrentIndex(keep + 1);
     cboproChange(); // the notes follow the choice kept, or go with it
@@ -304,6 +319,14 @@ void Tfrmcode::RequestMobile(const QString& mob) {
         size = 1;
     if (!mob.trimmed().isEmpty())
         size = 1;
+    // The service refuses a request that does not fit beside the numbers held as a whole: ask for what fits, and
+    // say so. With no room left the request goes as asked, and the service's answer says why.
+    const int room = UserInfo && UserInfo->MaxMobNum > 0 ? UserInfo->MaxMobNum - HeldNumbers() : size;
+    if (room > 0 && size > room) {
+        size = room;
+        ShowNotice(QStringLiteral("已占用%1个号码，最多还可获取%2个，本次获取%2个").arg(HeldNumbers()).arg(room), true,
+                   2000);
+    }
     CurPro.Copy(*SLCbo[i].second);
     iAskSize = size;
     pipeline->ExecCMD(QStringLiteral("getinfo"), {{QStringLiteral("pid"), QString::number(CurPro.PID)},
@@ -343,7 +366,7 @@ void Tfrmcode::getMobilenum(const QString& sRtn) {
         return;
     }
     if (sRtn == QLatin1String("max_count_disable"))
-        ShowNotice(QStringLiteral("已达到最大号码获取数，可点击“释放号码”按钮或等待任务结束后再获取"), true, 2000);
+        LimitReached();
     else if (sRtn == QLatin1String("no_data"))
         ShowNotice(QStringLiteral("此项目系统暂时缺号，请联系客服或者稍后再试，系统不定时更新号码! "), true, 2000);
     else if (sRtn == QLatin1String("mobile_notexists"))
@@ -352,6 +375,26 @@ void Tfrmcode::getMobilenum(const QString& sRtn) {
         ShowNotice(QStringLiteral("指定的号码繁忙，请稍后再试！！"), true, 2000);
     else
         ShowNotice(QStringLiteral("获取号码发生了错误，请稍后再试！"), true, 1000);
+}
+
+void Tfrmcode::LimitReached() {
+    const int held = HeldNumbers();
+    const int most = UserInfo ? UserInfo->MaxMobNum : 0;
+    if (most <= 0 || held >= most) {
+        ShowNotice(QStringLiteral("已达到最大号码获取数，可点击“释放号码”按钮或等待任务结束后再获取"), true, 2000);
+        return;
+    }
+    // The service counts numbers this page does not show (an earlier sign-in, another client of the account):
+    // without a word they stay held for the service's lease time, and only 释放所有 gives them back.
+    const QString text = QStringLiteral("已达到最大号码获取数：此账号在服务器上占用了%1个号码，本页只有%2个。\n"
+                                        "其余的号码可能来自上次登录或其他客户端，是否释放所有号码（释放所有）？")
+                             .arg(most)
+                             .arg(held);
+    if (ShowMessageBox(text, kCaption, 4) != kIdOk)
+        return;
+    DelAllFrames(TTaskOutcome::Released);
+    TaskAreaEmptied();
+    FreeNum(QString());
 }
 
 void Tfrmcode::AddFrame(const QString& mob, bool block, bool showtip) {
@@ -392,6 +435,8 @@ void Tfrmcode::RestoreSome() {
         pro.RecvMob = open.task.recvMobiles;
         Tframemob* frame = MakeFrame(pro, open.task.mobile, open.task.lock);
         frame->historyKey = open.task.key;
+        if (open.task.lock) // the box shows how the tasks on the page take their SMS
+            ui->chklock->setChecked(true);
         Q_EMIT TaskRestored(frame);
         frame->Resume(now - open.task.startedMs, open.sms);
     }
@@ -434,6 +479,7 @@ Tframemob* Tfrmcode::MakeFrame(const TFavPro& pro, const QString& mob, bool bloc
         if (!code.isEmpty())
             Q_EMIT CodeArrived(frame, code);
     });
+    Q_EMIT HeldChanged();
     return frame;
 }
 
@@ -446,6 +492,22 @@ void Tfrmcode::FollowView(Tframemob* frame) {
 void Tfrmcode::ShowFrame(Tframemob* frame) {
     if (Frames().contains(frame))
         ui->sbbox->ensureWidgetVisible(frame);
+}
+
+int Tfrmcode::HeldNumbers() const {
+    return static_cast<int>(Frames().size() + restoring.size());
+}
+
+void Tfrmcode::DropAllFrames() {
+    tmrrestore.stop();
+    restoring.clear();
+    for (Tframemob* frame : Frames()) {
+        frame->CloseTask();
+        frame->hide();
+        frame->deleteLater();
+    }
+    TaskAreaEmptied();
+    Q_EMIT HeldChanged();
 }
 
 QList<Tframemob*> Tfrmcode::Frames() const {
@@ -477,6 +539,7 @@ void Tfrmcode::DelFrame(const QString& fname) {
         break;
     }
     TaskAreaEmptied();
+    Q_EMIT HeldChanged();
 }
 
 void Tfrmcode::DelAllFrames(TTaskOutcome outcome) {
@@ -490,6 +553,7 @@ void Tfrmcode::DelAllFrames(TTaskOutcome outcome) {
         (*it)->hide();
         (*it)->deleteLater();
     }
+    Q_EMIT HeldChanged();
 }
 
 void Tfrmcode::TaskAreaEmptied() {
@@ -537,29 +601,45 @@ void Tfrmcode::btngetoneClick() {
 }
 
 void Tfrmcode::FreeNum(const QString& selmob) {
+    releasing.append(selmob);
+    Q_EMIT ActionDone(selmob.isEmpty() ? QStringLiteral("正在释放所有号码…")
+                                       : QStringLiteral("正在释放号码 %1…").arg(selmob));
     pipeline->ExecCMD(QStringLiteral("ReleaseMobile"), {{QStringLiteral("mobile"), selmob}});
 }
 
 void Tfrmcode::IgnoreMob(const QString& pid, const QString& mob) {
+    ignoring.append(mob);
+    Q_EMIT ActionDone(QStringLiteral("正在将号码 %1 加入黑名单…").arg(mob));
     pipeline->ExecCMD(QStringLiteral("addIgnoreList"),
                       {{QStringLiteral("pid"), pid}, {QStringLiteral("mobiles"), mob}});
 }
 
 void Tfrmcode::ReleaseMobile(const QString& sRtn) {
+    const QString mob = releasing.isEmpty() ? QString() : releasing.takeFirst();
+    const QString what = mob.isEmpty() ? QStringLiteral("所有号码") : QStringLiteral("号码 ") + mob;
     if (sRtn != QLatin1String("OK")) {
+        const QString why = FailureText(pipeline->AnswerFailure(), pipeline->AnswerStatus());
+        Q_EMIT ActionDone(what + QStringLiteral(" 释放失败") +
+                          (why.isEmpty() ? QString() : QStringLiteral("：") + why));
         ShowNotice(QStringLiteral("号码释放发生了错误！"), true, 1000);
         return;
     }
+    Q_EMIT ActionDone(what + QStringLiteral(" 已释放"));
     ShowNotice(QStringLiteral("号码释放成功！"), true, 1000);
     Q_EMIT AccountFiguresWanted();
 }
 
 void Tfrmcode::AddIgnoreList(const QString& sRtn) {
+    const QString mob = ignoring.isEmpty() ? QString() : ignoring.takeFirst();
     const int count = WireInteger(sRtn, -1);
     if (count < 0) {
+        const QString why = FailureText(pipeline->AnswerFailure(), pipeline->AnswerStatus());
+        Q_EMIT ActionDone(QStringLiteral("号码 %1 加入黑名单失败").arg(mob) +
+                          (why.isEmpty() ? QString() : QStringLiteral("：") + why));
         ShowNotice(QStringLiteral("加黑号码失败"), true, 1000);
         return;
     }
+    Q_EMIT ActionDone(QStringLiteral("号码 %1 已加入黑名单").arg(mob));
     ShowNotice(QStringLiteral("加黑%1个号码成功").arg(count), true, 1000);
     Q_EMIT AccountFiguresWanted();
 }

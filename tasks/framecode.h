@@ -67,6 +67,11 @@ public:
     void ShowFrame(Tframemob* frame);
     // The task frames still in the task area, newest first.
     QList<Tframemob*> Frames() const;
+    // The numbers this page holds for the account: its frames and the restored tasks still to be shown.
+    int HeldNumbers() const;
+    // Every frame goes without an end in the history: its task stays open for the restore offer (a release
+    // that did not reach the service).
+    void DropAllFrames();
 
     // True when a project item is chosen; tells the user otherwise.
     bool CheckProject();
@@ -82,6 +87,12 @@ Q_SIGNALS:
     void FirstTipShown();
     // A page of the service should open, signed in (path under the service's address).
     void ServicePageWanted(const QString& path);
+    // The numbers held (HeldNumbers) may have changed.
+    void HeldChanged();
+    // What the user's last action did, for the status line ("号码 … 已释放").
+    void ActionDone(const QString& text);
+    // The favourites have no project matching key: the catalogue should search all projects for it.
+    void CatalogueSearchWanted(const QString& key);
     // A frame has taken a new code out of an SMS.
     void CodeArrived(Tframemob* frame, const QString& code);
     // A number's task began in frame (task is all but its start time), or came back from the history under
@@ -108,6 +119,8 @@ private:
     void TaskAreaEmptied();
     Tframemob* MakeFrame(const TFavPro& pro, const QString& mob, bool block);
     void RestoreSome();
+    // The service refused a number for the account's limit.
+    void LimitReached();
     void FollowView(Tframemob* frame);
 
     void tmrfiguresTimer();
@@ -123,5 +136,7 @@ private:
     TFavPro CurPro;                        // the project of the latest number request
     int iAskSize = 1;                      // how many numbers the latest number request asked for
     qint32 iMaxID = 0;
+    QStringList releasing; // the numbers of the releases and blacklistings out, oldest first (empty: all)
+    QStringList ignoring;
     int itip1 = 0;
 };

@@ -6,6 +6,7 @@
 #include "palettecolours.h"
 #include "platform.h"
 #include "secondtick.h"
+#include "servicereach.h"
 #include "servicerequest.h"
 #include "structutil.h"
 #include "taskanswers.h"
@@ -21,6 +22,7 @@
 #include <QMouseEvent>
 #include <QMutexLocker>
 #include <QRandomGenerator>
+#include <QTextDocumentFragment>
 
 #include <algorithm>
 
@@ -62,11 +64,16 @@ Tframemob::Tframemob(QWidget* parent) : QWidget(parent), ui(new Ui::Tframemob) {
     // A fixed strip: codes that no longer fit are cut off at its end instead of widening the frame, which would lay
     // out the whole list again at every new code.
     ui->pnlcode->setSizePolicy(QSizePolicy::Ignored, ui->pnlcode->sizePolicy().verticalPolicy());
-    // Its text changes with every poll: at a fixed size that costs a repaint of the label, no layout pass.
+    // Its text changes with every poll: at a fixed size that costs a repaint of the label, no layout pass. Wide
+    // enough for the longest it says, that the service cannot be reached.
     ui->lblget->setFixedHeight(ui->lblget->sizeHint().height());
-    for (QWidget* w : {static_cast<QWidget*>(ui->edtmob), static_cast<QWidget*>(ui->Label3),
-                       static_cast<QWidget*>(ui->Label5), static_cast<QWidget*>(ui->lblget),
-                       static_cast<QWidget*>(ui->pnlcode), static_cast<QWidget*>(ui->lbltip), ui->Memo1->viewport()})
+    ui->lblget->setFixedWidth(std::max(ui->lblget->minimumWidth(),
+                                       ui->lblget->fontMetrics().horizontalAdvance(TServiceReach::UnreachableText()) +
+                                           2 * ui->lblget->margin() + 4));
+    for (QWidget* w :
+         {static_cast<QWidget*>(ui->edtmob), static_cast<QWidget*>(ui->Label3), static_cast<QWidget*>(ui->Label5),
+          static_cast<QWidget*>(ui->lblget), static_cast<QWidget*>(ui->pnlcode), static_cast<QWidget*>(ui->lbltip),
+          ui->Memo1->viewport(), static_cast<QWidget*>(ui->Memo1)})
         w->installEventFilter(this);
 
     iStartTick = Platform::current().tickMs();
@@ -85,6 +92,10 @@ Tframemob::Tframemob(QWidget* parent) : QWidget(parent), ui(new Ui::Tframemob) {
     const int interval = pollIntervalMs();
     trmget.setInterval(interval / 2 + QRandomGenerator::global()->bounded(interval / 2 + 1));
     trmget.start();
+    connect(&TServiceReach::Instance(), &TServiceReach::Changed, this, [this] {
+        if (ipoll > 0 && !bclosing && !bended && ui->lblget->isEnabled() && (trmget.isActive() || objhttp))
+            ShowPollState();
+    });
     countdown = connect(&TSecondTick::Instance(), &TSecondTick::Tick, this, [this] {
         if (updatesEnabled()) // out of view it is brought up to date when it comes into view (SetInView)
             ShowTimeLeft();
@@ -196,9 +207,14 @@ void Tframemob::StopCountdown() {
     ui->lblleft->hide();
 }
 
+void Tframemob::ShowPollState() {
+    ui->lblget->SetText(TServiceReach::Instance().Unreachable() ? TServiceReach::UnreachableText()
+                                                                : QStringLiteral("第%1次获取中").arg(ipoll));
+}
+
 void Tframemob::GetVcode() {
     ++ipoll;
-    ui->lblget->SetText(QStringLiteral("第%1次获取中").arg(ipoll));
+    ShowPollState();
     TaskCmd(kPollCmd, {{QStringLiteral("pid"), sPid}, {QStringLiteral("mobile"), Mobile()}}, &Tframemob::ShowVcode);
 }
 
@@ -323,9 +339,27 @@ void Tframemob::ClearCodes() {
 }
 
 bool Tframemob::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy)) {
-        if (auto* label = qobject_cast<QLabel*>(watched); label && codeLabels.contains(label)) {
+    if (event->type() == QEvent::KeyPress) {
+        // Enter, Space and Ctrl+C copy the focused number, SMS or code as a click does, with its notice.
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool copy = key->matches(QKeySequence::Copy);
+        const bool press = (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier &&
+                           (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Space);
+        if (auto* label = qobject_cast<QLabel*>(watched); copy && label && codeLabels.contains(label)) {
             CodeLabelClick(label);
+            return true;
+        }
+        if ((copy || press) && watched == ui->edtmob) {
+            edtmobClick();
+            return true;
+        }
+        if ((copy || press) && watched == ui->Memo1) {
+            if (const QTextCursor cursor = ui->Memo1->textCursor(); copy && cursor.hasSelection()) {
+                copyText(cursor.selection().toPlainText()); // the part chosen
+                ShowNotice(QStringLiteral("短信内容已复制"), true, 10);
+            } else {
+                Memo1Click();
+            }
             return true;
         }
     }

@@ -119,6 +119,8 @@ private:
     // The time left of the budget beside the status, every second while the task polls.
     void ShowTimeLeft();
     void StopCountdown();
+    // The poll count, or that the service cannot be reached.
+    void ShowPollState();
 
     std::unique_ptr<Ui::Tframemob> ui;
     QRecursiveMutex CSMob;

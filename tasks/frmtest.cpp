@@ -37,7 +37,10 @@ void Tfmsmstest::btnokClick() {
     SysInfo->CodeType = static_cast<qint8>(KeyType);
     bool hasLetters = false;
     const QString code = SysInfo->ShownCode(ui->Memo1->toPlainText().trimmed(), &hasLetters);
-    ui->Label2->setText(QStringLiteral("提取结果：") + code + (hasLetters ? QStringLiteral("（含字母）") : QString()));
+    // An empty result would read as if the test had not run.
+    ui->Label2->setText(code.isEmpty() ? QStringLiteral("提取结果：未提取到验证码")
+                                       : QStringLiteral("提取结果：") + code +
+                                             (hasLetters ? QStringLiteral("（含字母）") : QString()));
 }
 
 void Tfmsmstest::done(int r) {

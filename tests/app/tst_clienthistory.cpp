@@ -238,6 +238,10 @@ void TestClientHistory::noticeClickBringsUpTheFrame() {
                            [oldest] { return oldest->findChild<QLabel*>(QStringLiteral("code1")) != nullptr; }));
     if (tray) {
         QVERIFY(client->platform.notices.isEmpty());
+        // Codes that come close together share the one balloon a tray shows, newest first.
+        QCOMPARE(fmkelomain->LastTrayTitle, QStringLiteral("8个验证码"));
+        QCOMPARE(fmkelomain->LastTrayText.count(u'\n'), 4);
+        QVERIFY(fmkelomain->LastTrayText.startsWith(QStringLiteral("淘宝  1380000000")));
         Q_EMIT fmkelomain->TrayIcon1->messageClicked(); // the latest notice: the last frame to get its code
     } else {
         QTRY_COMPARE_WITH_TIMEOUT(client->platform.notices.size(), 8, 20000);

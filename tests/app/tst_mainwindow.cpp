@@ -9,6 +9,7 @@
 #include "frmmain.h"
 #include "frmwait.h"
 #include "session.h"
+#include "version.h"
 
 #include <QAccessible>
 #include <QAction>
@@ -183,8 +184,8 @@ void TestMainWindow::layout() {
     QCOMPARE(user, (QStringList{"资金记录", "短信记录", "帐号管理", "历史记录", "退出登录", "-", "关闭程序"}));
     QStringList help;
     for (QAction* a : client->mainChild<QWidget>("N2")->actions())
-        help.append(a->text());
-    QCOMPARE(help, (QStringList{"官方网站", "帮助文档", "API接口", "联系我们", "等级积分"}));
+        help.append(a->isSeparator() ? QStringLiteral("-") : a->text());
+    QCOMPARE(help, (QStringList{"官方网站", "帮助文档", "API接口", "联系我们", "等级积分", "-", "关于"}));
     QStringList tray;
     for (QAction* a : fmkelomain->TrayIcon1->contextMenu()->actions())
         tray.append(a->isSeparator() ? QStringLiteral("-") : a->text());
@@ -207,6 +208,10 @@ void TestMainWindow::signedInCloseHidesToTray() {
     QVERIFY(fmkelomain->bclose);
     QVERIFY(fmkelomain->TrayIcon1->isVisible());
     QCOMPARE(ended.size(), 0);
+    // The tray says once that the program still runs.
+    QCOMPARE(fmkelomain->LastTrayText,
+             QStringLiteral("程序仍在后台运行，点击托盘图标可打开主窗口；在托盘菜单中选择“退出”可结束程序"));
+    fmkelomain->LastTrayText.clear();
 
     // A double click on the tray icon brings it back, and so does a single click (all that StatusNotifier
     // trays send).
@@ -224,6 +229,12 @@ void TestMainWindow::signedInCloseHidesToTray() {
     fmkelomain->findChild<QAction*>(QStringLiteral("N8"))->trigger();
     QVERIFY(fmkelomain->isVisible());
     QCOMPARE(ended.size(), 0);
+    QCOMPARE(fmkelomain->LastTrayText, QString()); // said once only
+
+    // 帮助 → 关于 names the version.
+    fmkelomain->findChild<QAction*>(QStringLiteral("About1"))->trigger();
+    QCOMPARE(client->platform.messageBoxes.last().caption, QStringLiteral("关于"));
+    QVERIFY(client->platform.messageBoxes.last().text.contains(QStringLiteral("版本 V") + ClientVersion()));
 }
 
 void TestMainWindow::closeWithoutTrayMinimises() {

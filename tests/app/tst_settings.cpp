@@ -351,7 +351,7 @@ void TestSettings::unwritableFile() {
     QVERIFY(notices[0]->isVisible());
     QCOMPARE(notices[0]->text(), QStringLiteral("设置文件无法写入，本次的设置不会保存"));
     QCOMPARE(client->mainChild<QLabel>("StatusPanel0")->text(),
-             QStringLiteral("demo 已登录  |  余额：100.00  |  最多可获取号码数：10"));
+             QStringLiteral("demo 已登录  |  余额：100.00  |  已占用号码：0/10"));
     QVERIFY(client->platform.messageBoxes.isEmpty());
 }
 

@@ -46,6 +46,7 @@ private Q_SLOTS:
     void pagingBounds();
     void pagingBeforeAnyList_data();
     void pagingBeforeAnyList();
+    void emptyListHasNoLivePager();
     void searchAndFavouriteFilter();
     void changeFavRequest_data();
     void changeFavRequest();
@@ -331,16 +332,17 @@ void TestFrmProList::cancelKeepsRows() {
 void TestFrmProList::keywordIsOneValue() {
     open("none", "0");
     auto* edtkey = frame->findChild<QLineEdit*>(QStringLiteral("edtkey"));
-    frame->findChild<QComboBox*>(QStringLiteral("cbtype"))->setCurrentIndex(2);
+    frame->findChild<QComboBox*>(QStringLiteral("cbtype"))->setCurrentIndex(2); // filters at once
+    QVERIFY(settle());
     edtkey->setText(QStringLiteral(" \t淘宝 网&favtype=1 "));
     QTest::keyClick(edtkey, Qt::Key_Return); // Enter clicks the search button
     QVERIFY(settle());
     const auto sent = f->server.requestsOf(QStringLiteral("getprolist"));
-    QCOMPARE(sent.size(), 2);
-    QCOMPARE(sent[1].params.value(QStringLiteral("keystr")), QStringLiteral("淘宝 网&favtype=1"));
-    QCOMPARE(sent[1].params.value(QStringLiteral("favtype")), QStringLiteral("0"));
-    QCOMPARE(sent[1].params.value(QStringLiteral("protype")), QStringLiteral("2"));
-    QVERIFY(sent[1].target.contains("keystr=%E6%B7%98%E5%AE%9D%20%E7%BD%91%26favtype%3D1&favtype=0"));
+    QCOMPARE(sent.size(), 3);
+    QCOMPARE(sent[2].params.value(QStringLiteral("keystr")), QStringLiteral("淘宝 网&favtype=1"));
+    QCOMPARE(sent[2].params.value(QStringLiteral("favtype")), QStringLiteral("0"));
+    QCOMPARE(sent[2].params.value(QStringLiteral("protype")), QStringLiteral("2"));
+    QVERIFY(sent[2].target.contains("keystr=%E6%B7%98%E5%AE%9D%20%E7%BD%91%26favtype%3D1&favtype=0"));
 }
 
 void TestFrmProList::pagingLinks() {
@@ -439,16 +441,24 @@ void TestFrmProList::pagingBeforeAnyList_data() {
 
 void TestFrmProList::pagingBeforeAnyList() {
     QFETCH(QString, link);
-    // No favourites: no list is asked for, and the links are still live.
+    // No favourites: no list is asked for, and with nothing listed there is no page to go to.
     open("null", "0");
     QVERIFY(f->server.requestsOf(QStringLiteral("getprolist")).isEmpty());
-    QVERIFY(label(qPrintable(link))->isEnabled());
+    QVERIFY(!label(qPrintable(link))->isEnabled());
     clickLink(qPrintable(link));
     QVERIFY(settle());
-    const auto sent = f->server.requestsOf(QStringLiteral("getprolist"));
-    QCOMPARE(sent.size(), 1);
-    QCOMPARE(sent.first().params.value(QStringLiteral("ipageno")), QStringLiteral("1"));
-    QCOMPARE(frame->curPage(), 1);
+    QVERIFY(f->server.requestsOf(QStringLiteral("getprolist")).isEmpty());
+}
+
+void TestFrmProList::emptyListHasNoLivePager() {
+    open("none", "31\n1`a`u`1`0`1\n2`b`u`1`0`1");
+    QVERIFY(label("lblnext")->isEnabled()); // page 1 of 3
+    f->server.script(QStringLiteral("getprolist"), "0");
+    QTest::mouseClick(frame->findChild<QPushButton*>(QStringLiteral("btnsearch")), Qt::LeftButton);
+    QVERIFY(settle());
+    QVERIFY(rows().isEmpty());
+    for (const char* link : {"lblfirst", "lblpre", "lblnext", "lbllast"})
+        QVERIFY2(!label(link)->isEnabled(), link);
 }
 
 void TestFrmProList::searchAndFavouriteFilter() {
@@ -459,27 +469,33 @@ void TestFrmProList::searchAndFavouriteFilter() {
     auto* btnsearch = frame->findChild<QPushButton*>(QStringLiteral("btnsearch"));
 
     edtkey->setText(QStringLiteral("abc"));
-    cbtype->setCurrentIndex(1);
-    QCOMPARE(f->server.requestsOf(QStringLiteral("getprolist")).size(), 1); // choosing a type alone sends nothing
+    cbtype->setCurrentIndex(1); // the type filters at once, with the last search's words
+    QVERIFY(settle());
+    auto sent = f->server.requestsOf(QStringLiteral("getprolist"));
+    QCOMPARE(sent.size(), 2);
+    QCOMPARE(sent[1].params.value(QStringLiteral("protype")), QStringLiteral("1"));
+    QCOMPARE(sent[1].params.value(QStringLiteral("keystr")), QString());
     for (int i = 0; i < 2; ++i) {
         QTest::mouseClick(btnsearch, Qt::LeftButton);
         QVERIFY(settle());
     }
-    auto sent = f->server.requestsOf(QStringLiteral("getprolist"));
-    QCOMPARE(sent.size(), 3);
-    QCOMPARE(sent[1].target, sent[2].target);
-    QCOMPARE(sent[2].params.value(QStringLiteral("keystr")), QStringLiteral("abc"));
-    QCOMPARE(sent[2].params.value(QStringLiteral("protype")), QStringLiteral("1"));
+    sent = f->server.requestsOf(QStringLiteral("getprolist"));
+    QCOMPARE(sent.size(), 4);
+    QCOMPARE(sent[2].target, sent[3].target);
+    QCOMPARE(sent[3].params.value(QStringLiteral("keystr")), QStringLiteral("abc"));
+    QCOMPARE(sent[3].params.value(QStringLiteral("protype")), QStringLiteral("1"));
 
-    // The favourites filter sends the last search, not what the controls show now.
+    // Both filters send the last search, not the words typed since.
     edtkey->setText(QStringLiteral("zzz"));
     cbtype->setCurrentIndex(3);
+    QVERIFY(settle());
     cbofav->setCurrentIndex(1);
     QVERIFY(settle());
     sent = f->server.requestsOf(QStringLiteral("getprolist"));
-    QCOMPARE(sent.size(), 4);
-    QCOMPARE(sent[3].target, QByteArray("/http.aspx?action=getprolist&uid=demo&token=tok42&pagesize=15&ipageno=1&"
-                                        "protype=1&keystr=abc&favtype=1"));
+    QCOMPARE(sent.size(), 6);
+    QCOMPARE(sent[4].params.value(QStringLiteral("protype")), QStringLiteral("3"));
+    QCOMPARE(sent[5].target, QByteArray("/http.aspx?action=getprolist&uid=demo&token=tok42&pagesize=15&ipageno=1&"
+                                        "protype=3&keystr=abc&favtype=1"));
     cbofav->setCurrentIndex(0);
     QVERIFY(settle());
     QCOMPARE(f->server.requestsOf(QStringLiteral("getprolist")).last().params.value(QStringLiteral("favtype")),

@@ -1,5 +1,6 @@
 #include "sessionscope.h"
 
+#include "servicereach.h"
 #include "session.h"
 #include "structutil.h"
 
@@ -7,10 +8,12 @@ SessionScope::SessionScope(TUserInfo* user, const QString& baseUrl, TSysInfo* se
     UserInfo = user;
     BaseUrl = baseUrl;
     SysInfo = settings;
+    TServiceReach::Instance().Reset(); // a service an earlier test stopped says nothing of this one
 }
 
 SessionScope::~SessionScope() {
     UserInfo = nullptr;
     BaseUrl.clear();
     SysInfo = nullptr;
+    TServiceReach::Instance().Reset();
 }

@@ -32,6 +32,11 @@ QString statusLine() {
     return MainWindow()->findChild<QLabel*>(QStringLiteral("StatusPanel0"))->text();
 }
 
+// What the status line says of the last action.
+QString actionLine() {
+    return MainWindow()->findChild<QLabel*>(QStringLiteral("ActionPanel"))->text();
+}
+
 QStringList codesOf(Tframemob* frame) {
     QStringList out;
     for (QLabel* l : frame->findChild<QWidget*>(QStringLiteral("pnlcode"))->findChildren<QLabel*>()) {
@@ -63,8 +68,13 @@ private Q_SLOTS:
     void signOutStartsCleanForTheNextAccount();
     void infoPageNamesTheControlsShown();
     void codesNoticedKeptAndRestoredAfterARestart();
+    void signOutAndCloseReleaseTheHeldNumbers();
+    void searchWithoutFavouritesOffersTheCatalogue();
+    void stoppedServiceShownUntilItAnswers();
 
 private:
+    // Picks 某某网 and asks for count numbers; waits until the page shows them.
+    void takeNumbers(int count);
     void signIn();
     std::unique_ptr<TestService> service;
     std::unique_ptr<ClientFixture> client;
@@ -87,7 +97,7 @@ void TestFlows::signIn() {
     client->start();
     QVERIFY(client->signIn(QStringLiteral("demo"), QStringLiteral("demo123")));
     QCOMPARE(BaseUrl, QStringLiteral("http://127.0.0.1:%1/").arg(service->port()));
-    QCOMPARE(statusLine(), QStringLiteral("demo 已登录  |  余额：100.00  |  最多可获取号码数：10"));
+    QCOMPARE(statusLine(), QStringLiteral("demo 已登录  |  余额：100.00  |  已占用号码：0/10"));
 }
 
 void TestFlows::signInGetNumbersReceiveCodesReleaseAndBlacklist() {
@@ -112,24 +122,43 @@ void TestFlows::signInGetNumbersReceiveCodesReleaseAndBlacklist() {
     }
     // Each first SMS is charged at the project's price, and the figures follow without any further click.
     QVERIFY(StepClockUntil(client->platform, [] {
-        return statusLine() == QStringLiteral("demo 已登录  |  余额：98.50  |  最多可获取号码数：10");
+        return statusLine() == QStringLiteral("demo 已登录  |  余额：98.50  |  已占用号码：3/10");
     }));
     const QList<Tframemob*> frames = page->Frames();
     QPointer<Tframemob> released = frames[0];
     QPointer<Tframemob> blacklisted = frames[1];
+    const QString releasedNumber = released->Mobile();
+    const QString blacklistedNumber = blacklisted->Mobile();
     QTest::mouseClick(released->findChild<QLabel*>(QStringLiteral("Label3")), Qt::LeftButton);
+    QCOMPARE(actionLine(), QStringLiteral("正在释放号码 %1…").arg(releasedNumber)); // at once, as the frame goes
     QTRY_VERIFY_WITH_TIMEOUT(client->platform.messageBoxes.size() == 1, 20000);
     QCOMPARE(client->platform.messageBoxes.last().text, QStringLiteral("号码释放成功！"));
     QTRY_VERIFY(released.isNull());
+    QCOMPARE(actionLine(), QStringLiteral("号码 %1 已释放").arg(releasedNumber));
     // The figures are asked for again after the release.
-    QTRY_COMPARE_WITH_TIMEOUT(statusLine(), QStringLiteral("demo 已登录  |  余额：98.50  |  最多可获取号码数：10"),
-                              20000);
+    QTRY_COMPARE_WITH_TIMEOUT(statusLine(), QStringLiteral("demo 已登录  |  余额：98.50  |  已占用号码：2/10"), 20000);
 
     QTest::mouseClick(blacklisted->findChild<QLabel*>(QStringLiteral("Label5")), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(client->platform.messageBoxes.size() == 2, 20000);
     QCOMPARE(client->platform.messageBoxes.last().text, QStringLiteral("加黑1个号码成功"));
     QTRY_VERIFY(blacklisted.isNull());
     QCOMPARE(page->Frames().size(), 1);
+    QCOMPARE(actionLine(), QStringLiteral("号码 %1 已加入黑名单").arg(blacklistedNumber));
+
+    // The history keeps what was done last with each number, after its code had come.
+    fmkelomain->findChild<QAction*>(QStringLiteral("N17"))->trigger();
+    QTRY_VERIFY(fmkelomain->fmhistory && fmkelomain->fmhistory->isVisible());
+    const auto outcomeOf = [](const QString& number) {
+        fmkelomain->fmhistory->Search();
+        for (const THistoryRow& row : fmkelomain->fmhistory->Rows()) {
+            if (row.mobile == number)
+                return row.outcome;
+        }
+        return TTaskOutcome::Removed;
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(outcomeOf(releasedNumber), TTaskOutcome::Released, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(outcomeOf(blacklistedNumber), TTaskOutcome::Blacklisted, 20000);
+    QCOMPARE(outcomeOf(page->Frames().first()->Mobile()), TTaskOutcome::CodeReceived);
 }
 
 void TestFlows::browseCatalogueAndAddFavourite() {
@@ -362,4 +391,106 @@ void TestFlows::codesNoticedKeptAndRestoredAfterARestart() {
     QVERIFY(client->signIn(QStringLiteral("demo"), QStringLiteral("demo123")));
     QCOMPARE(client->platform.messageBoxes.size(), before);
     QVERIFY(fmkelomain->objfmcode->Frames().isEmpty());
+}
+
+void TestFlows::takeNumbers(int count) {
+    Tfrmcode* page = fmkelomain->objfmcode;
+    auto* projects = page->findChild<QComboBox*>(QStringLiteral("cbopro"));
+    QTRY_VERIFY_WITH_TIMEOUT(projects->findText(QStringLiteral("某某网"), Qt::MatchContains) > 0, 20000);
+    projects->setCurrentIndex(projects->findText(QStringLiteral("某某网"), Qt::MatchContains));
+    page->findChild<QSpinBox*>(QStringLiteral("upnum"))->setValue(count);
+    QTest::mouseClick(page->findChild<QPushButton*>(QStringLiteral("btnget")), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(page->Frames().size(), count, 20000);
+}
+
+void TestFlows::signOutAndCloseReleaseTheHeldNumbers() {
+    signIn();
+    takeNumbers(3);
+    Tfrmcode* page = fmkelomain->objfmcode;
+    QVERIFY(StepClockUntil(client->platform, [page] {
+        const QList<Tframemob*> frames = page->Frames();
+        return std::none_of(frames.cbegin(), frames.cend(), [](Tframemob* f) { return codesOf(f).isEmpty(); });
+    }));
+    QTRY_COMPARE_WITH_TIMEOUT(statusLine(), QStringLiteral("demo 已登录  |  余额：98.50  |  已占用号码：3/10"), 20000);
+
+    // Signed out with the codes in, the service still leasing the three numbers: the next sign-in takes the full
+    // limit at once, which the service grants only once their leases have ended.
+    MainWindow()->findChild<QAction*>(QStringLiteral("N12"))->trigger();
+    QVERIFY(page->Frames().isEmpty());
+    QVERIFY(client->signIn(QStringLiteral("demo"), QStringLiteral("demo123")));
+    takeNumbers(10);
+    QTRY_COMPARE_WITH_TIMEOUT(statusLine(), QStringLiteral("demo 已登录  |  余额：98.50  |  已占用号码：10/10"), 20000);
+
+    // 关闭程序 with ten numbers still polling: after a restart, no restore is offered and ten can be taken again.
+    client->platform.answers = {kIdOk};
+    MainWindow()->findChild<QAction*>(QStringLiteral("E1"))->trigger();
+    QVERIFY(!MainWindow()->isVisible());
+    FreeClientWindows();
+    CreateClientWindows();
+    const qsizetype boxes = client->platform.messageBoxes.size();
+    QVERIFY(client->signIn(QStringLiteral("demo"), QStringLiteral("demo123")));
+    QCOMPARE(client->platform.messageBoxes.size(), boxes); // no "上次还有…未完成"
+    takeNumbers(10);
+    QCOMPARE(client->platform.messageBoxes.size(), boxes);
+}
+
+void TestFlows::searchWithoutFavouritesOffersTheCatalogue() {
+    service->addAccount(QStringLiteral("other"), QStringLiteral("other123"), 5000, 10);
+    client->writeConfig({QStringLiteral("hosts=127.0.0.1:%1").arg(service->port()), QStringLiteral("first=1"),
+                         QStringLiteral("firsttip=1")});
+    client->start();
+    QVERIFY(client->signIn(QStringLiteral("other"), QStringLiteral("other123")));
+    Tfrmcode* page = fmkelomain->objfmcode;
+    QTRY_VERIFY_WITH_TIMEOUT(page->FavouritesLoaded(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(fmwait->isHidden() && fmkelomain->Pipeline()->bhttpdone, 20000);
+
+    // No favourite matches: the catalogue searches all projects for the words instead.
+    client->platform.answers = {kIdOk};
+    page->findChild<QLineEdit*>(QStringLiteral("edtkey"))->setText(QStringLiteral("网"));
+    QTest::mouseClick(page->findChild<QPushButton*>(QStringLiteral("btnsearch")), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!client->platform.messageBoxes.isEmpty(), 20000);
+    QCOMPARE(client->platform.messageBoxes.last().text, QStringLiteral("收藏的项目中没有“网”，是否在全部项目中搜索？"));
+    auto* tabs = MainWindow()->findChild<QTabWidget*>(QStringLiteral("PageControl1"));
+    QCOMPARE(tabs->currentWidget()->objectName(), QStringLiteral("tabpro"));
+    auto* list = fmkelomain->objfmpro->findChild<QTreeWidget*>(QStringLiteral("listpro"));
+    QTRY_VERIFY_WITH_TIMEOUT(list->topLevelItemCount() > 0, 20000);
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        QVERIFY2(list->topLevelItem(i)->text(1).contains(QStringLiteral("网")),
+                 qPrintable(list->topLevelItem(i)->text(1)));
+    QCOMPARE(fmkelomain->objfmpro->findChild<QLineEdit*>(QStringLiteral("edtkey"))->text(), QStringLiteral("网"));
+    QVERIFY(client->platform.openedUrls.isEmpty()); // not sent to the web site's submit page
+}
+
+void TestFlows::stoppedServiceShownUntilItAnswers() {
+    signIn();
+    fmkelomain->objfmcode->findChild<QCheckBox*>(QStringLiteral("chklock"))->setChecked(true); // they poll on
+    takeNumbers(2);
+    Tfrmcode* page = fmkelomain->objfmcode;
+    auto* reach = MainWindow()->findChild<QLabel*>(QStringLiteral("ReachPanel"));
+    QVERIFY(reach->isHidden());
+    const auto lblget = [](Tframemob* f) {
+        return f->findChild<QLabel*>(QStringLiteral("lblget"))->text();
+    };
+
+    // The service's address stops answering: within a few polls the status bar and both frames say so.
+    const QString service = BaseUrl;
+    BaseUrl = QStringLiteral("http://") + RefusingHost() + u'/';
+    QVERIFY(StepClockUntil(
+        client->platform, [reach] { return !reach->isHidden(); }, 1000, 5));
+    QCOMPARE(reach->text(), QStringLiteral("无法连接服务器，正在重试…"));
+    for (Tframemob* frame : page->Frames())
+        QCOMPARE(lblget(frame), QStringLiteral("无法连接服务器，正在重试…"));
+
+    // Back: the first answer clears it, and the frames count their polls again.
+    BaseUrl = service;
+    QVERIFY(StepClockUntil(
+        client->platform, [reach] { return reach->isHidden(); }, 1000, 5));
+    QVERIFY(StepClockUntil(
+        client->platform,
+        [page, lblget] {
+            const QList<Tframemob*> frames = page->Frames();
+            return std::all_of(frames.cbegin(), frames.cend(),
+                               [lblget](Tframemob* f) { return lblget(f).startsWith(QStringLiteral("第")); });
+        },
+        1000, 5));
 }

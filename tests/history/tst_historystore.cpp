@@ -89,7 +89,8 @@ private Q_SLOTS:
     void init();
     void fileIsPrivateWalAndVersioned();
     void keepsTaskSmsEndAndSend();
-    void firstEndCounts();
+    void lastState_data();
+    void lastState();
     void search_data();
     void search();
     void openTasks();
@@ -177,12 +178,35 @@ void TestHistoryStore::keepsTaskSmsEndAndSend() {
     sqlite3_close(db);
 }
 
-void TestHistoryStore::firstEndCounts() {
+void TestHistoryStore::lastState_data() {
+    QTest::addColumn<int>("first");
+    QTest::addColumn<int>("then");
+    QTest::addColumn<int>("kept");
+    const auto row = [](const char* name, TTaskOutcome first, TTaskOutcome then, TTaskOutcome kept) {
+        QTest::newRow(name) << int(first) << int(then) << int(kept);
+    };
+    using O = TTaskOutcome;
+    // What the user did with the number last: a release or blacklisting after the task ended by itself.
+    row("code, then released", O::CodeReceived, O::Released, O::Released);
+    row("code, then blacklisted", O::CodeReceived, O::Blacklisted, O::Blacklisted);
+    row("time over, then released", O::BudgetOver, O::Released, O::Released);
+    row("sent, then blacklisted", O::SmsSent, O::Blacklisted, O::Blacklisted);
+    // Otherwise the first end counts.
+    row("released, then blacklisted", O::Released, O::Blacklisted, O::Released);
+    row("removed, then released", O::Removed, O::Released, O::Removed);
+    row("code, then time over", O::CodeReceived, O::BudgetOver, O::CodeReceived);
+    row("code, then removed", O::CodeReceived, O::Removed, O::CodeReceived);
+}
+
+void TestHistoryStore::lastState() {
+    QFETCH(int, first);
+    QFETCH(int, then);
+    QFETCH(int, kept);
     THistoryStore store(path);
     store.TaskStarted(task(QStringLiteral("k1"), QStringLiteral("demo"), QStringLiteral("p"), QStringLiteral("1"), 1));
-    store.TaskEnded(QStringLiteral("k1"), TTaskOutcome::CodeReceived, 2);
-    store.TaskEnded(QStringLiteral("k1"), TTaskOutcome::Released, 3); // a later click on an ended frame
-    QCOMPARE(store.Search({}).first().outcome, TTaskOutcome::CodeReceived);
+    store.TaskEnded(QStringLiteral("k1"), TTaskOutcome(first), 2);
+    store.TaskEnded(QStringLiteral("k1"), TTaskOutcome(then), 3); // a later click on an ended frame
+    QCOMPARE(int(store.Search({}).first().outcome), kept);
 }
 
 void TestHistoryStore::fill(THistoryStore& store) {

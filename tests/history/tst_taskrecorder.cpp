@@ -92,8 +92,11 @@ void TestTaskRecorder::followsAFrameToItsEnd() {
         }
     }
     Q_EMIT f->PollingEnded(TTaskOutcome::CodeReceived);
-    recorder->End(f->historyKey, TTaskOutcome::Released); // a later end changes nothing
     QCOMPARE(outcomeOf(QStringLiteral("13800000001")), TTaskOutcome::CodeReceived);
+    recorder->End(f->historyKey, TTaskOutcome::BudgetOver); // a later end of its own changes nothing
+    QCOMPARE(outcomeOf(QStringLiteral("13800000001")), TTaskOutcome::CodeReceived);
+    recorder->End(f->historyKey, TTaskOutcome::Released); // what the user did last is its last state
+    QCOMPARE(outcomeOf(QStringLiteral("13800000001")), TTaskOutcome::Released);
 }
 
 void TestTaskRecorder::restoredTaskKeepsItsKey() {

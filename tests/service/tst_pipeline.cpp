@@ -220,7 +220,7 @@ void TestPipeline::sharedErrors_data() {
     QTest::newRow("locked") << "getinfo" << QByteArray("account_is_locked") << "用户已被锁定！";
     QTest::newRow("parameter") << "getfavpro" << QByteArray("parameter_error") << "参数错误！";
     QTest::newRow("login error to getinfo") << "getinfo" << QByteArray("login_error") << "登录错误！";
-    QTest::newRow("login error to login") << "loginIn" << QByteArray("login_error") << "登录错误！";
+    QTest::newRow("login error to login") << "loginIn" << QByteArray("login_error") << "登录错误：用户名或密码不正确！";
     QTest::newRow("trailing blank is routed") << "getinfo" << QByteArray("login_error ") << "";
     QTest::newRow("other case is routed") << "getinfo" << QByteArray("Login_error") << "";
 }

@@ -63,6 +63,9 @@ private Q_SLOTS:
     void firstGuide();
     void specifiedNumber();
     void releaseAll();
+    void asksForWhatFits();
+    void limitReachedWithFewerShown_data();
+    void limitReachedWithFewerShown();
     void frameLinks_data();
     void frameLinks();
     void withoutPlugin();
@@ -163,34 +166,47 @@ QStringList TestFramecode::frameNames() const {
 void TestFramecode::picker_data() {
     QTest::addColumn<QByteArray>("answer");
     QTest::addColumn<QString>("key");
-    QTest::addColumn<int>("boxAnswer");
+    QTest::addColumn<QList<int>>("boxAnswers");
     QTest::addColumn<QStringList>("items");
-    QTest::addColumn<int>("questions");
+    QTest::addColumn<QStringList>("questions");
+    QTest::addColumn<QStringList>("searched"); // in the catalogue
     QTest::addColumn<QStringList>("opened");
 
+    const QString inCatalogue = QStringLiteral("收藏的项目中没有“淘宝”，是否在全部项目中搜索？");
+    const QString addOne = QStringLiteral("没有相关的项目，是否立即添加一个项目？");
     QTest::newRow("three announced, one line of 7 fields")
-        << kFavourites << "" << kIdOk << QStringList{"共有2个项目", "淘宝 (收短信)", "京东 (收发短信)"} << 0
-        << QStringList{};
+        << kFavourites << "" << QList<int>{} << QStringList{"共有2个项目", "淘宝 (收短信)", "京东 (收发短信)"}
+        << QStringList{} << QStringList{} << QStringList{};
     QTest::newRow("number in line 1 is not the count")
-        << QByteArray("1\n1`a`u`1`1`x`i`r\n\n2`b`u`1`5`x`i`r\n") << "" << kIdOk
-        << QStringList{"共有2个项目", "a (发短信)", "b (未知类型)"} << 0 << QStringList{};
-    QTest::newRow("none") << QByteArray("0") << "" << kIdOk << QStringList{"暂无记录"} << 0 << QStringList{};
-    QTest::newRow("empty answer") << QByteArray() << "" << kIdOk << QStringList{"暂无记录"} << 0 << QStringList{};
-    QTest::newRow("search without match, Cancel")
-        << QByteArray("0") << "淘宝" << kIdCancel << QStringList{"暂无记录"} << 1 << QStringList{};
-    QTest::newRow("search without match, OK")
-        << QByteArray("0") << "淘宝" << kIdOk << QStringList{"暂无记录"} << 1 << QStringList{"/User/Add_project.aspx"};
+        << QByteArray("1\n1`a`u`1`1`x`i`r\n\n2`b`u`1`5`x`i`r\n") << "" << QList<int>{}
+        << QStringList{"共有2个项目", "a (发短信)", "b (未知类型)"} << QStringList{} << QStringList{} << QStringList{};
+    QTest::newRow("none") << QByteArray("0") << "" << QList<int>{} << QStringList{"暂无记录"} << QStringList{}
+                          << QStringList{} << QStringList{};
+    QTest::newRow("empty answer") << QByteArray() << "" << QList<int>{} << QStringList{"暂无记录"} << QStringList{}
+                                  << QStringList{} << QStringList{};
+    QTest::newRow("search without match: the catalogue searches")
+        << QByteArray("0") << " 淘宝 " << QList<int>{kIdOk} << QStringList{"暂无记录"} << QStringList{inCatalogue}
+        << QStringList{"淘宝"} << QStringList{};
+    QTest::newRow("search without match: add a project")
+        << QByteArray("0") << "淘宝" << QList<int>{kIdCancel, kIdOk} << QStringList{"暂无记录"}
+        << QStringList{inCatalogue, addOne} << QStringList{} << QStringList{"/User/Add_project.aspx"};
+    QTest::newRow("search without match: neither")
+        << QByteArray("0") << "淘宝" << QList<int>{kIdCancel, kIdCancel} << QStringList{"暂无记录"}
+        << QStringList{inCatalogue, addOne} << QStringList{} << QStringList{};
 }
 
 void TestFramecode::picker() {
     QFETCH(QByteArray, answer);
     QFETCH(QString, key);
-    QFETCH(int, boxAnswer);
+    QFETCH(QList<int>, boxAnswers);
     QFETCH(QStringList, items);
-    QFETCH(int, questions);
+    QFETCH(QStringList, questions);
+    QFETCH(QStringList, searched);
     QFETCH(QStringList, opened);
+    QStringList catalogueSearches;
+    connect(page, &Tfrmcode::CatalogueSearchWanted, this, [&](const QString& k) { catalogueSearches << k; });
     child<QLineEdit>("edtkey")->setText(key);
-    f->platform.answers = {boxAnswer};
+    f->platform.answers = boxAnswers;
     loadFavourites(answer);
     auto* cbo = child<QComboBox>("cbopro");
     QStringList shown;
@@ -198,12 +214,14 @@ void TestFramecode::picker() {
         shown << cbo->itemText(n);
     QCOMPARE(shown, items);
     QCOMPARE(cbo->currentIndex(), 0);
-    QCOMPARE(f->platform.messageBoxes.size(), questions);
-    if (questions) {
-        QCOMPARE(f->platform.messageBoxes.first().text, QStringLiteral("没有相关的项目，是否立即添加一个项目？"));
-        QCOMPARE(f->platform.messageBoxes.first().caption, QStringLiteral("提示"));
-        QCOMPARE(f->platform.messageBoxes.first().kind, 4);
+    QStringList asked;
+    for (const auto& box : std::as_const(f->platform.messageBoxes)) {
+        asked << box.text;
+        QCOMPARE(box.caption, QStringLiteral("提示"));
+        QCOMPARE(box.kind, 4);
     }
+    QCOMPARE(asked, questions);
+    QCOMPARE(catalogueSearches, searched);
     QCOMPARE(mainUrls, opened);
     QVERIFY(child<QLabel>("linklbl")->isHidden());
 }
@@ -580,6 +598,77 @@ void TestFramecode::releaseAll() {
              QByteArray("/http.aspx?action=ReleaseMobile&uid=demo&token=tok42&mobile="));
     QTRY_COMPARE_WITH_TIMEOUT(userInfos, 2, 20000);
     QCOMPARE(notices(), QStringList{"号码释放成功！@1000"});
+}
+
+void TestFramecode::asksForWhatFits() {
+    f->user.MaxMobNum = 3;
+    loadFavourites();
+    choose(1);
+    getNumbers("13800000001|x");
+    recorder->take();
+    child<QLineEdit>("edtnum")->setText(QStringLiteral("10"));
+    getNumbers("13800000002;13800000003|x");
+    QCOMPARE(f->server.requestsOf(QStringLiteral("getinfo")).last().params.value(QStringLiteral("size")),
+             QStringLiteral("2"));
+    QVERIFY(notices().contains(QStringLiteral("已占用1个号码，最多还可获取2个，本次获取2个@2000")));
+    QCOMPARE(page->Frames().size(), 3);
+    // Full: the request goes as asked, and the service's answer is what the user sees.
+    getNumbers("max_count_disable");
+    QCOMPARE(f->server.requestsOf(QStringLiteral("getinfo")).last().params.value(QStringLiteral("size")),
+             QStringLiteral("10"));
+    QCOMPARE(notices(), QStringList{"已达到最大号码获取数，可点击“释放号码”按钮或等待任务结束后再获取@2000"});
+}
+
+void TestFramecode::limitReachedWithFewerShown_data() {
+    QTest::addColumn<int>("held");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("released");
+    QTest::newRow("1 of 3 shown, released") << 1 << int(kIdOk) << true;
+    QTest::newRow("1 of 3 shown, kept") << 1 << int(kIdCancel) << false;
+    QTest::newRow("none shown, released") << 0 << int(kIdOk) << true;
+    QTest::newRow("all 3 shown") << 3 << int(kIdOk) << false;
+}
+
+void TestFramecode::limitReachedWithFewerShown() {
+    QFETCH(int, held);
+    QFETCH(int, answer);
+    QFETCH(bool, released);
+    f->user.MaxMobNum = 3;
+    loadFavourites();
+    choose(1);
+    if (held > 0) {
+        child<QLineEdit>("edtnum")->setText(QString::number(held));
+        getNumbers(QStringList{"13800000001", "13800000002", "13800000003"}.mid(0, held).join(u';').toUtf8() + "|x");
+        QCOMPARE(page->Frames().size(), held);
+    }
+    f->server.script(QStringLiteral("ReleaseMobile"), "OK");
+    f->platform.answers = {answer};
+    recorder->take();
+    const qsizetype boxes = f->platform.messageBoxes.size();
+    getNumbers("max_count_disable");
+    if (held == 3) { // the page shows them all: the notice says where to release
+        QCOMPARE(f->platform.messageBoxes.size(), boxes);
+        QCOMPARE(notices(), QStringList{"已达到最大号码获取数，可点击“释放号码”按钮或等待任务结束后再获取@2000"});
+        QCOMPARE(page->Frames().size(), 3);
+        return;
+    }
+    QCOMPARE(f->platform.messageBoxes.size(), boxes + 1);
+    QCOMPARE(f->platform.messageBoxes.last().text,
+             QStringLiteral("已达到最大号码获取数：此账号在服务器上占用了3个号码，本页只有%1个。\n"
+                            "其余的号码可能来自上次登录或其他客户端，是否释放所有号码（释放所有）？")
+                 .arg(held));
+    if (!released) {
+        QCOMPARE(page->Frames().size(), held);
+        QVERIFY(f->pipeline.bhttpdone);
+        QVERIFY(f->server.requestsOf(QStringLiteral("ReleaseMobile")).isEmpty());
+        return;
+    }
+    QVERIFY(page->Frames().isEmpty());
+    QTRY_COMPARE_WITH_TIMEOUT(f->server.answered(QStringLiteral("ReleaseMobile")), 1, 20000);
+    QCOMPARE(f->server.requestsOf(QStringLiteral("ReleaseMobile")).first().params.value(QStringLiteral("mobile")),
+             QString());
+    QStringList seen; // notices() takes what it returns: gathered, as the check runs more than once
+    QTRY_VERIFY_WITH_TIMEOUT((seen += notices()).contains(QStringLiteral("号码释放成功！@1000")), 20000);
 }
 
 void TestFramecode::frameLinks_data() {

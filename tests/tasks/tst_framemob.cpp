@@ -5,6 +5,7 @@
 #include "pluginrecorder.h"
 #include "readability.h"
 #include "secondtick.h"
+#include "servicereach.h"
 #include "taskanswers.h"
 
 #include <QAccessible>
@@ -49,6 +50,9 @@ private Q_SLOTS:
     void projectTypes();
     void copying_data();
     void copying();
+    void keyboardCopying_data();
+    void keyboardCopying();
+    void stoppedServiceShownThenCleared();
     void guideChain();
     void recvList_data();
     void recvList();
@@ -425,6 +429,83 @@ void TestFramemob::copying() {
         const QColor mark = widget->palette().color(role);
         QVERIFY2(mark.red() > 2 * mark.green() && mark.red() > 2 * mark.blue(), qPrintable(mark.name())); // red
     }
+}
+
+void TestFramemob::keyboardCopying_data() {
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("clipboard");
+    QTest::addColumn<QString>("notice");
+    const struct {
+        const char* target;
+        const char* clipboard;
+        const char* notice;
+    } targets[] = {{"edtmob", "13800000001", "13800000001 号码已复制"},
+                   {"Memo1", " 验证码4321 ", "短信内容已复制"},
+                   {"code1", "4321", "4321 验证码已复制"}};
+    const struct {
+        const char* name;
+        int key;
+        int modifiers;
+    } keys[] = {{"Enter", Qt::Key_Return, Qt::NoModifier},
+                {"keypad Enter", Qt::Key_Enter, Qt::KeypadModifier},
+                {"Space", Qt::Key_Space, Qt::NoModifier},
+                {"Ctrl+C", Qt::Key_C, Qt::ControlModifier}};
+    for (const auto& t : targets) {
+        for (const auto& k : keys)
+            QTest::addRow("%s %s", t.target, k.name) << QString::fromLatin1(t.target) << k.key << k.modifiers
+                                                     << QString::fromUtf8(t.clipboard) << QString::fromUtf8(t.notice);
+    }
+}
+
+void TestFramemob::keyboardCopying() {
+    QFETCH(QString, target);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(QString, clipboard);
+    QFETCH(QString, notice);
+    makeFrame();
+    frame->ShowVcode(QStringLiteral("OK| 验证码4321 "));
+    QGuiApplication::clipboard()->setText(QStringLiteral("untouched"));
+    recorder->take();
+    QWidget* widget = frame->findChild<QWidget*>(target);
+    QVERIFY(widget);
+    widget->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(widget, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(QGuiApplication::clipboard()->text(), clipboard);
+    const QStringList calls = recorder->take();
+    QCOMPARE(calls.size(), 1);
+    const QStringList call = calls.first().split(u'\t');
+    QCOMPARE(call.value(0), QStringLiteral("showdlgInfo"));
+    QCOMPARE(call.value(1), notice);
+}
+
+void TestFramemob::stoppedServiceShownThenCleared() {
+    f->server.script(kPoll, "OK"); // no SMS yet: it polls on
+    makeFrame();
+    const QString service = BaseUrl;
+    BaseUrl = QStringLiteral("http://") + RefusingHost() + u'/'; // the service stops
+    for (int n = 1; n < TServiceReach::kFailuresInRow; ++n) {
+        QVERIFY(StepClock(f->platform, 1000));
+        QVERIFY(WaitForRequests());
+        QCOMPARE(lblget()->text(), QStringLiteral("第%1次获取中").arg(n)); // one failure is no verdict yet
+    }
+    QVERIFY(StepClock(f->platform, 1000));
+    QVERIFY(WaitForRequests());
+    QCOMPARE(lblget()->text(), TServiceReach::UnreachableText());
+    QVERIFY(StepClock(f->platform, 1000)); // and it keeps saying so while the polls go on
+    QVERIFY(WaitForRequests());
+    QCOMPARE(lblget()->text(), TServiceReach::UnreachableText());
+    QVERIFY(TServiceReach::Instance().Unreachable());
+    QVERIFY(trmget()->isActive());
+
+    BaseUrl = service; // back: the first answer clears it
+    QVERIFY(StepClock(f->platform, 1000));
+    QVERIFY(WaitForRequests());
+    QCOMPARE(polls(), 1);
+    QCOMPARE(lblget()->text(), QStringLiteral("第%1次获取中").arg(TServiceReach::kFailuresInRow + 2));
+    QVERIFY(!TServiceReach::Instance().Unreachable());
 }
 
 void TestFramemob::guideChain() {

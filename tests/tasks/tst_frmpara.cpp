@@ -292,7 +292,7 @@ void TestFrmpara::testDialog_data() {
     QTest::addColumn<QString>("result");
     const QString unchanged;
     QTest::newRow("sample") << "验证码" << false << unchanged << "提取结果：336054";
-    QTest::newRow("no such keyword") << "校检码" << false << unchanged << "提取结果：";
+    QTest::newRow("no such keyword") << "校检码" << false << unchanged << "提取结果：未提取到验证码";
     QTest::newRow("full-width comma") << "校检码，验证码" << true << unchanged << "提取结果：336054";
     QTest::newRow("letters") << "验证码" << true << "  验证码：Ab12cd，请勿泄露 \n"
                              << "提取结果：Ab12cd";
@@ -376,7 +376,7 @@ void TestFrmpara::severalTests() {
     QCOMPARE(sys.CodeType, qint8(0));
     // The others still test their own keywords.
     QTest::mouseClick(child<QPushButton>(third, "btnok"), Qt::LeftButton);
-    QCOMPARE(child<QLabel>(third, "Label2")->text(), QStringLiteral("提取结果："));
+    QCOMPARE(child<QLabel>(third, "Label2")->text(), QStringLiteral("提取结果：未提取到验证码"));
     QTest::mouseClick(child<QPushButton>(second, "btnok"), Qt::LeftButton);
     QCOMPARE(child<QLabel>(second, "Label2")->text(), QStringLiteral("提取结果：336054"));
     // A test opened while others are open also gives back the values from before the first.

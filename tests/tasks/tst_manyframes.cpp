@@ -222,6 +222,12 @@ void TestManyFrames::serviceRestart() {
     QVERIFY(StepClockUntil(*platform, [&] { // each tried again while nothing answered
         return std::all_of(frames.cbegin(), frames.cend(), [&](Tframemob* f) { return lblgetOf(f) != before[f]; });
     }));
+    // The frames say so as soon as a few polls have failed: a few more intervals, that every one of them has
+    // met the dead connections before the service comes back.
+    for (int n = 0; n < 3; ++n)
+        QVERIFY(StepClock(*platform, 1000));
+    for (Tframemob* frame : std::as_const(frames))
+        QCOMPARE(lblgetOf(frame), QStringLiteral("无法连接服务器，正在重试…"));
 
     service = std::make_unique<PollingService>(port);
     QCOMPARE(service->port(), port);

@@ -1,0 +1,52 @@
+#include "servicereach.h"
+
+TServiceReach& TServiceReach::Instance() {
+    static TServiceReach reach;
+    return reach;
+}
+
+QString TServiceReach::UnreachableText() {
+    return QStringLiteral("无法连接服务器，正在重试…");
+}
+
+void TServiceReach::RequestEnded(THttpFailure failure) {
+    if (failure == THttpFailure::Cancelled)
+        return;
+    if (failure == THttpFailure::None) {
+        failuresInRow = 0;
+        if (std::exchange(unreachable, false))
+            Q_EMIT Changed(false);
+        return;
+    }
+    if (++failuresInRow >= kFailuresInRow && !unreachable) {
+        unreachable = true;
+        Q_EMIT Changed(true);
+    }
+}
+
+void TServiceReach::Reset() {
+    failuresInRow = 0;
+    if (std::exchange(unreachable, false))
+        Q_EMIT Changed(false);
+}
+
+QString FailureText(THttpFailure failure, long status) {
+    switch (failure) {
+    case THttpFailure::None:
+    case THttpFailure::Cancelled:
+        return QString();
+    case THttpFailure::CannotConnect:
+        return QStringLiteral("无法连接服务器");
+    case THttpFailure::TimedOut:
+        return QStringLiteral("服务器没有应答");
+    case THttpFailure::Certificate:
+        return QStringLiteral("服务器证书无效");
+    case THttpFailure::HttpStatus:
+        return QStringLiteral("服务器出错（HTTP %1）").arg(status);
+    case THttpFailure::Unrecognised:
+        return QStringLiteral("服务器的应答无法识别");
+    case THttpFailure::Other:
+        break;
+    }
+    return QStringLiteral("网络错误");
+}
