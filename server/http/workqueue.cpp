@@ -1,5 +1,7 @@
 #include "workqueue.h"
 
+#include <chrono>
+
 WorkQueue::WorkQueue(int threads) {
     for (int i = 0; i < threads; ++i)
         threads_.emplace_back([this] { run(); });
@@ -44,5 +46,122 @@ void WorkQueue::run() {
             jobs_.pop_front();
         }
         job();
+    }
+}
+
+namespace {
+
+std::int64_t steadyNowMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+} // namespace
+
+FairQueue::FairQueue(const Limits& limits) : limits_(limits) {
+    for (int i = 0; i < limits_.threads; ++i)
+        threads_.emplace_back([this] { work(); });
+}
+
+FairQueue::~FairQueue() {
+    Stop();
+}
+
+bool FairQueue::Post(const std::string& key, std::function<int()> rank, std::function<void()> job,
+                     std::function<void()> refuse) {
+    {
+        std::lock_guard lock(mutex_);
+        size_t& ofKey = waitingByKey_[key];
+        if (stopping_ || jobs_.size() >= limits_.waiting || ofKey >= limits_.waitingPerKey) {
+            if (ofKey == 0)
+                waitingByKey_.erase(key);
+            return false;
+        }
+        ++ofKey;
+        jobs_.push_back(Job{key, std::move(rank), std::move(job), std::move(refuse), steadyNowMs()});
+    }
+    changed_.notify_one();
+    return true;
+}
+
+void FairQueue::Stop() {
+    std::list<Job> left;
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+        left.swap(jobs_);
+        waitingByKey_.clear();
+    }
+    changed_.notify_all();
+    for (Job& job : left)
+        job.refuse();
+    for (std::thread& t : threads_) {
+        if (t.joinable())
+            t.join();
+    }
+}
+
+std::list<FairQueue::Job>::iterator FairQueue::pick(std::vector<Job>& stale) {
+    const std::int64_t now = steadyNowMs();
+    // Under a crowd the newest of a rank goes first: the oldest have waited the longest already, and their
+    // clients may have given up.
+    const bool crowded = jobs_.size() > static_cast<size_t>(2 * limits_.threads);
+    std::set<std::string> seen;
+    auto best = jobs_.end();
+    int bestRank = 0;
+    for (auto it = jobs_.begin(); it != jobs_.end();) {
+        if (now - it->since > limits_.longestWaitMs) {
+            if (--waitingByKey_[it->key] == 0)
+                waitingByKey_.erase(it->key);
+            stale.push_back(std::move(*it));
+            it = jobs_.erase(it);
+            continue;
+        }
+        // Only the first waiting job of a key, and only while none of its jobs runs.
+        if (running_.count(it->key) || !seen.insert(it->key).second) {
+            ++it;
+            continue;
+        }
+        const int rank = it->rank ? it->rank() : 0;
+        if (best == jobs_.end() || rank < bestRank || (rank == bestRank && crowded)) {
+            best = it;
+            bestRank = rank;
+        }
+        ++it;
+    }
+    return best;
+}
+
+void FairQueue::work() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        std::vector<Job> stale;
+        const auto next = pick(stale);
+        if (!stale.empty()) {
+            lock.unlock();
+            for (Job& job : stale)
+                job.refuse();
+            stale.clear();
+            lock.lock();
+            continue;
+        }
+        if (next == jobs_.end()) {
+            if (stopping_)
+                return;
+            changed_.wait(lock);
+            continue;
+        }
+        Job job = std::move(*next);
+        jobs_.erase(next);
+        if (--waitingByKey_[job.key] == 0)
+            waitingByKey_.erase(job.key);
+        const std::string key = job.key;
+        running_.insert(key);
+        lock.unlock();
+        job.run();
+        job = Job(); // what the job holds goes before the next of its key may run
+        lock.lock();
+        running_.erase(key);
+        changed_.notify_all();
     }
 }
