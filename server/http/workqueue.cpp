@@ -2,6 +2,9 @@
 
 #include <chrono>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 WorkQueue::WorkQueue(int threads) {
     for (int i = 0; i < threads; ++i)
         threads_.emplace_back([this] { run(); });
@@ -101,7 +104,7 @@ void FairQueue::Stop() {
     }
 }
 
-std::list<FairQueue::Job>::iterator FairQueue::pick(std::vector<Job>& stale) {
+std::list<FairQueue::Job>::iterator FairQueue::pick(std::vector<Job>& stale, bool& low) {
     const std::int64_t now = steadyNowMs();
     // Under a crowd the newest of a rank goes first: the oldest have waited the longest already, and their
     // clients may have given up.
@@ -123,20 +126,29 @@ std::list<FairQueue::Job>::iterator FairQueue::pick(std::vector<Job>& stale) {
             continue;
         }
         const int rank = it->rank ? it->rank() : 0;
+        if (rank >= limits_.lowRank && lowRunning_ >= limits_.lowRankThreads) {
+            ++it;
+            continue;
+        }
         if (best == jobs_.end() || rank < bestRank || (rank == bestRank && crowded)) {
             best = it;
             bestRank = rank;
         }
         ++it;
     }
+    low = best != jobs_.end() && bestRank >= limits_.lowRank;
     return best;
 }
 
 void FairQueue::work() {
+    // Linux takes the niceness of the calling thread alone.
+    if (limits_.niceness != 0)
+        setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), getpriority(PRIO_PROCESS, 0) + limits_.niceness);
     std::unique_lock lock(mutex_);
     for (;;) {
         std::vector<Job> stale;
-        const auto next = pick(stale);
+        bool low = false;
+        const auto next = pick(stale, low);
         if (!stale.empty()) {
             lock.unlock();
             for (Job& job : stale)
@@ -157,11 +169,13 @@ void FairQueue::work() {
             waitingByKey_.erase(job.key);
         const std::string key = job.key;
         running_.insert(key);
+        lowRunning_ += low ? 1 : 0;
         lock.unlock();
         job.run();
         job = Job(); // what the job holds goes before the next of its key may run
         lock.lock();
         running_.erase(key);
+        lowRunning_ -= low ? 1 : 0;
         changed_.notify_all();
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <climits>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -47,6 +48,11 @@ public:
         size_t waiting = 256;      // jobs waiting in all
         size_t waitingPerKey = 8;  // jobs of one key waiting
         int longestWaitMs = 20000; // a job waiting longer is turned away when a thread comes free
+        // Jobs of this rank or above run on at most this many threads at once: the others stay for the rest.
+        int lowRank = INT_MAX;
+        int lowRankThreads = INT_MAX;
+        // Added to the threads' niceness: work that may wait yields the processor to the rest when it is short.
+        int niceness = 0;
     };
 
     explicit FairQueue(const Limits& limits);
@@ -71,8 +77,9 @@ private:
         std::int64_t since = 0;
     };
     void work();
-    // The next job to run, or none; moves jobs waiting too long into stale. Called with the lock held.
-    std::list<Job>::iterator pick(std::vector<Job>& stale);
+    // The next job to run, or none, and whether its rank is low; moves jobs waiting too long into stale. Called
+    // with the lock held.
+    std::list<Job>::iterator pick(std::vector<Job>& stale, bool& low);
 
     const Limits limits_;
     std::mutex mutex_;
@@ -80,6 +87,7 @@ private:
     std::list<Job> jobs_; // in the order they came
     std::map<std::string, size_t> waitingByKey_;
     std::set<std::string> running_;
+    int lowRunning_ = 0; // running jobs of a low rank
     std::vector<std::thread> threads_;
     bool stopping_ = false;
 };

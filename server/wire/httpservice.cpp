@@ -38,16 +38,20 @@ KeloService::KeloService(Database& db, const ServiceConfig& config)
 void KeloService::Configure(HttpServer& server) {
     // Password checks and new accounts wait in lanes of their own, apart from the other requests and from each
     // other: neither a crowd guessing passwords nor a flood of registrations takes the workers, and the checks
-    // of addresses that keep failing go after the owner's. Registrations get one thread and a short queue: the
-    // rest of a flood is told to come back later at once.
+    // of addresses that keep failing go after the owner's. Registrations get one thread, yielding to sign-ins when
+    // the processor is short, and a short queue: the rest of a flood is told to come back later at once.
     FairQueue::Limits signIns;
     signIns.threads = 2;
     signIns.waiting = 1024;
     signIns.waitingPerKey = 8;
+    // Addresses that have failed (SignInGuard::Rank 2 and above) share one thread: the other is the owner's.
+    signIns.lowRank = 2;
+    signIns.lowRankThreads = 1;
     FairQueue::Limits registrations;
     registrations.threads = 1;
     registrations.waiting = 16;
     registrations.waitingPerKey = 2;
+    registrations.niceness = 10;
     const int signInLane = server.AddLane(signIns);
     const int registrationLane = server.AddLane(registrations);
     server.SetPlacement([this, signInLane, registrationLane](const HttpRequest& req) {

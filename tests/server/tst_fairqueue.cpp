@@ -66,6 +66,7 @@ private Q_SLOTS:
     void order();
     void limits();
     void staleAndStopped();
+    void lowRanksLeaveAThread();
 };
 
 void TestFairQueue::order_data() {
@@ -169,6 +170,28 @@ void TestFairQueue::staleAndStopped() {
     stopper.join();
     QCOMPARE(trail.seen().back(), std::string("busy"));
     QVERIFY(!queue->Post("d", {}, [&trail] { trail.add("d1"); }, {}));
+}
+
+void TestFairQueue::lowRanksLeaveAThread() {
+    // Jobs of a low rank never take every thread: while one runs, the next of them waits and a better one
+    // takes the free thread at once.
+    FairQueue::Limits limits;
+    limits.threads = 2;
+    limits.lowRank = 2;
+    limits.lowRankThreads = 1;
+    FairQueue queue(limits);
+    Gate gate;
+    Trail trail;
+    QVERIFY(queue.Post(
+        "a", [] { return 5; }, [&gate] { gate.wait(); }, {}));
+    QTRY_VERIFY(gate.entered());
+    QVERIFY(queue.Post(
+        "b", [] { return 5; }, [&trail] { trail.add("b1"); }, [&trail] { trail.add("-b1"); }));
+    QVERIFY(queue.Post(
+        "c", [] { return 1; }, [&trail] { trail.add("c1"); }, [&trail] { trail.add("-c1"); }));
+    QTRY_COMPARE(trail.seen(), std::vector<std::string>{"c1"});
+    gate.open();
+    QTRY_COMPARE(trail.seen(), (std::vector<std::string>{"c1", "b1"}));
 }
 
 QTEST_GUILESS_MAIN(TestFairQueue)
