@@ -62,7 +62,11 @@ bool SignInGuard::Hold(const QString& name, const HttpRequest& req, HttpResponse
         // The owner at an address that has not failed is never kept waiting by a crowd guessing elsewhere.
         if (byAddress_.Count(address, now) == 0 || knownLocked(name, address, now))
             return false;
-        wait = delayMs(name, now) - req.heldMs;
+        // Once per request: a crowd's failures meanwhile only lengthen the waits of the requests to come, so that
+        // no request waits in turn after turn.
+        if (req.heldMs > 0)
+            return false;
+        wait = delayMs(name, now);
     }
     if (wait <= 0)
         return false;

@@ -22,8 +22,8 @@ public:
     explicit SignInGuard(const ServiceConfig& config);
 
     bool Refused(const QString& name, const QString& address);
-    // True when a sign-in of name must wait still: res then asks the server to hold the request that long,
-    // without a thread, and to run its handler again.
+    // True when a sign-in of name must wait first: res then asks the server to hold the request that long,
+    // without a thread, and to run its handler again. A request is held once at most.
     bool Hold(const QString& name, const HttpRequest& req, HttpResponse& res);
     // The order in which waiting password checks run, lowest first: an address that signed in to the account
     // before, then addresses without failures, then the others by how often they failed.

@@ -54,6 +54,10 @@ void WorkQueue::run() {
 
 namespace {
 
+// How long, and for how many clients at most, the jobs each client posted are counted.
+constexpr std::int64_t kRecentMs = 60000;
+constexpr size_t kMostRecentKeys = 100000;
+
 std::int64_t steadyNowMs() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
@@ -81,7 +85,13 @@ bool FairQueue::Post(const std::string& key, std::function<int()> rank, std::fun
             return false;
         }
         ++ofKey;
-        jobs_.push_back(Job{key, std::move(rank), std::move(job), std::move(refuse), steadyNowMs()});
+        const std::int64_t now = steadyNowMs();
+        if (now - recentSince_ > kRecentMs || recentPosts_.size() >= kMostRecentKeys) {
+            recentPosts_.clear();
+            recentSince_ = now;
+        }
+        ++recentPosts_[key];
+        jobs_.push_back(Job{key, std::move(rank), std::move(job), std::move(refuse), now});
     }
     changed_.notify_one();
     return true;
@@ -112,6 +122,7 @@ std::list<FairQueue::Job>::iterator FairQueue::pick(std::vector<Job>& stale, boo
     std::set<std::string> seen;
     auto best = jobs_.end();
     int bestRank = 0;
+    int bestPosts = 0;
     for (auto it = jobs_.begin(); it != jobs_.end();) {
         if (now - it->since > limits_.longestWaitMs) {
             if (--waitingByKey_[it->key] == 0)
@@ -130,9 +141,14 @@ std::list<FairQueue::Job>::iterator FairQueue::pick(std::vector<Job>& stale, boo
             ++it;
             continue;
         }
-        if (best == jobs_.end() || rank < bestRank || (rank == bestRank && crowded)) {
+        // A client that keeps sending never gets ahead of one that asks once.
+        const auto posted = recentPosts_.find(it->key);
+        const int posts = posted == recentPosts_.end() ? 0 : posted->second;
+        if (best == jobs_.end() || rank < bestRank || (rank == bestRank && posts < bestPosts) ||
+            (rank == bestRank && posts == bestPosts && crowded)) {
             best = it;
             bestRank = rank;
+            bestPosts = posts;
         }
         ++it;
     }

@@ -38,8 +38,9 @@ private:
 // Work from many clients on a few threads, so that no client holds up the others. Each job has a key (its
 // client): the jobs of one key run one at a time, in order. Of the first waiting jobs of the keys not running,
 // the one of the lowest rank goes next; the rank is asked anew at every pick, so a client's standing can change
-// while it waits. Among equal ranks the oldest goes first, unless more wait than the threads take in a moment:
-// then the newest, whose client is the likeliest still to be there. Beyond the limits a job is turned away:
+// while it waits. Among equal ranks the key that posted fewer jobs lately goes first, and among those the
+// oldest, unless more wait than the threads take in a moment: then the newest, whose client is the likeliest
+// still to be there. Beyond the limits a job is turned away:
 // its refusal runs instead.
 class FairQueue {
 public:
@@ -86,6 +87,9 @@ private:
     std::condition_variable changed_;
     std::list<Job> jobs_; // in the order they came
     std::map<std::string, size_t> waitingByKey_;
+    // Jobs posted per key since recentSince_; started again every minute.
+    std::map<std::string, int> recentPosts_;
+    std::int64_t recentSince_ = 0;
     std::set<std::string> running_;
     int lowRunning_ = 0; // running jobs of a low rank
     std::vector<std::thread> threads_;

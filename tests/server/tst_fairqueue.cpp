@@ -76,6 +76,8 @@ void TestFairQueue::order_data() {
     QTest::newRow("lowest rank first") << QStringList{"a:5:a1", "b:1:b1", "c:0:c1"} << QStringList{"c1", "b1", "a1"};
     QTest::newRow("one key keeps its order")
         << QStringList{"a:1:a1", "a:1:a2", "b:1:b1"} << QStringList{"b1", "a1", "a2"};
+    QTest::newRow("who keeps sending goes after who asks once")
+        << QStringList{"b:1:b1", "a:1:a1", "a:1:a2", "a:1:a3"} << QStringList{"b1", "a1", "a2", "a3"};
     QTest::newRow("few waiting: oldest of a rank first") << QStringList{"a:1:a1", "b:1:b1"} << QStringList{"a1", "b1"};
     QTest::newRow("a crowd: newest of a rank first, until it thins")
         << QStringList{"a:1:a1", "b:1:b1", "c:1:c1", "d:1:d1"} << QStringList{"d1", "c1", "a1", "b1"};
