@@ -516,6 +516,11 @@ void Tfmkelomain::LoginResult(const QString& answer) {
     activateWindow(); // also where no window manager hands it the focus (the guide shows in the active window)
     GetUserInfo();
     OfferRestore();
+    // The password and every token went over the network in clear: say so for the rest of the run.
+    if (BaseUrl.startsWith(QLatin1String("http://"), Qt::CaseInsensitive))
+        StatusNotice(
+            QStringLiteral("PlainNotice"), QStringLiteral("连接未加密"),
+            QStringLiteral("密码以明文传送。在 client.cfg 的 hosts 中把服务器地址写成 https://主机名 可加密连接"));
 }
 
 void Tfmkelomain::GetUserInfo() {

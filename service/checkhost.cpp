@@ -47,9 +47,16 @@ void TCheckHost::run() {
     const auto stop = [this] {
         return isInterruptionRequested();
     };
+    // Once an https host has been tried, a failure never sends the password in clear to a plain one after it:
+    // a network that blocks or spoils TLS must not be able to turn it off.
+    bool secure = false;
     for (const QString& host : std::as_const(SLHost)) {
         if (isInterruptionRequested())
             return;
+        const bool tls = HostBaseUrl(host).startsWith(QLatin1String("https://"), Qt::CaseInsensitive);
+        if (secure && !tls)
+            continue;
+        secure = secure || tls;
         SLData.clear();
         UseHost = host;
         try {

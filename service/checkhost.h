@@ -16,8 +16,8 @@
 bool HttpGetLines(const QString& url, QStringList& lines, const std::function<bool()>& stop = {});
 
 // The host probe: asks each host of the list in turn for "/check.txt" and stops at the first whose answer's
-// first line is exactly "OK". UseHost is then that host, or the last of the list when none answered.
-// Runs once; it does not free itself.
+// first line is exactly "OK". UseHost is then that host, or the last host asked when none answered. Plain
+// hosts after an https one are never asked. Runs once; it does not free itself.
 class TCheckHost final : public QThread {
     Q_OBJECT
 public:

@@ -91,7 +91,7 @@ MHD_Response* textReply(const std::string& text) {
 } // namespace
 
 struct HttpServer::Impl {
-    explicit Impl(const Limits& l) : limits(l), workers(l.workerThreads), slowWorkers(l.slowThreads) {}
+    explicit Impl(const Limits& l) : limits(l), workers(l.workerThreads) {}
 
     Limits limits;
     std::map<std::string, Handler> gets;
@@ -101,7 +101,7 @@ struct HttpServer::Impl {
     std::string tlsKey;
     std::string filesPrefix;
     std::string filesFolder;
-    std::function<bool(const HttpRequest&)> isSlow;
+    std::function<Placement(const HttpRequest&)> place;
     std::function<void(const HttpRequest&, const HttpResponse&)> log;
 
     int listenFd = -1;
@@ -111,7 +111,7 @@ struct HttpServer::Impl {
     std::atomic<bool> loopStop{false};
     std::thread loop;
     WorkQueue workers;
-    WorkQueue slowWorkers;
+    std::vector<std::unique_ptr<FairQueue>> lanes;
 
     std::mutex connectionsMutex;
     std::set<ConnectionState*> connections;
@@ -125,6 +125,8 @@ struct HttpServer::Impl {
     // False when the handler asked to hold the request back: nothing is answered yet.
     bool answer(Exchange& exchange);
     void dispatch(MHD_Connection* connection, Exchange* exchange);
+    // Answers 503 at once: the server is too busy or stopping.
+    void refuse(MHD_Connection* connection, Exchange* exchange);
     MHD_Response* makeReply(const HttpRequest& req, HttpResponse& res);
     void cut(ConnectionState& state);
     void makeRoom(const ConnectionState* newcomer);
@@ -225,8 +227,7 @@ MHD_Result HttpServer::Impl::onRequest(void* cls, MHD_Connection* connection, co
 }
 
 void HttpServer::Impl::dispatch(MHD_Connection* connection, Exchange* exchange) {
-    WorkQueue& queue = isSlow && isSlow(exchange->request) ? slowWorkers : workers;
-    const bool posted = queue.Post([this, connection, exchange] {
+    auto job = [this, connection, exchange] {
         if (answer(*exchange)) {
             resume(connection);
             return;
@@ -234,19 +235,39 @@ void HttpServer::Impl::dispatch(MHD_Connection* connection, Exchange* exchange) 
         std::unique_lock lock(connectionsMutex);
         if (sweeperStop) {
             lock.unlock();
-            exchange->status = MHD_HTTP_SERVICE_UNAVAILABLE;
-            exchange->reply = textReply("");
-            resume(connection);
+            refuse(connection, exchange);
             return;
         }
         held.emplace(steadyMs() + exchange->response.holdMs, std::pair(connection, exchange));
         sweeperWake.notify_all();
-    });
-    if (!posted) {
-        exchange->status = MHD_HTTP_SERVICE_UNAVAILABLE;
-        exchange->reply = textReply("");
-        resume(connection);
+    };
+    Placement placement = place ? place(exchange->request) : Placement();
+    bool posted = false;
+    if (placement.lane > 0 && placement.lane <= static_cast<int>(lanes.size())) {
+        if (placement.key.empty())
+            placement.key = exchange->request.remote_addr;
+        posted = lanes[static_cast<size_t>(placement.lane - 1)]->Post(
+            placement.key, std::move(placement.rank), std::move(job),
+            [this, connection, exchange] { refuse(connection, exchange); });
+    } else {
+        posted = workers.Post(std::move(job));
     }
+    if (!posted)
+        refuse(connection, exchange);
+}
+
+void HttpServer::Impl::refuse(MHD_Connection* connection, Exchange* exchange) {
+    HttpResponse& res = exchange->response;
+    res = HttpResponse();
+    res.status = MHD_HTTP_SERVICE_UNAVAILABLE;
+    res.set_header("Retry-After", "5");
+    res.set_header("Cache-Control", "no-store");
+    res.set_content("服务器繁忙，请稍后再试", "text/plain; charset=utf-8");
+    exchange->reply = makeReply(exchange->request, res);
+    exchange->status = MHD_HTTP_SERVICE_UNAVAILABLE;
+    if (log)
+        log(exchange->request, res);
+    resume(connection);
 }
 
 void HttpServer::Impl::onCompleted(void* cls, MHD_Connection* connection, void** requestContext,
@@ -372,12 +393,11 @@ void HttpServer::Impl::sweep() {
         sweeperWake.wait_for(lock, std::chrono::milliseconds(waitMs));
     }
     // Whatever is still held is turned away, so that no connection stays asleep.
-    for (const auto& [due, request] : held) {
-        request.second->status = MHD_HTTP_SERVICE_UNAVAILABLE;
-        request.second->reply = textReply("");
-        resume(request.first);
-    }
+    const auto left = std::move(held);
     held.clear();
+    lock.unlock();
+    for (const auto& [due, request] : left)
+        refuse(request.first, request.second);
 }
 
 void HttpServer::Impl::route(const HttpRequest& req, HttpResponse& res) {
@@ -455,8 +475,13 @@ void HttpServer::Files(const std::string& prefix, const std::string& folder) {
     impl_->filesFolder = folder;
 }
 
-void HttpServer::SetSlow(std::function<bool(const HttpRequest&)> isSlow) {
-    impl_->isSlow = std::move(isSlow);
+int HttpServer::AddLane(const FairQueue::Limits& limits) {
+    impl_->lanes.push_back(std::make_unique<FairQueue>(limits));
+    return static_cast<int>(impl_->lanes.size());
+}
+
+void HttpServer::SetPlacement(std::function<Placement(const HttpRequest&)> place) {
+    impl_->place = std::move(place);
 }
 
 void HttpServer::UseTls(const std::string& certificatePem, const std::string& keyPem) {
@@ -541,7 +566,8 @@ void HttpServer::Stop() {
     impl_->sweeper.join();
     // The answers being made go out first; requests that come meanwhile are turned away.
     impl_->workers.Stop();
-    impl_->slowWorkers.Stop();
+    for (const std::unique_ptr<FairQueue>& lane : impl_->lanes)
+        lane->Stop();
     impl_->loopStop = true;
     impl_->wakeLoop();
     impl_->loop.join();

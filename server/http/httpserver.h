@@ -1,6 +1,7 @@
 #pragma once
 
 #include "httpmessage.h"
+#include "workqueue.h"
 
 #include <functional>
 #include <memory>
@@ -16,8 +17,6 @@ public:
 
     struct Limits {
         int workerThreads = 8;
-        // Threads for the requests marked slow (password checks), apart from the others.
-        int slowThreads = 2;
         // Beyond this many connections the one idle longest is closed for each new one.
         int connections = 4000;
         int connectionsPerAddress = 256;
@@ -40,8 +39,17 @@ public:
     // Serves the regular files below folder under the path prefix, streamed from the disk, with at most one
     // byte range.
     void Files(const std::string& prefix, const std::string& folder);
-    // Requests for which this is true run on the slow threads.
-    void SetSlow(std::function<bool(const HttpRequest&)> isSlow);
+    // A queue and threads of their own for requests that cost much (password hashes), so that a crowd of them
+    // holds up neither the others nor another lane's; before Start. Returns the lane's number for Placement.
+    // A request the lane turns away is answered 503 with Retry-After at once.
+    int AddLane(const FairQueue::Limits& limits);
+    struct Placement {
+        int lane = 0;    // 0: the ordinary workers
+        std::string key; // whose request: one at a time per key; empty: the client's address
+        // Asked whenever a lane thread comes free, lowest first; may read the request, which lives until answered.
+        std::function<int()> rank;
+    };
+    void SetPlacement(std::function<Placement(const HttpRequest&)> place);
     // Serves HTTPS with this certificate (its chain after it) and key, both PEM; before Start.
     void UseTls(const std::string& certificatePem, const std::string& keyPem);
     // Called once for every answered request.

@@ -3,6 +3,7 @@
 #include "database.h"
 #include "releases.h"
 #include "serviceconfig.h"
+#include "signinticket.h"
 
 #include <QDir>
 
@@ -13,12 +14,20 @@ void plain(HttpResponse& res, const QString& text) {
     res.set_content(text.toStdString(), "text/plain; charset=utf-8");
 }
 
-// The requests that check a password: Argon2id takes the better part of a second, so they run apart.
-bool checksPassword(const HttpRequest& req) {
+enum class Costly { No, SignIn, Registration };
+
+// The requests that check or make an Argon2id hash, which takes the better part of a second.
+Costly costOf(const HttpRequest& req) {
     if (req.path == "/http.aspx")
-        return req.get_param_value("action") == "loginIn";
-    return req.method == "POST" &&
-           (req.path == "/User/login.aspx" || req.path == "/register.aspx" || req.path == "/User/password.aspx");
+        return req.get_param_value("action") == "loginIn" ? Costly::SignIn : Costly::No;
+    if (req.path == "/ref.aspx")
+        return Costly::SignIn;
+    if (req.method != "POST")
+        return Costly::No;
+    // A password change checks the current password as a sign-in does.
+    if (req.path == "/User/login.aspx" || req.path == "/User/password.aspx")
+        return Costly::SignIn;
+    return req.path == "/register.aspx" ? Costly::Registration : Costly::No;
 }
 
 } // namespace
@@ -28,7 +37,47 @@ KeloService::KeloService(Database& db, const ServiceConfig& config)
       log_(config.logPath) {}
 
 void KeloService::Configure(HttpServer& server) {
-    server.SetSlow(&checksPassword);
+    // Password checks and new accounts wait in lanes of their own, apart from the other requests and from each
+    // other: neither a crowd guessing passwords nor a flood of registrations takes the workers, and the checks
+    // of addresses that keep failing go after the owner's. Registrations get one thread, yielding to sign-ins when
+    // the processor is short, and a short queue: the rest of a flood is told to come back later at once.
+    FairQueue::Limits signIns;
+    signIns.threads = 2;
+    signIns.waiting = 1024;
+    signIns.waitingPerKey = 8;
+    // Addresses that have failed (SignInGuard::Rank 2 and above) share one thread: the other is the owner's.
+    signIns.lowRank = 2;
+    signIns.lowRankThreads = 1;
+    FairQueue::Limits registrations;
+    registrations.threads = 1;
+    registrations.waiting = 16;
+    registrations.waitingPerKey = 2;
+    registrations.niceness = 10;
+    const int signInLane = server.AddLane(signIns);
+    const int registrationLane = server.AddLane(registrations);
+    server.SetPlacement([this, signInLane, registrationLane](const HttpRequest& req) {
+        HttpServer::Placement placement;
+        const Costly cost = costOf(req);
+        if (cost == Costly::Registration) {
+            placement.lane = registrationLane;
+        } else if (cost == Costly::SignIn) {
+            placement.lane = signInLane;
+            QString name;
+            if (req.path == "/http.aspx") {
+                name = QString::fromStdString(req.get_param_value("uid"));
+            } else if (req.path == "/ref.aspx") {
+                const auto ticket =
+                    SignInTicket::Read(QString::fromStdString(req.get_param_value("q")), config_.ticketKey);
+                name = ticket ? ticket->user : QString();
+            } else {
+                name = QString::fromStdString(req.get_param_value("user")).trimmed();
+            }
+            placement.rank = [this, name, address = QString::fromStdString(req.remote_addr)] {
+                return guard_.Rank(name, address);
+            };
+        }
+        return placement;
+    });
     if (!config_.tlsCertificate.isEmpty())
         server.UseTls(config_.tlsCertificate.toStdString(), config_.tlsKey.toStdString());
     server.SetLog([this](const HttpRequest& req, const HttpResponse& res) { logRequest(req, res); });

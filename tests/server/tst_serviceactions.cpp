@@ -558,19 +558,22 @@ void TestServiceActions::signInGuard() {
 }
 
 void TestServiceActions::accountUnderAttackStillAdmitsOwner() {
-    // Failures on one account from many addresses make its sign-ins wait, the owner's too, but never refuse
-    // the right password.
+    // Failures on one account from many addresses make its sign-ins from failing addresses wait, but never
+    // refuse the right password, and never keep the owner at an address that has not failed waiting.
     TestService guarded(true, [](ServiceConfig& config) {
         config.signInFailuresBeforeDelay = 4;
-        config.signInDelayStepMs = 1000;
+        config.signInDelayStepMs = 5000;
     });
     for (int i = 2; i < 6; ++i)
         QVERIFY(guarded.loginFrom(QStringLiteral("127.0.0.%1").arg(i), QStringLiteral("demo"), QStringLiteral("wrong1"))
                     .isEmpty());
     QElapsedTimer waited;
     waited.start();
+    QVERIFY(!guarded.loginFrom(QStringLiteral("127.0.0.2")).isEmpty());
+    QVERIFY(waited.elapsed() >= 5000);
+    waited.start();
     QVERIFY(!guarded.loginFrom(QStringLiteral("127.0.0.9")).isEmpty());
-    QVERIFY(waited.elapsed() >= 1000);
+    QVERIFY2(waited.elapsed() < 5000, qPrintable(QStringLiteral("%1 ms").arg(waited.elapsed())));
 }
 
 void TestServiceActions::unknownNameCostsAHash_data() {

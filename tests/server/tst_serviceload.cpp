@@ -8,6 +8,7 @@
 #include <httplib.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QTest>
 
 #include <arpa/inet.h>
@@ -17,8 +18,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -189,6 +193,90 @@ private:
     qint64 answered_ = 0;
 };
 
+// One request from a loopback address on a connection of its own, as a crowd sends it; gives up as soon as stop
+// is set. The status (0: no answer) and the head of the answer.
+struct CrowdAnswer {
+    int status = 0;
+    std::string head;
+};
+
+CrowdAnswer askFrom(int port, const std::string& address, const std::string& request, const std::atomic<bool>& stop) {
+    CrowdAnswer answer;
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    inet_pton(AF_INET, address.c_str(), &local.sin_addr);
+    sockaddr_in remote{};
+    remote.sin_family = AF_INET;
+    remote.sin_port = htons(static_cast<uint16_t>(port));
+    remote.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 ||
+        ::connect(fd, reinterpret_cast<sockaddr*>(&remote), sizeof remote) != 0 ||
+        ::send(fd, request.data(), request.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(request.size())) {
+        close(fd);
+        return answer;
+    }
+    std::string received;
+    pollfd p{fd, POLLIN, 0};
+    char buffer[4096];
+    while (!stop && received.find("\r\n\r\n") == std::string::npos) {
+        const int ready = ::poll(&p, 1, 100);
+        if (ready < 0)
+            break;
+        if (ready == 0)
+            continue;
+        const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+        if (n <= 0)
+            break;
+        received.append(buffer, static_cast<size_t>(n));
+    }
+    close(fd);
+    const size_t end = received.find("\r\n\r\n");
+    if (end == std::string::npos || received.compare(0, 9, "HTTP/1.1 ") != 0)
+        return answer;
+    answer.status = std::atoi(received.c_str() + 9);
+    answer.head = received.substr(0, end);
+    return answer;
+}
+
+// Members of a crowd, each at an address of its own (prefix + 1, 2, ...), each on a thread calling step until
+// it returns false or the crowd is stopped.
+class Crowd {
+public:
+    Crowd(int size, const std::string& prefix, std::function<bool(const std::string& address, int member)> step) {
+        for (int i = 0; i < size; ++i) {
+            threads_.emplace_back([this, step, i, address = prefix + std::to_string(i + 1)] {
+                while (!stop_ && step(address, i)) {
+                }
+                ++done_;
+            });
+        }
+    }
+    ~Crowd() { Stop(); }
+    void Stop() {
+        stop_ = true;
+        for (std::thread& t : threads_) {
+            if (t.joinable())
+                t.join();
+        }
+    }
+    const std::atomic<bool>& stopping() const { return stop_; }
+    int done() const { return done_; }
+
+private:
+    std::atomic<bool> stop_{false};
+    std::atomic<int> done_{0};
+    std::vector<std::thread> threads_;
+};
+
+// The owner's sign-in, timed.
+qint64 ownerSignInMs(const TestService& service, const QString& address, bool* signedIn) {
+    QElapsedTimer timer;
+    timer.start();
+    *signedIn = !service.loginFrom(address).isEmpty();
+    return timer.elapsed();
+}
+
 } // namespace
 
 class TestServiceLoad : public QObject {
@@ -198,6 +286,9 @@ private Q_SLOTS:
     void racingForNumbers();
     void keptAliveClientsNeverStall_data();
     void keptAliveClientsNeverStall();
+    void ownerSignsInThroughACrowd_data();
+    void ownerSignsInThroughACrowd();
+    void signInThroughRegistrationFlood();
 };
 
 void TestServiceLoad::parallelPollsLoseNothing() {
@@ -323,6 +414,108 @@ void TestServiceLoad::keptAliveClientsNeverStall() {
     QVERIFY2(longest < std::chrono::seconds(3),
              qPrintable(
                  QStringLiteral("a request waited %1 ms (%2 answered)").arg(longest.count()).arg(clients.answered())));
+}
+
+void TestServiceLoad::ownerSignsInThroughACrowd_data() {
+    QTest::addColumn<bool>("usualAddress"); // the owner signed in from there before
+    QTest::newRow("owner at the usual address") << true;
+    QTest::newRow("owner at a new address") << false;
+}
+
+void TestServiceLoad::ownerSignsInThroughACrowd() {
+    // 200 addresses guess the owner's password, five times each, all at once. Each guess costs an Argon2id check
+    // and the account's failures make the failing addresses wait: none of it may keep the owner's right
+    // password waiting behind the crowd.
+    QFETCH(bool, usualAddress);
+    TestService service;
+    bool signedIn = false;
+    const qint64 quietMs = ownerSignInMs(service, QStringLiteral("127.0.3.1"), &signedIn);
+    QVERIFY(signedIn);
+    std::atomic<int> guessed{0};
+    const int port = service.port();
+    Crowd crowd(200, "127.0.2.", [&](const std::string& address, int) {
+        thread_local int tries = 0;
+        if (tries == 5)
+            return false;
+        const std::string request = "GET /http.aspx?action=loginIn&uid=demo&pwd=wrong" + std::to_string(tries++) +
+                                    " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
+        if (askFrom(port, address, request, crowd.stopping()).status != 0)
+            ++guessed;
+        return true;
+    });
+    // Past the account's first delay, with most guesses still to come.
+    QTRY_VERIFY_WITH_TIMEOUT(guessed >= 60, 180000);
+    const qint64 ownerMs =
+        ownerSignInMs(service, usualAddress ? QStringLiteral("127.0.3.1") : QStringLiteral("127.0.3.2"), &signedIn);
+    const int guessedBefore = guessed;
+    crowd.Stop();
+    qInfo("owner's sign-in: %lld ms quiet, %lld ms with the crowd (%d of 1000 guesses answered)", quietMs, ownerMs,
+          guessedBefore);
+    QVERIFY(signedIn);
+    QVERIFY2(guessedBefore < 1000, "the crowd was through before the owner came");
+    // One check in the way at most, and the owner's own, on a loaded machine: far from the crowd's 1000.
+    QVERIFY2(ownerMs < 1000 + 4 * quietMs, qPrintable(QStringLiteral("%1 ms").arg(ownerMs)));
+}
+
+void TestServiceLoad::signInThroughRegistrationFlood() {
+    // 100 addresses post 30 registrations each, ten a second: each accepted one costs an Argon2id hash. Sign-in
+    // keeps its pace, and what the registrations' queue cannot take is told to come back later at once.
+    TestService service;
+    bool signedIn = false;
+    const qint64 quietMs = ownerSignInMs(service, QStringLiteral("127.0.3.1"), &signedIn);
+    QVERIFY(signedIn);
+    constexpr int kMembers = 100;
+    constexpr int kEach = 30;
+    std::atomic<int> answered{0};
+    std::atomic<int> busy{0};
+    std::atomic<bool> busyWithoutRetryAfter{false};
+    std::vector<std::atomic<int>> accepted(kMembers);
+    const int port = service.port();
+    Crowd flood(kMembers, "127.0.4.", [&](const std::string& address, int member) {
+        thread_local int posted = 0;
+        if (posted == kEach)
+            return false;
+        const std::string body = "user=f" + std::to_string(member) + "x" + std::to_string(posted++) +
+                                 "&password=secret123&password2=secret123";
+        const std::string request = "POST /register.aspx HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n"
+                                    "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
+                                    std::to_string(body.size()) + "\r\n\r\n" + body;
+        const CrowdAnswer answer = askFrom(port, address, request, flood.stopping());
+        if (answer.status != 0)
+            ++answered;
+        if (answer.status == 200)
+            ++accepted[static_cast<size_t>(member)];
+        if (answer.status == 503) {
+            ++busy;
+            if (answer.head.find("\r\nRetry-After: ") == std::string::npos)
+                busyWithoutRetryAfter = true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        return true;
+    });
+    const auto acceptedInAll = [&accepted] {
+        int sum = 0;
+        for (const std::atomic<int>& a : accepted)
+            sum += a;
+        return sum;
+    };
+    // The registrations' thread is at work.
+    QTRY_VERIFY_WITH_TIMEOUT(acceptedInAll() >= 2, 120000);
+    qint64 ownerMs = 0;
+    for (int i = 0; i < 3; ++i) {
+        ownerMs = std::max(ownerMs, ownerSignInMs(service, QStringLiteral("127.0.3.%1").arg(2 + i), &signedIn));
+        QVERIFY(signedIn);
+    }
+    const int floodDone = flood.done();
+    flood.Stop();
+    qInfo("sign-in: %lld ms quiet, %lld ms at worst in the flood; %d registrations answered, %d accepted, %d busy",
+          quietMs, ownerMs, int(answered), acceptedInAll(), int(busy));
+    QVERIFY2(floodDone < kMembers, "the flood was over before the sign-ins");
+    QVERIFY(busy > 0);
+    QVERIFY(!busyWithoutRetryAfter);
+    for (const std::atomic<int>& a : accepted)
+        QVERIFY(a <= 5);
+    QVERIFY2(ownerMs < 1000 + 4 * quietMs, qPrintable(QStringLiteral("%1 ms").arg(ownerMs)));
 }
 
 QTEST_GUILESS_MAIN(TestServiceLoad)

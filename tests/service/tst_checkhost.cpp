@@ -16,6 +16,8 @@ private Q_SLOTS:
     void secureHosts_data();
     void secureHosts();
     void secureHostNeverAskedInPlain();
+    void neverBackToPlain_data();
+    void neverBackToPlain();
 
 private:
     QString probe(const QString& hosts, bool* certificateRejected = nullptr, const TTiming& limits = FastTiming());
@@ -153,14 +155,60 @@ void TestCheckHost::secureHosts() {
     const QString chosen = probe(server.host() + u'|' + plain.host(), &rejected, handshakeTiming());
     SetCaFile(QString());
     QVERIFY(server.host().startsWith(QLatin1String("https://")));
-    QCOMPARE(chosen, accepted ? server.host() : plain.host());
+    // A rejected https host is not left for the plain one after it: the probe stays with it and says why.
+    QCOMPARE(chosen, server.host());
+    QCOMPARE(rejected, !accepted);
     QCOMPARE(server.requestsOf(QStringLiteral("/check.txt")).size(), accepted ? 1 : 0);
-    // The last host alone: the probe says its certificate was the trouble.
-    if (!accepted) {
-        QCOMPARE(probe(server.host(), &rejected, handshakeTiming()), server.host());
-        QVERIFY(rejected);
-    } else {
-        QVERIFY(!rejected);
+    QVERIFY(plain.requests().isEmpty());
+}
+
+void TestCheckHost::neverBackToPlain_data() {
+    // Each host: "good" (https, our authority), "badcert" (https, self-signed), "refused" (https, nobody
+    // listening), "plain" (http, answers OK), "plain-bad" (http, answers no).
+    QTest::addColumn<QStringList>("hosts");
+    QTest::addColumn<int>("chosen");
+    QTest::addColumn<QList<int>>("asked"); // the hosts that got a request
+    QTest::newRow("bad certificate, then plain") << QStringList{"badcert", "plain"} << 0 << QList<int>{};
+    QTest::newRow("https refused, then plain") << QStringList{"refused", "plain"} << 0 << QList<int>{};
+    QTest::newRow("bad certificate, plain, good") << QStringList{"badcert", "plain", "good"} << 2 << QList<int>{2};
+    QTest::newRow("plain failing, then https") << QStringList{"plain-bad", "good"} << 1 << QList<int>{0, 1};
+    QTest::newRow("plain first wins") << QStringList{"plain", "good"} << 0 << QList<int>{0};
+}
+
+void TestCheckHost::neverBackToPlain() {
+    // Once an https host is in the way, a failure never leads to a host in clear text.
+    QFETCH(QStringList, hosts);
+    QFETCH(int, chosen);
+    QFETCH(QList<int>, asked);
+    const TestCa ca;
+    QVERIFY(ca.valid());
+    std::vector<std::unique_ptr<ScriptedServer>> servers;
+    QStringList names;
+    for (const QString& kind : hosts) {
+        if (kind == QLatin1String("refused")) {
+            names.append(QStringLiteral("https://") + RefusingHost());
+            servers.emplace_back();
+            continue;
+        }
+        std::unique_ptr<ScriptedServer> server;
+        if (kind == QLatin1String("good"))
+            server = std::make_unique<ScriptedServer>(ScriptedServer::Tls{ca.certFile(), ca.keyFile()});
+        else if (kind == QLatin1String("badcert"))
+            server =
+                std::make_unique<ScriptedServer>(ScriptedServer::Tls{ca.selfSignedCertFile(), ca.selfSignedKeyFile()});
+        else
+            server = std::make_unique<ScriptedServer>();
+        server->script(QStringLiteral("/check.txt"), kind == QLatin1String("plain-bad") ? "no" : "OK");
+        names.append(server->host());
+        servers.push_back(std::move(server));
+    }
+    SetCaFile(ca.caFile());
+    const QString used = probe(names.join(u'|'), nullptr, handshakeTiming());
+    SetCaFile(QString());
+    QCOMPARE(used, names[chosen]);
+    for (int i = 0; i < int(servers.size()); ++i) {
+        if (servers[i])
+            QCOMPARE(servers[i]->requests().size(), asked.contains(i) ? 1 : 0);
     }
 }
 
