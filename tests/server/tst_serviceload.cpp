@@ -471,13 +471,21 @@ void TestServiceLoad::signInThroughRegistrationFlood() {
     std::atomic<bool> busyWithoutRetryAfter{false};
     std::vector<std::atomic<int>> accepted(kMembers);
     const int port = service.port();
+    // Every post carries the form's token, as from a browser that opened the page: the flood is real work.
+    const TestService::FormStart form = service.formStart("/register.aspx");
+    QVERIFY(!form.cookie.isEmpty() && !form.token.isEmpty());
+    const std::string cookie = form.cookie.toStdString();
+    const std::string token = form.token.toStdString();
     Crowd flood(kMembers, "127.0.4.", [&](const std::string& address, int member) {
         thread_local int posted = 0;
         if (posted == kEach)
             return false;
         const std::string body = "user=f" + std::to_string(member) + "x" + std::to_string(posted++) +
-                                 "&password=secret123&password2=secret123";
+                                 "&password=secret123&password2=secret123&csrf=" + token;
         const std::string request = "POST /register.aspx HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n"
+                                    "Cookie: " +
+                                    cookie +
+                                    "\r\n"
                                     "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
                                     std::to_string(body.size()) + "\r\n\r\n" + body;
         const CrowdAnswer answer = askFrom(port, address, request, flood.stopping());
