@@ -4,11 +4,13 @@
 #include "frmmain.h"
 #include "qtchinese.h"
 #include "windowaccessible.h"
+#include "windowfit.h"
 
 void CreateClientWindows() {
     LoadQtChineseTexts();
     TFocusStyle::Install();
     InstallWindowAccessibility();
+    InstallWindowFit();
     new Tfmkelomain; // sets fmkelomain
 }
 

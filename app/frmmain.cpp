@@ -26,11 +26,13 @@
 #include "session.h"
 #include "structutil.h"
 #include "taskrecorder.h"
+#include "termsignal.h"
 #include "textcodec.h"
 #include "textsplit.h"
 #include "updatemessages.h"
 #include "updatethread.h"
 #include "version.h"
+#include "windowfit.h"
 #include "wirenumbers.h"
 
 #include "ui_frmmain.h"
@@ -68,9 +70,6 @@ constexpr int kBuildAfterMs = 500;
 // A status-bar notice keeps at least this much of the bar, however many there are: together they must still fit
 // beside the account line in the least window.
 constexpr int kNoticeLeastWidth = 120;
-// What a window manager's frame and title bar usually take beside and above a window's inside.
-constexpr int kFrameAllowance = 8;
-constexpr int kTitleAllowance = 40;
 
 // A blue disc with a white "K", drawn with lines: no font has to be loaded for it at start-up.
 QIcon appIcon() {
@@ -120,6 +119,8 @@ Tfmkelomain::Tfmkelomain() {
     objpipe->Route(QStringLiteral("getUserInfos"), [this](const QString& a) { UserInfoResult(a); });
     if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         connect(app, &QGuiApplication::commitDataRequest, this, &Tfmkelomain::WMQueryEndSession);
+    // A desktop that logs out without session management ends its programs with SIGTERM: the same end.
+    connect(new TTermSignal(this), &TTermSignal::Received, this, &Tfmkelomain::WMQueryEndSession);
 
     LoadPara();
     ShowLogin();
@@ -936,17 +937,17 @@ void Tfmkelomain::RestorePlace() {
     // Where it was only while that spot is on a screen still there: a second monitor may be gone.
     const QScreen* screen = saved ? QGuiApplication::screenAt(place.normal.center()) : nullptr;
     const QRect room = (screen ? screen : QGuiApplication::primaryScreen())->availableGeometry();
-    // Within the screen's free area, less the window frame and title bar that the geometry does not count: a
-    // small screen at 150 % has less room than the designed size, and the status bar with the balance must
-    // stay in sight. Never below the least size, at which the task list scrolls.
-    const QSize most = (room.size() - QSize(2 * kFrameAllowance, kTitleAllowance)).expandedTo(minimumSize());
-    const QSize size = (saved ? place.normal.size() : this->size()).boundedTo(most).expandedTo(minimumSize());
+    // Within the screen's free area, frame and title bar counted: a place saved at 100 % or on a larger screen
+    // keeps neither a size nor a corner that puts the status bar with the balance beyond the edge. Never below
+    // the least size, at which the task list scrolls.
+    const QRect fitted =
+        FitWithin(QRect(saved ? place.normal.topLeft() : room.topLeft(), saved ? place.normal.size() : this->size()),
+                  minimumSize(), room);
     if (screen) {
-        setGeometry(QRect(place.normal.topLeft(), size)); // the inside of the frame, as it was saved
-    } else { // centred; a window larger than the screen keeps its top left corner on it
-        QRect centred = QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size, room);
-        centred.moveTopLeft(QPoint(std::max(centred.left(), room.left()), std::max(centred.top(), room.top())));
-        setGeometry(centred);
+        setGeometry(fitted); // the inside of the frame, as it was saved
+    } else {                 // centred; a window larger than the screen keeps its top left corner on it
+        setGeometry(
+            FitWithin(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, fitted.size(), room), minimumSize(), room));
     }
     if (place.maximized)
         setWindowState(windowState() | Qt::WindowMaximized);

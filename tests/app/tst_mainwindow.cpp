@@ -34,6 +34,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <csignal>
+
 class TestMainWindow : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -57,6 +59,8 @@ private Q_SLOTS:
     void browserThatOpensNothingIsSeen_data();
     void placeKeptBetweenRuns();
     void placeOffAnyScreenIsNotRestored();
+    void placeSavedWhenTheSessionEnds_data();
+    void placeSavedWhenTheSessionEnds();
     void windowLargerThanTheScreenShrinks();
     void leastSizeFitsASmallLaptop();
     void everyControl_data();
@@ -413,14 +417,15 @@ void TestMainWindow::messageBoxLooksLikeTheProgram() {
 
 void TestMainWindow::placeKeptBetweenRuns() {
     // Size, place and the maximised state come back at the next start, from client.cfg. (The test screen is
-    // 800 pixels wide: the window is at its least width, which a saved width is never cut below.)
+    // 800 pixels wide: the window is at its least width, which a saved width is never cut below, and its left
+    // edge beside the screen's, where the frame would be.)
     client->start();
     QVERIFY(client->signIn());
-    const QRect place(60, 50, 864, 470);
+    const QRect place(8, 50, 864, 470);
     fmkelomain->setGeometry(place);
     fmkelomain->findChild<QAction*>(QStringLiteral("N12"))->trigger(); // signed out: the window goes
     QVERIFY(
-        client->configText().contains(QLatin1String("winx=60\nwiny=50\nwinwidth=864\nwinheight=470\nwinmaximized=0")));
+        client->configText().contains(QLatin1String("winx=8\nwiny=50\nwinwidth=864\nwinheight=470\nwinmaximized=0")));
     FreeClientWindows();
     CreateClientWindows();
     QVERIFY(QTest::qWaitFor([] { return fmkelomain->IsBuilt(); }, 30000));
@@ -445,6 +450,30 @@ void TestMainWindow::placeOffAnyScreenIsNotRestored() {
     QVERIFY(client->signIn());
     QCOMPARE(fmkelomain->size(), QSize(864, 470));
     QVERIFY(QGuiApplication::screenAt(fmkelomain->geometry().center()));
+}
+
+void TestMainWindow::placeSavedWhenTheSessionEnds_data() {
+    QTest::addColumn<bool>("signal");
+    QTest::newRow("SIGTERM") << true;
+    QTest::newRow("session logout") << false;
+}
+
+void TestMainWindow::placeSavedWhenTheSessionEnds() {
+    // A desktop logging out ends the client with SIGTERM or asks it through session management: it ends as on a
+    // normal close, its place written for the next start.
+    QFETCH(bool, signal);
+    client->start();
+    QVERIFY(client->signIn());
+    QSignalSpy ended(fmkelomain, &Tfmkelomain::Ended);
+    fmkelomain->setGeometry(QRect(8, 70, 864, 440));
+    if (signal)
+        QVERIFY(::raise(SIGTERM) == 0);
+    else
+        fmkelomain->WMQueryEndSession();
+    QTRY_COMPARE(ended.size(), 1);
+    QVERIFY2(
+        client->configText().contains(QLatin1String("winx=8\nwiny=70\nwinwidth=864\nwinheight=440\nwinmaximized=0")),
+        qPrintable(client->configText()));
 }
 
 void TestMainWindow::windowLargerThanTheScreenShrinks() {
