@@ -1,5 +1,6 @@
 #include "clientwindows.h"
 
+#include "buttonkeys.h"
 #include "focusstyle.h"
 #include "frmmain.h"
 #include "qtchinese.h"
@@ -11,6 +12,7 @@ void CreateClientWindows() {
     TFocusStyle::Install();
     InstallWindowAccessibility();
     InstallWindowFit();
+    InstallEnterOnButtons();
     new Tfmkelomain; // sets fmkelomain
 }
 

@@ -33,6 +33,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 
 #include <csignal>
 
@@ -67,6 +68,8 @@ private Q_SLOTS:
     void everyControl();
     void keyboardOnly();
     void keysOpenAndEscapeCloses();
+    void enterPressesTheFocusedButton_data();
+    void enterPressesTheFocusedButton();
     void browserThatOpensNothingIsSeen();
 
 private:
@@ -664,6 +667,97 @@ void TestMainWindow::keysOpenAndEscapeCloses() {
     QTRY_VERIFY(history->isActiveWindow());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     QTRY_VERIFY(!history || history->isHidden());
+}
+
+void TestMainWindow::enterPressesTheFocusedButton_data() {
+    QTest::addColumn<QString>("control");
+    QTest::newRow("测试设置 in 参数设置") << QStringLiteral("Button3");
+    QTest::newRow("收藏项目") << QStringLiteral("btnfav");
+    QTest::newRow("发送短信") << QStringLiteral("btnsend");
+    QTest::newRow("Ctrl+Enter in 发送内容") << QStringLiteral("edtsms");
+}
+
+void TestMainWindow::enterPressesTheFocusedButton() {
+    // Enter does what the focused button says, in a dialog with a default button of its own as in the windows.
+    QFETCH(QString, control);
+    client->server.script(QStringLiteral("getfavpro"), "1\r\n1002`京东`jd.com`1`2`x`说明`10690001\r\n");
+    client->server.script(QStringLiteral("getinfo"), "13800000001|x");
+    client->server.script(QStringLiteral("getprolist"), "15\n12`abc`abc/reg`0.5`1`1");
+    client->server.script(QStringLiteral("setfav"), "OK");
+    client->server.script(QStringLiteral("sendSms"), "OK");
+    client->start();
+    QVERIFY(client->signIn());
+    QTRY_VERIFY(fmkelomain->objfmcode->FavouritesLoaded() && fmkelomain->Pipeline()->bhttpdone);
+    fmkelomain->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(fmkelomain));
+
+    if (control == QLatin1String("Button3")) {
+        // 参数设置 is modal: its buttons are pressed from inside its own loop. The test dialog it opens takes
+        // Tab as a move to its button, and has a name.
+        bool stayed = false;
+        bool opened = false, named = false, tabMoves = false;
+        QTimer poll;
+        poll.start(20);
+        connect(&poll, &QTimer::timeout, fmkelomain, [&] {
+            QWidget* dialog = QApplication::activeModalWidget();
+            if (!dialog)
+                return;
+            poll.stop();
+            auto* test = dialog->findChild<QPushButton*>(QStringLiteral("Button3"));
+            test->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(test, Qt::Key_Return);
+            stayed = dialog->isVisible();
+            if (auto* test = dialog->findChild<QDialog*>(QStringLiteral("fmsmstest"))) {
+                opened = test->windowTitle() == QStringLiteral("验证码提取测试");
+                auto* memo = test->findChild<QWidget*>(QStringLiteral("Memo1"));
+                named =
+                    QAccessible::queryAccessibleInterface(memo)->text(QAccessible::Name) == QStringLiteral("短信内容");
+                memo->setFocus(Qt::TabFocusReason);
+                QTest::keyClick(memo, Qt::Key_Tab);
+                // The window's own focus: it may not be the active window here.
+                tabMoves = test->focusWidget() && test->focusWidget()->objectName() == QLatin1String("btnok");
+                test->close();
+            }
+            dialog->close();
+        });
+        QTest::keyClick(fmkelomain, Qt::Key_Comma, Qt::ControlModifier);
+        QVERIFY(stayed); // not saved and closed by its default button
+        QVERIFY(opened);
+        QVERIFY(named);
+        QVERIFY(tabMoves);
+        return;
+    }
+    if (control == QLatin1String("btnfav")) {
+        client->mainChild<QTabWidget>("PageControl1")->setCurrentIndex(1);
+        QTRY_VERIFY(client->server.answered(QStringLiteral("getprolist")) >= 1 && fmkelomain->Pipeline()->bhttpdone);
+        auto* list = client->mainChild<QTreeWidget>("listpro");
+        QTRY_VERIFY(list->topLevelItemCount() > 0);
+        list->topLevelItem(0)->setCheckState(0, Qt::Checked);
+        auto* fav = client->mainChild<QPushButton>("btnfav");
+        fav->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(fav, Qt::Key_Return);
+        QTRY_COMPARE(client->server.answered(QStringLiteral("setfav")), 1);
+        return;
+    }
+    client->mainChild<QComboBox>("cbopro")->setCurrentIndex(1);
+    QTest::mouseClick(client->mainChild<QPushButton>("btnget"), Qt::LeftButton);
+    QTRY_COMPARE(fmkelomain->objfmcode->Frames().size(), 1);
+    Tframemob* frame = fmkelomain->objfmcode->Frames().first();
+    QTRY_VERIFY(fmkelomain->Pipeline()->bhttpdone);
+    auto* text = frame->findChild<QLineEdit*>(QStringLiteral("edtsms"));
+    QVERIFY(text);
+    text->setText(QStringLiteral("TD"));
+    if (control == QLatin1String("edtsms")) {
+        text->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(text, Qt::Key_Return); // a plain Enter sends nothing
+        QTest::keyClick(text, Qt::Key_Return, Qt::ControlModifier);
+    } else {
+        auto* send = frame->findChild<QPushButton*>(QStringLiteral("btnsend"));
+        send->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(send, Qt::Key_Enter, Qt::KeypadModifier);
+    }
+    QVERIFY(
+        StepClockUntil(client->platform, [this] { return client->server.answered(QStringLiteral("sendSms")) == 1; }));
 }
 
 void TestMainWindow::browserThatOpensNothingIsSeen_data() {
