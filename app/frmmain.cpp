@@ -5,6 +5,7 @@
 #include "checkhost.h"
 #include "dllimport.h"
 #include "elidedlabel.h"
+#include "focusstyle.h"
 #include "framecode.h"
 #include "framemob.h"
 #include "frmgetone.h"
@@ -435,6 +436,7 @@ void Tfmkelomain::LoginResult(const QString& answer) {
     bclose = false;
     UserInfo->token = fields[1];
     bsignedout = false;
+    focusProjectOnFigures = true;
     if (fmlogin)
         fmlogin->close();
     show();
@@ -460,6 +462,9 @@ void Tfmkelomain::UserInfoResult(const QString& answer) {
     StatusPanel0->setText(
         QStringLiteral("%1 已登录  |  余额：%2  |  最多可获取号码数：%3")
             .arg(UserInfo->user, QString::number(UserInfo->Money, 'f', 2), QString::number(UserInfo->MaxMobNum)));
+    // Just signed in: the user goes on by choosing a project.
+    if (std::exchange(focusProjectOnFigures, false))
+        objfmcode->FocusProject();
     objfmcode->EnsureFavourites();
 }
 
@@ -504,7 +509,7 @@ void Tfmkelomain::SetWaitState(bool bdone) {
         // The pages lost the focus while they were disabled: it goes back to the control that sent the request
         // (an answer's handler may move it on, to a new frame say).
         if (QWidget* back = std::exchange(focusBeforeWait, nullptr); back && back->isEnabled() && back->isVisible())
-            back->setFocus(Qt::OtherFocusReason);
+            FocusWithMark(back);
         if (fmwait) {
             // A window system may give the wait window the focus after all: it goes back, and only then.
             const bool hadFocus = fmwait->isActiveWindow();

@@ -164,6 +164,7 @@ private:
     std::unique_ptr<Ui::Tfmkelomain> ui; // null until built
     QList<TStatusNotice> earlyNotices;   // met before the status bar was built
     std::optional<QString> storedSecret; // what the secret store holds, as far as this run knows
+    bool focusProjectOnFigures = false;  // the first figures after a sign-in move the focus to the projects
     QPointer<QWidget> focusBeforeWait;   // the control that had the focus when the pages were disabled
     std::unique_ptr<TSettingsFile> settings;
     std::unique_ptr<THistoryStore> history;

@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QStyleFactory>
 #include <QStyleOption>
+#include <QWidget>
 
 namespace {
 
@@ -41,4 +42,12 @@ void TFocusStyle::Install() {
     if (qobject_cast<TFocusStyle*>(QApplication::style()))
         return;
     QApplication::setStyle(new TFocusStyle(QStyleFactory::create(QApplication::style()->name())));
+}
+
+void FocusWithMark(QWidget* w) {
+    if (!w)
+        return;
+    w->window()->setAttribute(Qt::WA_KeyboardFocusChange);
+    w->setFocus(Qt::OtherFocusReason);
+    w->update();
 }

@@ -17,3 +17,7 @@ public:
     // Puts the style over the application's, once.
     static void Install();
 };
+
+// Gives w the focus where a request has ended, with its focus mark drawn as after a key: the user goes on from
+// there with the keyboard and has to see where that is.
+void FocusWithMark(QWidget* w);

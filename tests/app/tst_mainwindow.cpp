@@ -70,6 +70,8 @@ private Q_SLOTS:
     void keysOpenAndEscapeCloses();
     void enterPressesTheFocusedButton_data();
     void enterPressesTheFocusedButton();
+    void focusAfterARequest_data();
+    void focusAfterARequest();
     void browserThatOpensNothingIsSeen();
 
 private:
@@ -758,6 +760,57 @@ void TestMainWindow::enterPressesTheFocusedButton() {
     }
     QVERIFY(
         StepClockUntil(client->platform, [this] { return client->server.answered(QStringLiteral("sendSms")) == 1; }));
+}
+
+void TestMainWindow::focusAfterARequest_data() {
+    QTest::addColumn<QString>("request");
+    QTest::addColumn<QString>("control"); // where the focus is once it has been answered
+    QTest::newRow("sign-in") << QStringLiteral("loginIn") << QStringLiteral("cbopro");
+    QTest::newRow("释放所有") << QStringLiteral("ReleaseMobile") << QStringLiteral("btnget");
+    QTest::newRow("a favourite") << QStringLiteral("setfav") << QStringLiteral("listpro");
+}
+
+void TestMainWindow::focusAfterARequest() {
+    // After a request the focus is where the user goes on, with its mark drawn: not on 窗口置顶, nor unseen.
+    QFETCH(QString, request);
+    QFETCH(QString, control);
+    client->server.script(QStringLiteral("getfavpro"), "1\r\n1002`京东`jd.com`1`2`x`说明`10690001\r\n");
+    client->server.script(QStringLiteral("getinfo"), "13800000001|x");
+    client->server.script(QStringLiteral("getprolist"), "15\n12`abc`abc/reg`0.5`1`1");
+    client->server.script(QStringLiteral("setfav"), "OK");
+    client->server.script(QStringLiteral("ReleaseMobile"), "OK");
+    client->start();
+    QVERIFY(client->signIn());
+    QTRY_VERIFY(fmkelomain->objfmcode->FavouritesLoaded() && fmkelomain->Pipeline()->bhttpdone);
+    QVERIFY(QTest::qWaitForWindowActive(fmkelomain));
+    QWidget* target = client->mainChild<QWidget>(qPrintable(control));
+    QVERIFY(target);
+    if (request == QLatin1String("ReleaseMobile")) {
+        client->mainChild<QComboBox>("cbopro")->setCurrentIndex(1);
+        QTest::mouseClick(client->mainChild<QPushButton>("btnget"), Qt::LeftButton);
+        QTRY_COMPARE(fmkelomain->objfmcode->Frames().size(), 1);
+        QTRY_VERIFY(fmkelomain->Pipeline()->bhttpdone);
+        auto* release = client->mainChild<QPushButton>("btnfree");
+        release->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(release, Qt::Key_Return);
+    } else if (request == QLatin1String("setfav")) {
+        client->mainChild<QTabWidget>("PageControl1")->setCurrentIndex(1);
+        auto* list = client->mainChild<QTreeWidget>("listpro");
+        QTRY_VERIFY(list->topLevelItemCount() > 0 && fmkelomain->Pipeline()->bhttpdone);
+        list->topLevelItem(0)->setCheckState(0, Qt::Checked);
+        QTest::mouseClick(client->mainChild<QPushButton>("btnfav"), Qt::LeftButton);
+    }
+    QTRY_COMPARE(client->server.answered(request), 1);
+    QTRY_VERIFY(fmkelomain->Pipeline()->bhttpdone);
+    QTRY_COMPARE(QApplication::focusWidget(), target);
+    if (auto* list = qobject_cast<QTreeWidget*>(target))
+        QCOMPARE(list->currentItem(), list->topLevelItem(0));
+    // The mark: the control looks different with the focus than without.
+    QVERIFY(fmkelomain->testAttribute(Qt::WA_KeyboardFocusChange));
+    const QRect area(target->mapTo(fmkelomain, QPoint(-3, -3)), target->size() + QSize(6, 6));
+    const QImage focused = fmkelomain->grab(area).toImage();
+    target->clearFocus();
+    QVERIFY(fmkelomain->grab(area).toImage() != focused);
 }
 
 void TestMainWindow::browserThatOpensNothingIsSeen_data() {
