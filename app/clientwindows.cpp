@@ -3,6 +3,7 @@
 #include "buttonkeys.h"
 #include "focusstyle.h"
 #include "frmmain.h"
+#include "palettecolours.h"
 #include "qtchinese.h"
 #include "windowaccessible.h"
 #include "windowfit.h"
@@ -13,6 +14,7 @@ void CreateClientWindows() {
     InstallWindowAccessibility();
     InstallWindowFit();
     InstallEnterOnButtons();
+    InstallReadableColours();
     new Tfmkelomain; // sets fmkelomain
 }
 

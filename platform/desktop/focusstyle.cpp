@@ -1,5 +1,7 @@
 #include "focusstyle.h"
 
+#include "palettecolours.h"
+
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QPainter>
@@ -36,6 +38,19 @@ void TFocusStyle::drawControl(ControlElement element, const QStyleOption* option
         outline(painter, option, option->rect.adjusted(3, 3, -3, -3), 1); // inside the button's own ring
     else if (element == CE_ShapedFrame && qobject_cast<const QAbstractScrollArea*>(widget))
         outline(painter, option, option->rect, 2); // over the frame: the view inside covers the rest
+}
+
+void TFocusStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                                const QWidget* widget) const {
+    QProxyStyle::drawPrimitive(element, option, painter, widget);
+    if (element != PE_IndicatorCheckBox && element != PE_IndicatorItemViewItemCheck)
+        return;
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing, false);
+    painter->setPen(IndicatorEdge(option->palette));
+    painter->setBrush(Qt::NoBrush);
+    painter->drawRect(option->rect.adjusted(0, 0, -1, -1));
+    painter->restore();
 }
 
 void TFocusStyle::Install() {

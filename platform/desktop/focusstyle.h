@@ -13,6 +13,9 @@ public:
 
     void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
                      const QWidget* widget) const override;
+    // Check boxes, in rows too, with an edge that shows on the palette's window and list colours.
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget) const override;
 
     // Puts the style over the application's, once.
     static void Install();
