@@ -30,7 +30,8 @@ QRect rectOf(const QString& text) {
 }
 
 // The child: for each saved place in KELO_PLACES ("x,y,w,h" or "none", separated by ';') starts the client,
-// signs in, opens the history and the specified-number dialog and prints one line per window:
+// signs in, opens the history and the specified-number dialog and prints one line per window (the login
+// window's too):
 // "<place> <window> <inside> <room>".
 int child(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -44,12 +45,13 @@ int child(int argc, char** argv) {
         }
         client.writeConfig(lines);
         client.start();
-        if (!client.signIn())
-            return 2;
         const auto report = [&](const char* name, QWidget* w) {
             std::printf("%s %s %s %s\n", qPrintable(place), name, qPrintable(rectText(w->geometry())),
                         qPrintable(rectText(w->screen()->availableGeometry())));
         };
+        report("login", LoginWindow());
+        if (!client.signIn())
+            return 2;
         report("main", fmkelomain);
         fmkelomain->N17Click();
         if (!QTest::qWaitFor([] { return fmkelomain->fmhistory && fmkelomain->fmhistory->isVisible(); }, 30000))
@@ -144,7 +146,7 @@ void TestWindowPlace::restoredWithinTheScreen() {
     QCOMPARE(run.exitCode(), 0);
     const QStringList lines =
         QString::fromUtf8(run.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    QCOMPARE(lines.size(), places.size() * 3);
+    QCOMPARE(lines.size(), places.size() * 4);
     const QSize logical = (QSizeF(screen) / scale.toDouble()).toSize();
     for (const QString& line : lines) {
         const QStringList f = line.split(QLatin1Char(' '));
@@ -152,7 +154,11 @@ void TestWindowPlace::restoredWithinTheScreen() {
         const QRect inside = rectOf(f[2]);
         const QRect room = rectOf(f[3]);
         QVERIFY2(std::abs(room.width() - logical.width()) <= 1, qPrintable(line)); // the scale took effect
-        QVERIFY2(room.contains(inside.adjusted(-8, -32, 8, 8)), qPrintable(line));
+        const QRect framed = inside.adjusted(-8, -32, 8, 8);
+        if (f[1] == QLatin1String("login")) // placed by the window manager: only its size is the program's
+            QVERIFY2(framed.width() <= room.width() && framed.height() <= room.height(), qPrintable(line));
+        else
+            QVERIFY2(room.contains(framed), qPrintable(line));
     }
 }
 
