@@ -6,6 +6,7 @@
 #include "clientfolders.h"
 #include "dllimport.h"
 #include "elidedlabel.h"
+#include "focusstyle.h"
 #include "framecode.h"
 #include "framemob.h"
 #include "frmgetone.h"
@@ -29,11 +30,13 @@
 #include "session.h"
 #include "structutil.h"
 #include "taskrecorder.h"
+#include "termsignal.h"
 #include "textcodec.h"
 #include "textsplit.h"
 #include "updatemessages.h"
 #include "updatethread.h"
 #include "version.h"
+#include "windowfit.h"
 #include "wirenumbers.h"
 
 #include "ui_frmmain.h"
@@ -70,9 +73,6 @@ constexpr int kBuildAfterMs = 500;
 // A status-bar notice keeps at least this much of the bar, however many there are: together they must still fit
 // beside the account line in the least window.
 constexpr int kNoticeLeastWidth = 120;
-// What a window manager's frame and title bar usually take beside and above a window's inside.
-constexpr int kFrameAllowance = 8;
-constexpr int kTitleAllowance = 40;
 // How long signing out or ending waits for the release of the account's numbers.
 constexpr int kEndReleaseLimitMs = 3000;
 // Codes noticed within this long of the one before share the tray's balloon, which lists the newest few.
@@ -145,6 +145,8 @@ Tfmkelomain::Tfmkelomain() {
     objpipe->Route(QStringLiteral("getUserInfos"), [this](const QString& a) { UserInfoResult(a); });
     if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         connect(app, &QGuiApplication::commitDataRequest, this, &Tfmkelomain::WMQueryEndSession);
+    // A desktop that logs out without session management ends its programs with SIGTERM: the same end.
+    connect(new TTermSignal(this), &TTermSignal::Received, this, &Tfmkelomain::WMQueryEndSession);
 
     LoadPara();
     ShowLogin();
@@ -510,6 +512,7 @@ void Tfmkelomain::LoginResult(const QString& answer) {
     bclose = false;
     UserInfo->token = fields[1];
     bsignedout = false;
+    focusProjectOnFigures = true;
     if (fmlogin)
         fmlogin->close();
     show();
@@ -539,6 +542,9 @@ void Tfmkelomain::UserInfoResult(const QString& answer) {
     objfmcode->SetMaxNumbers(UserInfo->MaxMobNum < 11 ? UserInfo->MaxMobNum : 10);
     bfigures = true;
     ShowAccountLine();
+    // Just signed in: the user goes on by choosing a project.
+    if (std::exchange(focusProjectOnFigures, false))
+        objfmcode->FocusProject();
     objfmcode->EnsureFavourites();
 }
 
@@ -610,7 +616,7 @@ void Tfmkelomain::SetWaitState(bool bdone) {
         // The pages lost the focus while they were disabled: it goes back to the control that sent the request
         // (an answer's handler may move it on, to a new frame say).
         if (QWidget* back = std::exchange(focusBeforeWait, nullptr); back && back->isEnabled() && back->isVisible())
-            back->setFocus(Qt::OtherFocusReason);
+            FocusWithMark(back);
         if (fmwait) {
             // A window system may give the wait window the focus after all: it goes back, and only then.
             const bool hadFocus = fmwait->isActiveWindow();
@@ -1070,17 +1076,17 @@ void Tfmkelomain::RestorePlace() {
     // Where it was only while that spot is on a screen still there: a second monitor may be gone.
     const QScreen* screen = saved ? QGuiApplication::screenAt(place.normal.center()) : nullptr;
     const QRect room = (screen ? screen : QGuiApplication::primaryScreen())->availableGeometry();
-    // Within the screen's free area, less the window frame and title bar that the geometry does not count: a
-    // small screen at 150 % has less room than the designed size, and the status bar with the balance must
-    // stay in sight. Never below the least size, at which the task list scrolls.
-    const QSize most = (room.size() - QSize(2 * kFrameAllowance, kTitleAllowance)).expandedTo(minimumSize());
-    const QSize size = (saved ? place.normal.size() : this->size()).boundedTo(most).expandedTo(minimumSize());
+    // Within the screen's free area, frame and title bar counted: a place saved at 100 % or on a larger screen
+    // keeps neither a size nor a corner that puts the status bar with the balance beyond the edge. Never below
+    // the least size, at which the task list scrolls.
+    const QRect fitted =
+        FitWithin(QRect(saved ? place.normal.topLeft() : room.topLeft(), saved ? place.normal.size() : this->size()),
+                  minimumSize(), room);
     if (screen) {
-        setGeometry(QRect(place.normal.topLeft(), size)); // the inside of the frame, as it was saved
-    } else { // centred; a window larger than the screen keeps its top left corner on it
-        QRect centred = QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size, room);
-        centred.moveTopLeft(QPoint(std::max(centred.left(), room.left()), std::max(centred.top(), room.top())));
-        setGeometry(centred);
+        setGeometry(fitted); // the inside of the frame, as it was saved
+    } else {                 // centred; a window larger than the screen keeps its top left corner on it
+        setGeometry(
+            FitWithin(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, fitted.size(), room), minimumSize(), room));
     }
     if (place.maximized)
         setWindowState(windowState() | Qt::WindowMaximized);

@@ -175,7 +175,8 @@ private:
     QList<TStatusNotice> earlyNotices;   // met before the status bar was built
     std::optional<QString> storedSecret; // what the secret store holds under storedSecretKey, as far as this run knows
     QString storedSecretKey;
-    QPointer<QWidget> focusBeforeWait; // the control that had the focus when the pages were disabled
+    bool focusProjectOnFigures = false; // the first figures after a sign-in move the focus to the projects
+    QPointer<QWidget> focusBeforeWait;  // the control that had the focus when the pages were disabled
     std::unique_ptr<TSettingsFile> settings;
     std::unique_ptr<THistoryStore> history;
     std::unique_ptr<TTaskRecorder> recorder; // follows the task frames into history; goes before it

@@ -2,6 +2,7 @@
 
 #include "actionlabel.h"
 #include "dllimport.h"
+#include "focusstyle.h"
 #include "global.h"
 #include "osutils.h"
 #include "palettecolours.h"
@@ -287,6 +288,14 @@ void Tframepro::ChangeFav(int opr) {
     if (ShowMessageBox(QStringLiteral("确定要") + what + QStringLiteral("选定的项目吗？"), QStringLiteral("提示"), 4) !=
         kIdOk)
         return;
+    // The list goes on from the first row asked for, once the answer is in.
+    for (int i = 0; i < ui->listpro->topLevelItemCount(); ++i) {
+        if (ui->listpro->topLevelItem(i)->checkState(ColId) == Qt::Checked) {
+            ui->listpro->setCurrentItem(ui->listpro->topLevelItem(i));
+            break;
+        }
+    }
+    FocusWithMark(ui->listpro);
     pipeline->ExecCMD(QStringLiteral("setfav"),
                       {{QStringLiteral("favtype"), QString::number(opr)}, {QStringLiteral("pid"), ids}});
 }

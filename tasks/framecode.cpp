@@ -2,6 +2,7 @@
 
 #include "actionlabel.h"
 #include "dllimport.h"
+#include "focusstyle.h"
 #include "framemob.h"
 #include "frmgetone.h"
 #include "osutils.h"
@@ -561,9 +562,14 @@ void Tfrmcode::TaskAreaEmptied() {
         Plugin->FHideWebUrl(true);
 }
 
+void Tfrmcode::FocusProject() {
+    FocusWithMark(ui->cbopro);
+}
+
 void Tfrmcode::btnfreeClick() {
     if (ShowMessageBox(QStringLiteral("释放号码会同时停止任务，是否释放所有号码？"), kCaption, 4) != kIdOk)
         return;
+    FocusWithMark(ui->btnget); // where the user goes on; it comes back there when the release has been answered
     DelAllFrames(TTaskOutcome::Released);
     TaskAreaEmptied();
     FreeNum(QString());

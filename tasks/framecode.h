@@ -32,6 +32,8 @@ public:
     bool FavouritesLoaded() const { return bfavloaded; }
     // Asks for all favourites unless the picker holds them already.
     void EnsureFavourites();
+    // The project box takes the focus, its mark drawn.
+    void FocusProject();
     // The favourites have changed elsewhere: the picker asks for them again when it is next needed.
     void FavouritesChanged();
     // The most numbers one request may ask for (the spin box's maximum).

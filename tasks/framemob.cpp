@@ -22,6 +22,7 @@
 #include <QMouseEvent>
 #include <QMutexLocker>
 #include <QRandomGenerator>
+#include <QShortcut>
 #include <QTextDocumentFragment>
 
 #include <algorithm>
@@ -87,6 +88,10 @@ Tframemob::Tframemob(QWidget* parent) : QWidget(parent), ui(new Ui::Tframemob) {
     tmrsend.setInterval(pollIntervalMs());
     connect(&tmrsend, &TPollTimer::timeout, this, &Tframemob::tmrsendTimer);
     connect(ui->btnsend, &QPushButton::clicked, this, &Tframemob::btnsendClick);
+    // Ctrl+Enter sends from the text box (a plain Enter there sends nothing by accident); gone with the box.
+    for (const QKeyCombination keys : {Qt::CTRL | Qt::Key_Return, Qt::CTRL | Qt::Key_Enter})
+        connect(new QShortcut(QKeySequence(keys), ui->edtsms, nullptr, nullptr, Qt::WidgetShortcut),
+                &QShortcut::activated, ui->btnsend, &QPushButton::click);
     // Frames made together do not poll in step: the first poll comes somewhere in the second half of the
     // interval, and the interval holds from then on.
     const int interval = pollIntervalMs();

@@ -1,10 +1,13 @@
 #include "focusstyle.h"
 
+#include "palettecolours.h"
+
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QPainter>
 #include <QStyleFactory>
 #include <QStyleOption>
+#include <QWidget>
 
 namespace {
 
@@ -37,8 +40,29 @@ void TFocusStyle::drawControl(ControlElement element, const QStyleOption* option
         outline(painter, option, option->rect, 2); // over the frame: the view inside covers the rest
 }
 
+void TFocusStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                                const QWidget* widget) const {
+    QProxyStyle::drawPrimitive(element, option, painter, widget);
+    if (element != PE_IndicatorCheckBox && element != PE_IndicatorItemViewItemCheck)
+        return;
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing, false);
+    painter->setPen(IndicatorEdge(option->palette));
+    painter->setBrush(Qt::NoBrush);
+    painter->drawRect(option->rect.adjusted(0, 0, -1, -1));
+    painter->restore();
+}
+
 void TFocusStyle::Install() {
     if (qobject_cast<TFocusStyle*>(QApplication::style()))
         return;
     QApplication::setStyle(new TFocusStyle(QStyleFactory::create(QApplication::style()->name())));
+}
+
+void FocusWithMark(QWidget* w) {
+    if (!w)
+        return;
+    w->window()->setAttribute(Qt::WA_KeyboardFocusChange);
+    w->setFocus(Qt::OtherFocusReason);
+    w->update();
 }

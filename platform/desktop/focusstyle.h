@@ -13,7 +13,14 @@ public:
 
     void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
                      const QWidget* widget) const override;
+    // Check boxes, in rows too, with an edge that shows on the palette's window and list colours.
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget) const override;
 
     // Puts the style over the application's, once.
     static void Install();
 };
+
+// Gives w the focus where a request has ended, with its focus mark drawn as after a key: the user goes on from
+// there with the keyboard and has to see where that is.
+void FocusWithMark(QWidget* w);

@@ -1,7 +1,12 @@
 #include "palettecolours.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QWidget>
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
 
 QColor AlertColour(const QPalette& palette, QPalette::ColorRole background) {
     return palette.color(background).lightnessF() > 0.5 ? QColor(0xb0, 0x00, 0x00) : QColor(0xff, 0x8a, 0x80);
@@ -72,4 +77,115 @@ QPalette DarkPalette() {
     dark.setColor(QPalette::HighlightedText, Qt::white);
     dark.setColor(QPalette::PlaceholderText, QColor(0xa0, 0xa0, 0xa0));
     return dark;
+}
+
+namespace {
+
+double relativeLuminance(const QColor& c) {
+    const auto channel = [](double v) {
+        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+
+double contrast(const QColor& a, const QColor& b) {
+    const double la = relativeLuminance(a);
+    const double lb = relativeLuminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QColor mix(const QColor& a, const QColor& b, double t) {
+    return QColor::fromRgbF(float(a.redF() + (b.redF() - a.redF()) * t),
+                            float(a.greenF() + (b.greenF() - a.greenF()) * t),
+                            float(a.blueF() + (b.blueF() - a.blueF()) * t));
+}
+
+} // namespace
+
+QColor ReadableOn(const QColor& colour, const QColor& back, const QColor& otherBack, double ratio) {
+    const QColor towards = relativeLuminance(back) + relativeLuminance(otherBack) < 0.36 ? Qt::white : Qt::black;
+    for (int step = 0; step <= 50; ++step) {
+        const QColor c = mix(colour, towards, step / 50.0);
+        if (contrast(c, back) >= ratio && contrast(c, otherBack) >= ratio)
+            return c.toRgb();
+    }
+    return towards;
+}
+
+namespace {
+
+// Above 4.5: thin glyphs are drawn fainter than their colour at their edges.
+constexpr double kTextRatio = 5.0;
+
+// The colours ReadablePalette may change.
+const std::pair<QPalette::ColorGroup, QPalette::ColorRole> kReadableRoles[] = {
+    {QPalette::Active, QPalette::Link},         {QPalette::Active, QPalette::LinkVisited},
+    {QPalette::Inactive, QPalette::Link},       {QPalette::Inactive, QPalette::LinkVisited},
+    {QPalette::Disabled, QPalette::WindowText}, {QPalette::Disabled, QPalette::Text},
+    {QPalette::Disabled, QPalette::ButtonText}};
+
+} // namespace
+
+bool SameReadableColours(const QPalette& a, const QPalette& b) {
+    for (const auto& [group, role] : kReadableRoles) {
+        if (a.color(group, role) != b.color(group, role))
+            return false;
+    }
+    return true;
+}
+
+QPalette ReadablePalette(const QPalette& palette) {
+    QPalette readable = palette;
+    for (const auto group : {QPalette::Active, QPalette::Inactive}) {
+        const QColor window = palette.color(group, QPalette::Window);
+        const QColor base = palette.color(group, QPalette::Base);
+        for (const auto role : {QPalette::Link, QPalette::LinkVisited})
+            readable.setColor(group, role, ReadableOn(palette.color(group, role), window, base, kTextRatio));
+    }
+    const QColor window = palette.color(QPalette::Disabled, QPalette::Window);
+    const QColor base = palette.color(QPalette::Disabled, QPalette::Base);
+    const QColor button = palette.color(QPalette::Disabled, QPalette::Button);
+    readable.setColor(QPalette::Disabled, QPalette::WindowText,
+                      ReadableOn(palette.color(QPalette::Disabled, QPalette::WindowText), window, button, kTextRatio));
+    readable.setColor(QPalette::Disabled, QPalette::Text,
+                      ReadableOn(palette.color(QPalette::Disabled, QPalette::Text), base, window, kTextRatio));
+    readable.setColor(QPalette::Disabled, QPalette::ButtonText,
+                      ReadableOn(palette.color(QPalette::Disabled, QPalette::ButtonText), button, window, kTextRatio));
+    return readable;
+}
+
+QColor IndicatorEdge(const QPalette& palette) {
+    return ReadableOn(palette.color(QPalette::Window), palette.color(QPalette::Window), palette.color(QPalette::Base),
+                      3.0);
+}
+
+namespace {
+
+class ReadableColourKeeper final : public QObject {
+public:
+    using QObject::QObject;
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        // After the change has reached every window: a palette set from inside its own notice would be half-done.
+        if (watched == qApp && event->type() == QEvent::ApplicationPaletteChange)
+            QMetaObject::invokeMethod(this, &ReadableColourKeeper::apply, Qt::QueuedConnection);
+        return false;
+    }
+
+    static void apply() {
+        const QPalette readable = ReadablePalette(QApplication::palette());
+        if (!SameReadableColours(readable, QApplication::palette())) // what is readable already ends the round
+            QApplication::setPalette(readable);
+    }
+};
+
+} // namespace
+
+void InstallReadableColours() {
+    static const bool installed = [] {
+        qApp->installEventFilter(new ReadableColourKeeper(qApp));
+        ReadableColourKeeper::apply();
+        return true;
+    }();
+    Q_UNUSED(installed);
 }

@@ -21,6 +21,24 @@ void StyleAsLink(QWidget* w);
 // Enables or disables a label styled as a link, and restyles it to match.
 void SetLinkEnabled(QWidget* w, bool enabled);
 
+// colour moved towards white on dark backgrounds (towards black on light ones) until it reads at least ratio
+// against both: the same hue where the palette's own is too faint.
+QColor ReadableOn(const QColor& colour, const QColor& back, const QColor& otherBack, double ratio);
+
+// The palette with what a theme may leave unreadable made readable: links at least 4.5:1 on windows and lists
+// (a theme's link colour is often the light one's on a dark window), disabled texts at least 4.5:1 (a disabled
+// control still carries its state, "已获取" say). What already reads is kept.
+QPalette ReadablePalette(const QPalette& palette);
+
+// Whether a and b agree on every colour ReadablePalette may change.
+bool SameReadableColours(const QPalette& a, const QPalette& b);
+
+// The edge of a check box, at least 3:1 against windows and lists: styles draw it nearly in the window's colour.
+QColor IndicatorEdge(const QPalette& palette);
+
+// Keeps the application's palette readable (ReadablePalette), now and whenever it changes. Installed once.
+void InstallReadableColours();
+
 // A dark palette as a dark desktop theme gives one: light text on dark windows and lists, a light link colour.
 // The tests and the tour draw the program in it.
 QPalette DarkPalette();

@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScreen>
 #include <QScrollArea>
 #include <QStatusBar>
 #include <QSystemTrayIcon>
@@ -275,8 +276,10 @@ void TestClientHistory::historyWindow() {
     QTRY_VERIFY(fmkelomain->fmhistory && fmkelomain->fmhistory->isVisible());
     Tfmhistory* window = fmkelomain->fmhistory;
     QCOMPARE(window->objectName(), QStringLiteral("fmhistory"));
-    // Cascaded from the main window, not over it.
-    QVERIFY(window->x() > fmkelomain->x() && window->y() > fmkelomain->y());
+    // Cascaded from the main window, not over it; kept on the 800-pixel test screen, which leaves no room to the
+    // right, so only downwards here.
+    QVERIFY(window->x() >= fmkelomain->x() && window->y() > fmkelomain->y());
+    QVERIFY(window->screen()->availableGeometry().contains(window->geometry()));
     // The signed-in account's rows only: another account's codes do not show by default.
     QCOMPARE(window->findChild<QComboBox*>(QStringLiteral("cboaccount"))->currentText(), QStringLiteral("demo"));
     auto* table = window->findChild<QTableWidget*>(QStringLiteral("tbhistory"));

@@ -34,6 +34,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
+
+#include <csignal>
 
 class TestMainWindow : public QObject {
     Q_OBJECT
@@ -58,12 +61,18 @@ private Q_SLOTS:
     void browserThatOpensNothingIsSeen_data();
     void placeKeptBetweenRuns();
     void placeOffAnyScreenIsNotRestored();
+    void placeSavedWhenTheSessionEnds_data();
+    void placeSavedWhenTheSessionEnds();
     void windowLargerThanTheScreenShrinks();
     void leastSizeFitsASmallLaptop();
     void everyControl_data();
     void everyControl();
     void keyboardOnly();
     void keysOpenAndEscapeCloses();
+    void enterPressesTheFocusedButton_data();
+    void enterPressesTheFocusedButton();
+    void focusAfterARequest_data();
+    void focusAfterARequest();
     void browserThatOpensNothingIsSeen();
 
 private:
@@ -424,14 +433,15 @@ void TestMainWindow::messageBoxLooksLikeTheProgram() {
 
 void TestMainWindow::placeKeptBetweenRuns() {
     // Size, place and the maximised state come back at the next start, from client.cfg. (The test screen is
-    // 800 pixels wide: the window is at its least width, which a saved width is never cut below.)
+    // 800 pixels wide: the window is at its least width, which a saved width is never cut below, and its left
+    // edge beside the screen's, where the frame would be.)
     client->start();
     QVERIFY(client->signIn());
-    const QRect place(60, 50, 864, 470);
+    const QRect place(8, 50, 864, 470);
     fmkelomain->setGeometry(place);
     fmkelomain->findChild<QAction*>(QStringLiteral("N12"))->trigger(); // signed out: the window goes
     QVERIFY(
-        client->configText().contains(QLatin1String("winx=60\nwiny=50\nwinwidth=864\nwinheight=470\nwinmaximized=0")));
+        client->configText().contains(QLatin1String("winx=8\nwiny=50\nwinwidth=864\nwinheight=470\nwinmaximized=0")));
     FreeClientWindows();
     CreateClientWindows();
     QVERIFY(QTest::qWaitFor([] { return fmkelomain->IsBuilt(); }, 30000));
@@ -456,6 +466,30 @@ void TestMainWindow::placeOffAnyScreenIsNotRestored() {
     QVERIFY(client->signIn());
     QCOMPARE(fmkelomain->size(), QSize(864, 470));
     QVERIFY(QGuiApplication::screenAt(fmkelomain->geometry().center()));
+}
+
+void TestMainWindow::placeSavedWhenTheSessionEnds_data() {
+    QTest::addColumn<bool>("signal");
+    QTest::newRow("SIGTERM") << true;
+    QTest::newRow("session logout") << false;
+}
+
+void TestMainWindow::placeSavedWhenTheSessionEnds() {
+    // A desktop logging out ends the client with SIGTERM or asks it through session management: it ends as on a
+    // normal close, its place written for the next start.
+    QFETCH(bool, signal);
+    client->start();
+    QVERIFY(client->signIn());
+    QSignalSpy ended(fmkelomain, &Tfmkelomain::Ended);
+    fmkelomain->setGeometry(QRect(8, 70, 864, 440));
+    if (signal)
+        QVERIFY(::raise(SIGTERM) == 0);
+    else
+        fmkelomain->WMQueryEndSession();
+    QTRY_COMPARE(ended.size(), 1);
+    QVERIFY2(
+        client->configText().contains(QLatin1String("winx=8\nwiny=70\nwinwidth=864\nwinheight=440\nwinmaximized=0")),
+        qPrintable(client->configText()));
 }
 
 void TestMainWindow::windowLargerThanTheScreenShrinks() {
@@ -646,6 +680,148 @@ void TestMainWindow::keysOpenAndEscapeCloses() {
     QTRY_VERIFY(history->isActiveWindow());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     QTRY_VERIFY(!history || history->isHidden());
+}
+
+void TestMainWindow::enterPressesTheFocusedButton_data() {
+    QTest::addColumn<QString>("control");
+    QTest::newRow("测试设置 in 参数设置") << QStringLiteral("Button3");
+    QTest::newRow("收藏项目") << QStringLiteral("btnfav");
+    QTest::newRow("发送短信") << QStringLiteral("btnsend");
+    QTest::newRow("Ctrl+Enter in 发送内容") << QStringLiteral("edtsms");
+}
+
+void TestMainWindow::enterPressesTheFocusedButton() {
+    // Enter does what the focused button says, in a dialog with a default button of its own as in the windows.
+    QFETCH(QString, control);
+    client->server.script(QStringLiteral("getfavpro"), "1\r\n1002`京东`jd.com`1`2`x`说明`10690001\r\n");
+    client->server.script(QStringLiteral("getinfo"), "13800000001|x");
+    client->server.script(QStringLiteral("getprolist"), "15\n12`abc`abc/reg`0.5`1`1");
+    client->server.script(QStringLiteral("setfav"), "OK");
+    client->server.script(QStringLiteral("sendSms"), "OK");
+    client->start();
+    QVERIFY(client->signIn());
+    QTRY_VERIFY(fmkelomain->objfmcode->FavouritesLoaded() && fmkelomain->Pipeline()->bhttpdone);
+    fmkelomain->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(fmkelomain));
+
+    if (control == QLatin1String("Button3")) {
+        // 参数设置 is modal: its buttons are pressed from inside its own loop. The test dialog it opens takes
+        // Tab as a move to its button, and has a name.
+        bool stayed = false;
+        bool opened = false, named = false, tabMoves = false;
+        QTimer poll;
+        poll.start(20);
+        connect(&poll, &QTimer::timeout, fmkelomain, [&] {
+            QWidget* dialog = QApplication::activeModalWidget();
+            if (!dialog)
+                return;
+            poll.stop();
+            auto* test = dialog->findChild<QPushButton*>(QStringLiteral("Button3"));
+            test->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(test, Qt::Key_Return);
+            stayed = dialog->isVisible();
+            if (auto* test = dialog->findChild<QDialog*>(QStringLiteral("fmsmstest"))) {
+                opened = test->windowTitle() == QStringLiteral("验证码提取测试");
+                auto* memo = test->findChild<QWidget*>(QStringLiteral("Memo1"));
+                named =
+                    QAccessible::queryAccessibleInterface(memo)->text(QAccessible::Name) == QStringLiteral("短信内容");
+                memo->setFocus(Qt::TabFocusReason);
+                QTest::keyClick(memo, Qt::Key_Tab);
+                // The window's own focus: it may not be the active window here.
+                tabMoves = test->focusWidget() && test->focusWidget()->objectName() == QLatin1String("btnok");
+                test->close();
+            }
+            dialog->close();
+        });
+        QTest::keyClick(fmkelomain, Qt::Key_Comma, Qt::ControlModifier);
+        QVERIFY(stayed); // not saved and closed by its default button
+        QVERIFY(opened);
+        QVERIFY(named);
+        QVERIFY(tabMoves);
+        return;
+    }
+    if (control == QLatin1String("btnfav")) {
+        client->mainChild<QTabWidget>("PageControl1")->setCurrentIndex(1);
+        QTRY_VERIFY(client->server.answered(QStringLiteral("getprolist")) >= 1 && fmkelomain->Pipeline()->bhttpdone);
+        auto* list = client->mainChild<QTreeWidget>("listpro");
+        QTRY_VERIFY(list->topLevelItemCount() > 0);
+        list->topLevelItem(0)->setCheckState(0, Qt::Checked);
+        auto* fav = client->mainChild<QPushButton>("btnfav");
+        fav->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(fav, Qt::Key_Return);
+        QTRY_COMPARE(client->server.answered(QStringLiteral("setfav")), 1);
+        return;
+    }
+    client->mainChild<QComboBox>("cbopro")->setCurrentIndex(1);
+    QTest::mouseClick(client->mainChild<QPushButton>("btnget"), Qt::LeftButton);
+    QTRY_COMPARE(fmkelomain->objfmcode->Frames().size(), 1);
+    Tframemob* frame = fmkelomain->objfmcode->Frames().first();
+    QTRY_VERIFY(fmkelomain->Pipeline()->bhttpdone);
+    auto* text = frame->findChild<QLineEdit*>(QStringLiteral("edtsms"));
+    QVERIFY(text);
+    text->setText(QStringLiteral("TD"));
+    if (control == QLatin1String("edtsms")) {
+        text->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(text, Qt::Key_Return); // a plain Enter sends nothing
+        QTest::keyClick(text, Qt::Key_Return, Qt::ControlModifier);
+    } else {
+        auto* send = frame->findChild<QPushButton*>(QStringLiteral("btnsend"));
+        send->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(send, Qt::Key_Enter, Qt::KeypadModifier);
+    }
+    QVERIFY(
+        StepClockUntil(client->platform, [this] { return client->server.answered(QStringLiteral("sendSms")) == 1; }));
+}
+
+void TestMainWindow::focusAfterARequest_data() {
+    QTest::addColumn<QString>("request");
+    QTest::addColumn<QString>("control"); // where the focus is once it has been answered
+    QTest::newRow("sign-in") << QStringLiteral("loginIn") << QStringLiteral("cbopro");
+    QTest::newRow("释放所有") << QStringLiteral("ReleaseMobile") << QStringLiteral("btnget");
+    QTest::newRow("a favourite") << QStringLiteral("setfav") << QStringLiteral("listpro");
+}
+
+void TestMainWindow::focusAfterARequest() {
+    // After a request the focus is where the user goes on, with its mark drawn: not on 窗口置顶, nor unseen.
+    QFETCH(QString, request);
+    QFETCH(QString, control);
+    client->server.script(QStringLiteral("getfavpro"), "1\r\n1002`京东`jd.com`1`2`x`说明`10690001\r\n");
+    client->server.script(QStringLiteral("getinfo"), "13800000001|x");
+    client->server.script(QStringLiteral("getprolist"), "15\n12`abc`abc/reg`0.5`1`1");
+    client->server.script(QStringLiteral("setfav"), "OK");
+    client->server.script(QStringLiteral("ReleaseMobile"), "OK");
+    client->start();
+    QVERIFY(client->signIn());
+    QTRY_VERIFY(fmkelomain->objfmcode->FavouritesLoaded() && fmkelomain->Pipeline()->bhttpdone);
+    QVERIFY(QTest::qWaitForWindowActive(fmkelomain));
+    QWidget* target = client->mainChild<QWidget>(qPrintable(control));
+    QVERIFY(target);
+    if (request == QLatin1String("ReleaseMobile")) {
+        client->mainChild<QComboBox>("cbopro")->setCurrentIndex(1);
+        QTest::mouseClick(client->mainChild<QPushButton>("btnget"), Qt::LeftButton);
+        QTRY_COMPARE(fmkelomain->objfmcode->Frames().size(), 1);
+        QTRY_VERIFY(fmkelomain->Pipeline()->bhttpdone);
+        auto* release = client->mainChild<QPushButton>("btnfree");
+        release->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(release, Qt::Key_Return);
+    } else if (request == QLatin1String("setfav")) {
+        client->mainChild<QTabWidget>("PageControl1")->setCurrentIndex(1);
+        auto* list = client->mainChild<QTreeWidget>("listpro");
+        QTRY_VERIFY(list->topLevelItemCount() > 0 && fmkelomain->Pipeline()->bhttpdone);
+        list->topLevelItem(0)->setCheckState(0, Qt::Checked);
+        QTest::mouseClick(client->mainChild<QPushButton>("btnfav"), Qt::LeftButton);
+    }
+    QTRY_COMPARE(client->server.answered(request), 1);
+    QTRY_VERIFY(fmkelomain->Pipeline()->bhttpdone);
+    QTRY_COMPARE(QApplication::focusWidget(), target);
+    if (auto* list = qobject_cast<QTreeWidget*>(target))
+        QCOMPARE(list->currentItem(), list->topLevelItem(0));
+    // The mark: the control looks different with the focus than without.
+    QVERIFY(fmkelomain->testAttribute(Qt::WA_KeyboardFocusChange));
+    const QRect area(target->mapTo(fmkelomain, QPoint(-3, -3)), target->size() + QSize(6, 6));
+    const QImage focused = fmkelomain->grab(area).toImage();
+    target->clearFocus();
+    QVERIFY(fmkelomain->grab(area).toImage() != focused);
 }
 
 void TestMainWindow::browserThatOpensNothingIsSeen_data() {

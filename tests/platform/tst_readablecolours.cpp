@@ -1,0 +1,144 @@
+#include "focusstyle.h"
+#include "palettecolours.h"
+#include "readability.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QStyleFactory>
+#include <QStyleOptionButton>
+#include <QTest>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+// Check boxes, links and disabled texts under the palettes users run the client with, measured on the pixels
+// drawn: at least 3:1 for a control's edge, 4.5:1 for text.
+
+namespace {
+
+// Adwaita-dark as Qt's GTK theme hands it over: the dark colours with the light theme's link colour (#308cc6)
+// and GTK's faint insensitive text.
+QPalette adwaitaDark() {
+    QPalette p;
+    const QColor window(0x35, 0x35, 0x35), base(0x2d, 0x2d, 0x2d), text(0xee, 0xee, 0xec), faint(0x91, 0x91, 0x90);
+    for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        const bool off = group == QPalette::Disabled;
+        p.setColor(group, QPalette::Window, window);
+        p.setColor(group, QPalette::Button, window);
+        p.setColor(group, QPalette::Base, off ? window : base);
+        p.setColor(group, QPalette::AlternateBase, QColor(0x3a, 0x3a, 0x3a));
+        p.setColor(group, QPalette::WindowText, off ? faint : text);
+        p.setColor(group, QPalette::Text, off ? faint : text);
+        p.setColor(group, QPalette::ButtonText, off ? faint : text);
+        p.setColor(group, QPalette::Light, QColor(0x4a, 0x4a, 0x4a));
+        p.setColor(group, QPalette::Mid, QColor(0x28, 0x28, 0x28));
+        p.setColor(group, QPalette::Dark, QColor(0x1b, 0x1b, 0x1b));
+        p.setColor(group, QPalette::Shadow, Qt::black);
+        p.setColor(group, QPalette::Highlight, QColor(0x15, 0x53, 0x9e));
+        p.setColor(group, QPalette::HighlightedText, Qt::white);
+        p.setColor(group, QPalette::Link, QColor(0x30, 0x8c, 0xc6));
+        p.setColor(group, QPalette::LinkVisited, QColor(0x30, 0x8c, 0xc6));
+    }
+    return p;
+}
+
+// The highest contrast of any pixel in area against the colour at backAt: for text, its glyphs' core colour.
+double strongest(const QImage& image, const QRect& area, const QPoint& backAt) {
+    const QColor back = image.pixelColor(backAt);
+    double best = 1;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            best = std::max(best, ContrastRatio(image.pixelColor(x, y), back));
+    return best;
+}
+
+} // namespace
+
+class TestReadableColours : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void measured_data();
+    void measured();
+    void readableColoursKeepWhatReads();
+};
+
+void TestReadableColours::initTestCase() {
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    TFocusStyle::Install();
+    InstallReadableColours();
+}
+
+void TestReadableColours::measured_data() {
+    QTest::addColumn<QPalette>("palette");
+    QTest::newRow("light Fusion") << QApplication::style()->standardPalette();
+    QTest::newRow("Adwaita-dark") << adwaitaDark();
+    QTest::newRow("dark Fusion") << DarkPalette();
+}
+
+void TestReadableColours::measured() {
+    QFETCH(QPalette, palette);
+    QApplication::setPalette(palette);
+    // The program's palette follows the one set, made readable, once the change has gone round.
+    QTRY_VERIFY(SameReadableColours(QApplication::palette(), ReadablePalette(QApplication::palette())));
+    QCOMPARE(QApplication::palette().color(QPalette::Link), ReadablePalette(palette).color(QPalette::Link));
+
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* box = new QCheckBox(QStringLiteral("窗口置顶"));
+    auto* link = new QLabel(QStringLiteral("释放号码"));
+    StyleAsLink(link);
+    auto* state = new QLabel(QStringLiteral("已获取"));
+    state->setEnabled(false);
+    auto* pager = new QPushButton(QStringLiteral("下一页"));
+    pager->setEnabled(false);
+    pager->setFlat(true);
+    auto* rows = new QTreeWidget;
+    rows->setHeaderHidden(true);
+    rows->setRootIsDecorated(false);
+    auto* row = new QTreeWidgetItem(rows);
+    row->setCheckState(0, Qt::Unchecked);
+    for (QWidget* w : std::initializer_list<QWidget*>{box, link, state, pager, rows})
+        layout->addWidget(w);
+    window.resize(300, 260);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QImage image = window.grab().toImage();
+    const auto inWindow = [&](QWidget* w, const QRect& r) {
+        return QRect(w->mapTo(&window, r.topLeft()), r.size());
+    };
+
+    // The unchecked box's edge against the window around it.
+    QStyleOptionButton option;
+    option.initFrom(box);
+    const QRect indicator = inWindow(box, box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box));
+    const QPoint beside = indicator.topLeft() - QPoint(2, 2);
+    QVERIFY2(strongest(image, indicator, beside) >= 3.0,
+             qPrintable(QString::number(strongest(image, indicator, beside))));
+    // A row's box against the list: the row has no text, only the box.
+    const QRect rowArea = inWindow(rows->viewport(), rows->visualItemRect(row));
+    const QPoint listBack = inWindow(rows->viewport(), QRect(rows->viewport()->width() - 3, 1, 1, 1)).topLeft();
+    QVERIFY2(strongest(image, rowArea, listBack) >= 3.0,
+             qPrintable(QString::number(strongest(image, rowArea, listBack))));
+    // Texts: a link, a disabled label that carries a state, a disabled pager button.
+    for (QWidget* w : std::initializer_list<QWidget*>{link, state, pager}) {
+        const QRect area = inWindow(w, w->rect());
+        const double ratio = strongest(image, area, area.topLeft() + QPoint(1, 1));
+        QVERIFY2(ratio >= 4.5, qPrintable(w->metaObject()->className() + QStringLiteral(" ") + QString::number(ratio)));
+    }
+}
+
+void TestReadableColours::readableColoursKeepWhatReads() {
+    // The dark theme's link turns lighter and stays blue; a palette that reads already is left as it is.
+    const QPalette dark = adwaitaDark();
+    const QColor link = ReadablePalette(dark).color(QPalette::Link);
+    QVERIFY(link.lightnessF() > dark.color(QPalette::Link).lightnessF());
+    QCOMPARE(link.hue(), dark.color(QPalette::Link).hue());
+    const QPalette readable = ReadablePalette(dark);
+    QVERIFY(SameReadableColours(ReadablePalette(readable), readable));
+    QCOMPARE(ReadablePalette(DarkPalette()).color(QPalette::Link), DarkPalette().color(QPalette::Link));
+}
+
+QTEST_MAIN(TestReadableColours)
+#include "tst_readablecolours.moc"
