@@ -4,16 +4,12 @@
 #include "packagefixture.h"
 #include "packagesignature.h"
 #include "peakmemory.h"
+#include "rawhost.h"
 #include "releaseledger.h"
 #include "updatemessages.h"
 #include "zipfixture.h"
 
 #include <zlib.h>
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -37,69 +33,38 @@ namespace {
 // one every 20 ms: enough to never look stalled, far too slow to end. bodies maps a path to its body.
 class DripHost {
 public:
-    explicit DripHost(QHash<QByteArray, QByteArray> bodies) : bodies(std::move(bodies)) {
-        listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        if (::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-            ::listen(listener, 8) != 0 || ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-            return;
-        port = ntohs(address.sin_port);
-        thread = std::thread([this] { Serve(); });
-    }
-    ~DripHost() {
-        stopping = true;
-        ::shutdown(listener, SHUT_RDWR);
-        if (thread.joinable())
-            thread.join();
-        ::close(listener);
-    }
-    QString Url(const QString& path) const { return QStringLiteral("http://127.0.0.1:%1").arg(port) + path; }
+    explicit DripHost(QHash<QByteArray, QByteArray> bodies)
+        : bodies(std::move(bodies)),
+          host([this](int connection, const QByteArray& head, const std::atomic<bool>& stopping) {
+              Drip(connection, head, stopping);
+          }) {}
+    QString Url(const QString& path) const { return QStringLiteral("http://127.0.0.1:%1").arg(host.Port()) + path; }
     QList<QByteArray> Paths() const {
         std::lock_guard lock(mutex);
         return asked;
     }
 
 private:
-    void Serve() {
-        while (!stopping) {
-            const int connection = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
-            if (connection < 0)
-                return;
-            QByteArray request;
-            char buffer[4096];
-            while (!request.contains("\r\n\r\n")) {
-                const ssize_t n = ::recv(connection, buffer, sizeof buffer, 0);
-                if (n <= 0)
-                    break;
-                request.append(buffer, n);
-            }
-            const QByteArray path = request.split(' ').value(1);
-            {
-                std::lock_guard lock(mutex);
-                asked.append(path);
-            }
-            const QByteArray body = bodies.value(path);
-            const QByteArray head = "HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(body.size()) +
-                                    "\r\nContent-Type: application/octet-stream\r\n\r\n";
-            bool open = ::send(connection, head.constData(), head.size(), MSG_NOSIGNAL) == head.size();
-            for (qsizetype i = 0; open && !stopping && i < body.size(); ++i) {
-                open = ::send(connection, body.constData() + i, 1, MSG_NOSIGNAL) == 1;
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            }
-            ::close(connection);
+    void Drip(int connection, const QByteArray& head, const std::atomic<bool>& stopping) {
+        const QByteArray path = RawHost::PathOf(head);
+        {
+            std::lock_guard lock(mutex);
+            asked.append(path);
+        }
+        const QByteArray body = bodies.value(path);
+        bool open =
+            RawHost::SendAll(connection, "HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(body.size()) +
+                                             "\r\nContent-Type: application/octet-stream\r\n\r\n");
+        for (qsizetype i = 0; open && !stopping && i < body.size(); ++i) {
+            open = RawHost::SendAll(connection, body.mid(i, 1));
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
     }
 
     const QHash<QByteArray, QByteArray> bodies;
-    int listener = -1;
-    int port = 0;
-    std::atomic<bool> stopping = false;
-    std::thread thread;
     mutable std::mutex mutex;
     QList<QByteArray> asked;
+    RawHost host; // last: its thread stops before what it reads goes
 };
 
 quint32 crcOf(const QByteArray& data) {

@@ -2,6 +2,7 @@
 // its own signs in by itself, downloads it and hands over; the updater installs it and starts the new client,
 // which signs in again. A tampered release is refused and changes nothing.
 #include "processlist.h"
+#include "rawhost.h"
 #include "settingsfile.h"
 #include "zipfixture.h"
 
@@ -17,11 +18,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <arpa/inet.h>
 #include <csignal>
-#include <netinet/in.h>
 #include <sys/inotify.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -96,84 +94,45 @@ qint64 signIns(const QString& db) {
 class HostileHost {
 public:
     HostileHost(const QByteArray& package, const QByteArray& signature, const QByteArray& label)
-        : package(package), signature(signature), label(label) {
-        listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        if (::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-            ::listen(listener, 16) != 0 || ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-            return;
-        port = ntohs(address.sin_port);
-        thread = std::thread([this] { Serve(); });
+        : package(package), signature(signature), label(label),
+          host([this](int connection, const QByteArray& head, const std::atomic<bool>&) { Answer(connection, head); }) {
     }
-    ~HostileHost() {
-        stopping = true;
-        ::shutdown(listener, SHUT_RDWR);
-        if (thread.joinable())
-            thread.join();
-        ::close(listener);
-    }
-    int Port() const { return port; }
+    int Port() const { return host.Port(); }
     int Asked(const QByteArray& path) const {
         std::lock_guard lock(mutex);
         return asked.value(path);
     }
 
 private:
-    void Serve() {
-        while (!stopping) {
-            const int connection = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
-            if (connection < 0)
-                return;
-            QByteArray request;
-            char buffer[4096];
-            while (!request.contains("\r\n\r\n") && request.size() < 65536) {
-                const ssize_t n = ::recv(connection, buffer, sizeof buffer, 0);
-                if (n <= 0)
-                    break;
-                request.append(buffer, n);
-            }
-            const QByteArray path = request.split(' ').value(1).split('?').value(0);
-            int count = 0;
-            {
-                std::lock_guard lock(mutex);
-                count = ++asked[path];
-            }
-            QByteArray body;
-            int status = 200;
-            if (path == "/check.txt")
-                body = "OK";
-            else if (path == "/client.aspx")
-                body = "http://127.0.0.1:" + QByteArray::number(port) + "/d/player.zip`none`" + label;
-            else if (path == "/d/player.zip.minisig")
-                body = "untrusted comment: fetch " + QByteArray::number(count) + "\n" +
-                       signature.mid(signature.indexOf('\n') + 1);
-            else if (path == "/d/player.zip")
-                body = package;
-            else
-                status = 404;
-            const QByteArray answer = "HTTP/1.1 " + QByteArray(status == 200 ? "200 OK" : "404 Not Found") +
-                                      "\r\nContent-Length: " + QByteArray::number(body.size()) +
-                                      "\r\nContent-Type: text/plain\r\nConnection: close\r\n\r\n" + body;
-            for (qsizetype sent = 0; sent < answer.size();) {
-                const ssize_t n = ::send(connection, answer.constData() + sent, answer.size() - sent, MSG_NOSIGNAL);
-                if (n <= 0)
-                    break;
-                sent += n;
-            }
-            ::close(connection);
+    void Answer(int connection, const QByteArray& head) {
+        const QByteArray path = RawHost::PathOf(head);
+        int count = 0;
+        {
+            std::lock_guard lock(mutex);
+            count = ++asked[path];
         }
+        QByteArray body;
+        int status = 200;
+        if (path == "/check.txt")
+            body = "OK";
+        else if (path == "/client.aspx")
+            body = "http://127.0.0.1:" + QByteArray::number(host.Port()) + "/d/player.zip`none`" + label;
+        else if (path == "/d/player.zip.minisig")
+            body = "untrusted comment: fetch " + QByteArray::number(count) + "\n" +
+                   signature.mid(signature.indexOf('\n') + 1);
+        else if (path == "/d/player.zip")
+            body = package;
+        else
+            status = 404;
+        RawHost::SendAll(connection, "HTTP/1.1 " + QByteArray(status == 200 ? "200 OK" : "404 Not Found") +
+                                         "\r\nContent-Length: " + QByteArray::number(body.size()) +
+                                         "\r\nContent-Type: text/plain\r\nConnection: close\r\n\r\n" + body);
     }
 
     const QByteArray package, signature, label;
-    int listener = -1;
-    int port = 0;
-    std::atomic<bool> stopping = false;
-    std::thread thread;
     mutable std::mutex mutex;
     QHash<QByteArray, int> asked;
+    RawHost host; // last: its thread stops before what it reads goes
 };
 
 } // namespace
