@@ -813,6 +813,10 @@ void TestMainWindow::focusAfterARequest() {
     }
     QTRY_COMPARE(client->server.answered(request), 1);
     QTRY_VERIFY(fmkelomain->Pipeline()->bhttpdone);
+    // A slow answer brings up the wait window; once it is gone the desktop makes the main window active again,
+    // which the offscreen platform leaves undone.
+    fmkelomain->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(fmkelomain));
     QTRY_COMPARE(QApplication::focusWidget(), target);
     if (auto* list = qobject_cast<QTreeWidget*>(target))
         QCOMPARE(list->currentItem(), list->topLevelItem(0));
