@@ -33,7 +33,6 @@
 #include "termsignal.h"
 #include "textcodec.h"
 #include "textsplit.h"
-#include "updatemessages.h"
 #include "updatethread.h"
 #include "version.h"
 #include "windowfit.h"
@@ -682,7 +681,12 @@ void Tfmkelomain::StartVersionCheck() {
         tmrinstalldone->start();
         return;
     }
-    objupdate = new TUpdateThread(this, BaseUrl, ClientVersion(), QStringLiteral("0"));
+    objupdate = new TUpdateThread(BaseUrl, ClientVersion(), QStringLiteral("0"), this);
+    // A check that failed shows nothing: the next one follows in two minutes.
+    connect(objupdate, &TUpdateThread::Checked, this, [this](const TVersionAnswer& answer) {
+        if (answer.info)
+            WMUpdateInfo(*answer.info);
+    });
     objupdate->start();
 }
 
@@ -866,64 +870,47 @@ void Tfmkelomain::N6Click() {
     OpenUrl(Config.levelurl);
 }
 
-bool Tfmkelomain::event(QEvent* event) {
-    if (event->type() == WM_UPDATE_INFO) {
-        WMUpdateInfo(static_cast<TUpdateInfoEvent*>(event)->info.get());
-        return true;
-    }
-    if (event->type() == WM_UPDATE_STATE) {
-        const auto* state = static_cast<TUpdateStateEvent*>(event);
-        WMUpdateState(state->wParam, state->lParam);
-        return true;
-    }
-    return QMainWindow::event(event);
-}
-
-void Tfmkelomain::WMUpdateInfo(const TGetUpInfo* info) {
-    // One run at a time: two would write the same files.
-    if (!info || bupdating)
+void Tfmkelomain::WMUpdateInfo(const TGetUpInfo& info) {
+    // One run at a time: two would write the same files. An offer of the updater package alone starts none.
+    if (bupdating || info.DownUrl.isEmpty())
         return;
-    try {
-        auto upInfo = std::make_unique<TUpDateInfo>();
-        if (!info->DownUrl.isEmpty()) {
-            upInfo->Playercrc = 0;
-            upInfo->isplayer = true;
-            upInfo->PlayerUrl = info->DownUrl;
-        }
-        upInfo->isupdate = !info->UpUrl.isEmpty();
-        upInfo->UpdateUrl = info->UpUrl;
-        upInfo->Updatecrc = 0;
-        upInfo->Version = info->Version;
-        if (!upInfo->isplayer)
-            return;
-        // The update window comes with the first transfer (state 1): a release refused by its signature, or
-        // already tried, shows nothing.
-        bupdating = true;
-        objautoupdate = std::make_unique<TAutoUpdate>(this, std::move(upInfo), UpdateKey(), ClientVersion());
-        objautoupdate->StartWork();
-    } catch (...) {
-        LogSwallowed("update information");
-    }
+    auto upInfo = std::make_unique<TUpDateInfo>();
+    upInfo->isplayer = true;
+    upInfo->PlayerUrl = info.DownUrl;
+    upInfo->isupdate = !info.UpUrl.isEmpty();
+    upInfo->UpdateUrl = info.UpUrl;
+    upInfo->Version = info.Version;
+    // The update window comes with the first transfer: a release refused by its signature, or already tried, shows
+    // nothing.
+    bupdating = true;
+    objautoupdate = std::make_unique<TAutoUpdate>(std::move(upInfo), UpdateKey(), ClientVersion(), this);
+    connect(objautoupdate.get(), &TAutoUpdate::TransferStarts, this, &Tfmkelomain::UpdateTransferStarts);
+    connect(objautoupdate.get(), &TAutoUpdate::Finished, this, &Tfmkelomain::WMUpdateState);
+    objautoupdate->StartWork();
 }
 
-void Tfmkelomain::WMUpdateState(TUpdateState wParam, qintptr lParam) {
-    switch (wParam) {
-    case TUpdateState::TransferStarts:
-        // One window per run: the updater package's transfer goes on in the player package's window. While
-        // number tasks are open the run works unseen; the status line says when the update is ready.
-        if ((fmupwin && fmupwin->isVisible()) || HasOpenTasks())
-            break;
+// One window per run: the updater package's transfer goes on in the player package's window. While number tasks
+// are open the run works unseen; the status line says when the update is ready.
+void Tfmkelomain::UpdateTransferStarts() {
+    if (!HasOpenTasks())
         ShowUpdateWindow();
-        break;
-    case TUpdateState::Progress:
-        if (fmupwin)
-            fmupwin->pro1()->setValue(static_cast<int>(lParam));
-        break;
-    case TUpdateState::Unfinished:
+}
+
+void Tfmkelomain::WMUpdateState(const TUpdateResult& result) {
+    switch (result.state) {
     case TUpdateState::Refused:
-        // The download did not finish: the window goes, the next check may start another run.
+        // Not the release that was signed, or one tried before: the window goes, and nothing more is said.
         if (fmupwin)
             fmupwin->hide();
+        bupdating = false;
+        break;
+    case TUpdateState::Unfinished:
+        // The next check may start another run; the user learns why this one stopped.
+        if (fmupwin)
+            fmupwin->hide();
+        if (const QString why = FailureText(result.failure, result.status); !why.isEmpty())
+            StatusNotice(QStringLiteral("UpdateNotice"),
+                         QCoreApplication::translate("Tfmkelomain", "无法自动升级：%1").arg(why));
         bupdating = false;
         break;
     case TUpdateState::MachineFailed:
@@ -951,6 +938,8 @@ void Tfmkelomain::ShowUpdateWindow() {
     if (fmupwin && fmupwin->isVisible())
         return;
     fmupwin = new Tfmupwin(this);
+    if (objautoupdate)
+        connect(objautoupdate.get(), &TAutoUpdate::Progress, fmupwin->pro1(), &QProgressBar::setValue);
     fmupwin->show();
     upwinShownAt = Platform::current().tickMs();
 }
@@ -995,6 +984,8 @@ void Tfmkelomain::HandOverWhenFree() {
 }
 
 // The client ends only once the updater runs; it ends the normal way, so that the history written last is kept.
+// The updater is a program of its own that starts once this one is gone: what it needs (the client to start again,
+// the release whose outcome it records, whose open tasks go on) can only wait for it in files.
 void Tfmkelomain::HandOver() {
     const QString release = objautoupdate ? objautoupdate->Release() : QString();
     const QString updater = AppDir() + QStringLiteral("update");

@@ -16,7 +16,6 @@ class Tfmkelomain;
 class QLabel;
 class QSystemTrayIcon;
 class TAutoUpdate;
-enum class TUpdateState : qintptr;
 class TCheckHost;
 class THistoryStore;
 class TTaskRecorder;
@@ -27,6 +26,7 @@ class TUpdateThread;
 class TPollTimer;
 class Tfmupwin;
 struct TGetUpInfo;
+struct TUpdateResult;
 class Tframepro;
 class Tfrmcode;
 
@@ -83,8 +83,12 @@ public:
     void ShowMainWindow();
 
     // Self-update
-    void WMUpdateInfo(const TGetUpInfo* info);
-    void WMUpdateState(TUpdateState wParam, qintptr lParam);
+    // A release on offer: starts an update run unless one is under way.
+    void WMUpdateInfo(const TGetUpInfo& info);
+    // A package's signature was accepted and its transfer begins: the update window shows it.
+    void UpdateTransferStarts();
+    // The run has ended: the hand-over, or why not.
+    void WMUpdateState(const TUpdateResult& result);
     void HandOver();
     void HandOverWhenFree();
     void ShowUpdateWindow();
@@ -132,7 +136,6 @@ Q_SIGNALS:
     void Ended();
 
 protected:
-    bool event(QEvent* event) override;                         // the update messages
     bool eventFilter(QObject* watched, QEvent* event) override; // the login window's paints
     void closeEvent(QCloseEvent* event) override;               // to the tray unless the program ends
     void showEvent(QShowEvent* event) override;                 // shown: closing hides again

@@ -1,5 +1,5 @@
 // An update package end to end: download, check and unpack a large signed package from a loopback server with
-// TDownIdHttp, against `curl -o` plus zlib's CRC-32 plus a plain libarchive extraction of the same file, side by
+// TDownIdHttp, against `curl -o` plus a plain libarchive extraction of the same file, side by
 // side in one run. Prints the ratio of wall times (goal: at most 1.2) and the worker's peak resident memory growth
 // (goal: under 32 MiB). Then the install alone: UnpackZip (checked, staged, synced and swapped in as one
 // transaction) against a plain `cp -r` of the same unpacked files.
@@ -10,8 +10,6 @@
 #include "minisign.h"
 #include "peakmemory.h"
 #include "unpack.h"
-#include "updatemessages.h"
-#include "zlibcrc.h"
 
 #include <archive.h>
 #include <archive_entry.h>
@@ -111,7 +109,6 @@ int main(int argc, char* argv[]) {
         file.open(QIODevice::ReadOnly);
         signature = key.Sign(file.readAll(), ReleaseComment(0, "update.zip", "player", "1.184", size));
     }
-    const quint32 crc = ZlibFileCrc(package);
 
     // The package streamed from its file, as the service sends it.
     httplib::Server server;
@@ -143,7 +140,7 @@ int main(int argc, char* argv[]) {
         QElapsedTimer t;
         t.start();
         ok = QProcess::execute(curl, {"-s", "-o", base + "/update.zip", url}) == 0 &&
-             ZlibFileCrc(base + "/update.zip") == crc && extract(base + "/update.zip", base);
+             extract(base + "/update.zip", base);
         baseline.push_back(t.nsecsElapsed() / 1e9);
         QDir(base).removeRecursively();
 
@@ -152,14 +149,13 @@ int main(int argc, char* argv[]) {
         ResetPeakMemory();
         const qint64 before = PeakMemoryKiB();
         t.restart();
-        TDownIdHttp worker(nullptr, url, client + "/update.zip", false, WM_UPDATE_STATE, crc, 2, false,
-                           QString::fromLatin1(key.PublicKeyLine()));
+        TDownIdHttp worker(url, client + "/update.zip", 2, QString::fromLatin1(key.PublicKeyLine()));
         worker.Expected = {QStringLiteral("player"), QStringLiteral("1.184"), QStringLiteral("1.183")};
         worker.start();
         worker.wait();
         ours.push_back(t.nsecsElapsed() / 1e9);
         peakGrowth = std::max(peakGrowth, PeakMemoryKiB() - before);
-        ok = ok && worker.iStat == 2 && QFileInfo(client + "/lib/part0.bin").exists();
+        ok = ok && worker.Result().outcome == TDownloadOutcome::Done && QFileInfo(client + "/lib/part0.bin").exists();
         QDir(client).removeRecursively();
     }
     server.stop();
@@ -196,7 +192,7 @@ int main(int argc, char* argv[]) {
     std::printf("install of the same package: UnpackZip %.3f s, cp -r of its files %.3f s: ratio %.2f\n",
                 median(installs), median(copies), median(installs) / median(copies));
     const double ratio = median(ours) / median(baseline);
-    std::printf("package %.0f MiB: baseline (curl -o, zlib CRC, libarchive) %.3f s, TDownIdHttp %.3f s: ratio %.2f "
+    std::printf("package %.0f MiB: baseline (curl -o, libarchive) %.3f s, TDownIdHttp %.3f s: ratio %.2f "
                 "(goal at most 1.2)\n",
                 size / 1048576.0, median(baseline), median(ours), ratio);
     std::printf("peak resident memory growth of the worker: %.1f MiB (goal under 32 MiB)\n", peakGrowth / 1024.0);

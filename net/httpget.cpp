@@ -12,7 +12,7 @@ struct Transfer {
     const std::function<bool()>* stop = nullptr;
 };
 
-size_t writeBody(char* data, size_t size, size_t count, void* user) {
+size_t takeBody(char* data, size_t size, size_t count, void* user) {
     auto* t = static_cast<Transfer*>(user);
     const size_t n = size * count;
     if (t->options->progress) {
@@ -28,6 +28,15 @@ size_t writeBody(char* data, size_t size, size_t count, void* user) {
         return 0; // an answer this large is no answer of the service
     t->body.append(data, static_cast<qsizetype>(n));
     return n;
+}
+
+size_t writeBody(char* data, size_t size, size_t count, void* user) noexcept {
+    // Called from libcurl's C code, which an exception must not cross: what fails here fails the transfer.
+    try {
+        return takeBody(data, size, count, user);
+    } catch (const std::exception&) {
+        return 0;
+    }
 }
 
 int progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {

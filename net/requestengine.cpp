@@ -38,7 +38,12 @@ size_t writeBody(char* data, size_t size, size_t count, void* user) {
     const size_t n = size * count;
     if (t->body.size() + static_cast<qsizetype>(n) > kMaxBody)
         return 0;
-    t->body.append(data, static_cast<qsizetype>(n));
+    // Called from libcurl's C code, which an exception must not cross: a body that cannot be held fails the transfer.
+    try {
+        t->body.append(data, static_cast<qsizetype>(n));
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
     return n;
 }
 
@@ -171,7 +176,7 @@ private:
     void Deliver(Transfer* t) {
         try {
             t->done(t->result);
-        } catch (...) {
+        } catch (const std::exception&) {
             // an owner's failure must not end the engine
             LogSwallowed("request engine: owner of an answer");
         }

@@ -35,7 +35,6 @@ TPlugin::TPlugin(QObject* owner) : LibHandle(AppDir() + QLatin1String(kMsgDlgLib
     closeGuide = bind<CloseGuideProc>(LibHandle, "CloseGuide");
     showWebUrl = bind<ShowWebUrlProc>(LibHandle, "ShowWebUrl");
     hideWebUrl = bind<HideWebUrlProc>(LibHandle, "HideWebUrl");
-    delWebUrl = bind<DelWebUrlProc>(LibHandle, "DelWebUrl");
 }
 
 TPlugin::~TPlugin() = default;
@@ -67,11 +66,6 @@ void TPlugin::FShowWebUrl(QObject* OWner, const QString& surl) {
 void TPlugin::FHideWebUrl(bool b) {
     if (hideWebUrl)
         hideWebUrl(b ? 1 : 0);
-}
-
-void TPlugin::FDelWebUrl() {
-    if (delWebUrl)
-        delWebUrl();
 }
 
 void TPlugin::TrustAuthority(const QString& caFile) {

@@ -22,7 +22,6 @@ public:
     void FCloseGuide();
     void FShowWebUrl(QObject* OWner, const QString& surl);
     void FHideWebUrl(bool b);
-    void FDelWebUrl();
 
     // The plug-in's web page trusts the authority in caFile (a PEM file) besides the system's; empty for none.
     static void TrustAuthority(const QString& caFile);
@@ -38,7 +37,6 @@ private:
     CloseGuideProc closeGuide = nullptr;
     ShowWebUrlProc showWebUrl = nullptr;
     HideWebUrlProc hideWebUrl = nullptr;
-    DelWebUrlProc delWebUrl = nullptr;
 };
 
 // The plug-in object of the running client (the main window creates it); none in tools without windows.

@@ -4,25 +4,6 @@
 
 #include <QFileInfo>
 
-namespace {
-
-bool equalsIgnoringAsciiCase(const QString& a, const QString& b) {
-    if (a.size() != b.size())
-        return false;
-    for (qsizetype i = 0; i < a.size(); ++i) {
-        char16_t x = a[i].unicode(), y = b[i].unicode();
-        if (x >= u'A' && x <= u'Z')
-            x += 32;
-        if (y >= u'A' && y <= u'Z')
-            y += 32;
-        if (x != y)
-            return false;
-    }
-    return true;
-}
-
-} // namespace
-
 int ShowMessageBox(const QString& text, const QString& caption, int kind) {
     if (kind < 1 || kind > 4)
         return 0;
@@ -42,19 +23,4 @@ QString FileVersionText(const QString& path) {
     if (!Platform::current().fileVersion(path, v))
         return QStringLiteral("1.0.0.0");
     return QStringLiteral("%1.%2.%3.%4").arg(v[0]).arg(v[1]).arg(v[2]).arg(v[3]);
-}
-
-bool KillProcessByExeName(const QString& name) {
-    Platform& platform = Platform::current();
-    const uint me = platform.currentUserId();
-    bool result = false;
-    for (const ProcessEntry& p : platform.processes()) {
-        // Another account's process of the same name is not ours to end.
-        if (p.uid != me || p.exePath.isEmpty())
-            continue;
-        const QString file = QFileInfo(p.exePath).fileName();
-        if (equalsIgnoringAsciiCase(file, name) || equalsIgnoringAsciiCase(p.exePath, name))
-            result = platform.terminateProcess(p.pid);
-    }
-    return result;
 }

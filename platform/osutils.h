@@ -14,6 +14,3 @@ void OpenUrl(const QString& url);
 
 // The file version as "major.minor.release.build"; "1.0.0.0" when the file has none.
 QString FileVersionText(const QString& path);
-// Ends every process of the current user whose executable name or whole path equals name, ignoring ASCII
-// letter case. Returns the result of the last ending tried; false when none matched.
-bool KillProcessByExeName(const QString& name);

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "processlist.h"
-
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -27,12 +25,6 @@ public:
     virtual void openUrl(const QString& url, std::function<void()> failed) = 0;
     /// Starts a program and does not wait for it; showWindow false asks for no window.
     virtual bool startProgram(const QString& path, const QStringList& args, bool showWindow) = 0;
-    /// The running processes that can be seen.
-    virtual QList<ProcessEntry> processes() = 0;
-    /// Ends a process at once. True when it was ended.
-    virtual bool terminateProcess(qint64 pid) = 0;
-    /// The user id whose processes are ours to end.
-    virtual uint currentUserId() = 0;
     /// The fixed file version of an executable as four numbers, or nothing.
     virtual bool fileVersion(const QString& path, quint16 version[4]) = 0;
     /// The user's desktop folder; empty when there is none.

@@ -21,7 +21,8 @@ template <typename F> void guarded(F&& f) noexcept {
     try {
         if (qobject_cast<QApplication*>(QCoreApplication::instance()))
             f();
-    } catch (...) {
+    } catch (const std::exception& e) {
+        qWarning("MsgDlg: %s", e.what()); // the client calls through a C interface: nothing may cross it
     }
 }
 

@@ -103,7 +103,5 @@ void LogSwallowed(const char* where) {
         throw;
     } catch (const std::exception& e) {
         qDebug("%s: %s", where, e.what());
-    } catch (...) {
-        qDebug("%s: an exception of unknown type", where);
     }
 }

@@ -31,6 +31,6 @@ QString UrlEncodeText(const QByteArray& bytes, bool spaceAsPlus);
 // The file's size in bytes (the low 32 bits, signed) without opening it; 0 when it cannot be read.
 qint32 FileSizeOf(const QString& path);
 
-// Writes the exception being handled to the debug log, with where it was caught; for catch (...) blocks of
-// handlers that must go on whatever failed.
+// Writes the exception being handled to the debug log, with where it was caught; for the catch (const
+// std::exception&) blocks of handlers that must go on whatever failed (every exception here is a std::exception).
 void LogSwallowed(const char* where);

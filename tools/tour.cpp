@@ -410,12 +410,12 @@ bool runTour(TourPlatform& platform) {
 
     // 17. An update run shows its window over the main window, which cannot be closed; the download's progress
     // moves its bar. (The hand-over itself ends the program: tst_selfupdate follows it through the restart.)
-    fmkelomain->WMUpdateState(TUpdateState::TransferStarts, 0);
-    fmkelomain->WMUpdateState(TUpdateState::Progress, 42);
+    fmkelomain->UpdateTransferStarts();
+    fmkelomain->fmupwin->pro1()->setValue(42);
     fmkelomain->fmupwin->close();
     save(QStringLiteral("update-window"), composite(fmkelomain, {fmkelomain->fmupwin}),
          QStringLiteral("the update window at 42 %, still there after a close request"));
-    fmkelomain->WMUpdateState(TUpdateState::Unfinished, 0);
+    fmkelomain->WMUpdateState({TUpdateState::Refused});
 
     // 18. Exit with confirmation (the tour answers OK).
     QObject::connect(fmkelomain, &Tfmkelomain::Ended, [&] { platform.record.append(QStringLiteral("program ends")); });

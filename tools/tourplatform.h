@@ -15,9 +15,6 @@ public:
     int messageBox(const QString& text, const QString& caption, int kind) override;
     void openUrl(const QString& url, std::function<void()> failed) override;
     bool startProgram(const QString& path, const QStringList& args, bool showWindow) override;
-    QList<ProcessEntry> processes() override { return system.processes(); }
-    bool terminateProcess(qint64) override { return false; }
-    uint currentUserId() override { return system.currentUserId(); }
     bool fileVersion(const QString& path, quint16 version[4]) override { return system.fileVersion(path, version); }
     QString desktopFolder() override { return QString(); }
     qint64 tickMs() override { return system.tickMs(); }

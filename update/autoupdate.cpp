@@ -3,9 +3,7 @@
 #include "downidhttp.h"
 #include "global.h"
 #include "releaseledger.h"
-#include "updatemessages.h"
 
-#include <QCoreApplication>
 #include <QFileInfo>
 
 namespace {
@@ -13,10 +11,9 @@ namespace {
 constexpr qint32 kSmallestPlayer = 102400;
 } // namespace
 
-TAutoUpdate::TAutoUpdate(QObject* PHandle, std::unique_ptr<TUpDateInfo> upInfo, const QString& UpdateKey,
-                         const QString& RunningVersion, QObject* parent)
-    : QObject(parent), _PHandle(PHandle), _upInfo(std::move(upInfo)), UpdateKey(UpdateKey),
-      RunningVersion(RunningVersion) {}
+TAutoUpdate::TAutoUpdate(std::unique_ptr<TUpDateInfo> upInfo, const QString& UpdateKey, const QString& RunningVersion,
+                         QObject* parent)
+    : QObject(parent), _upInfo(std::move(upInfo)), UpdateKey(UpdateKey), RunningVersion(RunningVersion) {}
 
 TAutoUpdate::~TAutoUpdate() {
     delete objdown; // asks the download to stop and waits for it
@@ -28,20 +25,22 @@ void TAutoUpdate::StartWork() {
 
 void TAutoUpdate::StartPlayerDownload() {
     if (_upInfo->isplayer)
-        objdown = StartDownload(_upInfo->PlayerUrl, QStringLiteral("update.zip"), QStringLiteral("player"),
-                                _upInfo->Playercrc, 1, &TAutoUpdate::PlayerDownloadDone);
+        objdown = StartDownload(_upInfo->PlayerUrl, QStringLiteral("update.zip"), QStringLiteral("player"), 1,
+                                &TAutoUpdate::PlayerDownloadDone);
 }
 
-TDownIdHttp* TAutoUpdate::StartDownload(const QString& url, const QString& saveName, const QString& role, quint32 crc,
-                                        qint8 unzip, void (TAutoUpdate::*done)(TDownIdHttp*)) {
-    auto* worker =
-        new TDownIdHttp(_PHandle, url, AppDir() + saveName, false, WM_UPDATE_STATE, crc, unzip, false, UpdateKey);
+TDownIdHttp* TAutoUpdate::StartDownload(const QString& url, const QString& saveName, const QString& role, qint8 unzip,
+                                        void (TAutoUpdate::*done)(TDownIdHttp*)) {
+    auto* worker = new TDownIdHttp(url, AppDir() + saveName, unzip, UpdateKey);
     worker->StallSeconds = StallSeconds;
     worker->DeadlineBaseMs = DeadlineBaseMs;
     worker->DeadlineBytesPerSecond = DeadlineBytesPerSecond;
     worker->SignatureDeadlineMs = SignatureDeadlineMs;
     worker->ReserveBytes = ReserveBytes;
     worker->Expected = {role, _upInfo->Version, RunningVersion};
+    // The worker's signals come from its thread: queued to this one.
+    connect(worker, &TDownIdHttp::TransferStarts, this, &TAutoUpdate::TransferStarts);
+    connect(worker, &TDownIdHttp::Progress, this, &TAutoUpdate::Progress);
     connect(worker, &QThread::finished, this, [this, worker, done] {
         (this->*done)(worker);
         worker->deleteLater();
@@ -52,34 +51,44 @@ TDownIdHttp* TAutoUpdate::StartDownload(const QString& url, const QString& saveN
 
 void TAutoUpdate::PlayerDownloadDone(TDownIdHttp* worker) {
     release = worker->Release;
-    if (worker->iStat != 2 && worker->MachineFault) {
-        Post(TUpdateState::MachineFailed);
+    const TDownloadResult download = worker->Result();
+    switch (download.outcome) {
+    case TDownloadOutcome::MachineFailed:
+        Finish(TUpdateState::MachineFailed, download);
         return;
-    }
-    if (worker->iStat != 2) {
-        if (!worker->Known)
-            ReleaseLedger::Record(AppDir(), release, ReleaseLedger::kFailed);
-        Post(worker->iStat == -1 ? TUpdateState::Refused : TUpdateState::Unfinished);
+    case TDownloadOutcome::Known:
+        Finish(TUpdateState::Refused, download);
         return;
+    case TDownloadOutcome::Refused:
+    case TDownloadOutcome::UnpackFailed:
+        ReleaseLedger::Record(AppDir(), release, ReleaseLedger::kFailed);
+        Finish(TUpdateState::Refused, download);
+        return;
+    case TDownloadOutcome::Unfinished:
+        ReleaseLedger::Record(AppDir(), release, ReleaseLedger::kFailed);
+        Finish(TUpdateState::Unfinished, download);
+        return;
+    case TDownloadOutcome::Done:
+        break;
     }
     const QString file = worker->FilePath();
     if (!QFileInfo::exists(file) || FileSizeOf(file) < kSmallestPlayer) {
         ReleaseLedger::Record(AppDir(), release, ReleaseLedger::kFailed);
-        Post(TUpdateState::PlayerFailed);
+        Finish(TUpdateState::PlayerFailed);
         return;
     }
     if (_upInfo->isupdate)
-        objdown = StartDownload(_upInfo->UpdateUrl, QStringLiteral("up.zip"), QStringLiteral("updater"),
-                                _upInfo->Updatecrc, 2, &TAutoUpdate::UpdaterDownloadDone);
+        objdown = StartDownload(_upInfo->UpdateUrl, QStringLiteral("up.zip"), QStringLiteral("updater"), 2,
+                                &TAutoUpdate::UpdaterDownloadDone);
     else
-        Post(TUpdateState::HandOver);
+        Finish(TUpdateState::HandOver);
 }
 
 void TAutoUpdate::UpdaterDownloadDone(TDownIdHttp*) {
     // A failed updater download still hands over, to the updater that is already there.
-    Post(TUpdateState::HandOver);
+    Finish(TUpdateState::HandOver);
 }
 
-void TAutoUpdate::Post(TUpdateState wParam) {
-    QCoreApplication::postEvent(_PHandle, new TUpdateStateEvent(wParam, 0));
+void TAutoUpdate::Finish(TUpdateState state, const TDownloadResult& download) {
+    Q_EMIT Finished({state, download.failure, download.status});
 }

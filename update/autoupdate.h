@@ -1,5 +1,7 @@
 #pragma once
 
+#include "updatemessages.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -7,33 +9,28 @@
 #include <memory>
 
 class TDownIdHttp;
-enum class TUpdateState : qintptr;
 
 // An update instruction.
 struct TUpDateInfo {
     bool isplayer = false;
     QString PlayerUrl;
-    bool isforce = false;
-    quint32 Playercrc = 0; // 0: no check
     bool isupdate = false;
     QString UpdateUrl;
-    quint32 Updatecrc = 0; // 0: no check
-    QString Version;       // the offered release's version, which both packages' signatures must name
+    QString Version; // the offered release's version, which both packages' signatures must name
 };
 
 // One update run: downloads the player package into "update.zip" (left packed for the updater), then the updater
-// package into "up.zip" (unpacked into the client's folder), and tells the main window by WM_UPDATE_STATE: 5 hand
-// over, 4 the player package is missing or too small, 0 or -1 the player download did not finish, 6 the machine
-// failed (no room on the disk, a write that failed). A release whose player package fails is recorded as failed in
-// the folder's release ledger, so that it is not tried again; a failure of the machine is not the release's and is
-// not recorded. Freeing it stops and waits for the download under way.
+// package into "up.zip" (unpacked into the client's folder), and tells how it went: TransferStarts when a package's
+// signature was accepted, Progress of the download under way, and Finished once, with the hand-over, or why not. A
+// release whose player package fails is recorded as failed in the folder's release ledger, so that it is not tried
+// again; a failure of the machine is not the release's and is not recorded. Freeing it stops and waits for the
+// download under way.
 class TAutoUpdate final : public QObject {
     Q_OBJECT
 public:
-    // PHandle receives every message of the run; UpdateKey is the publisher's public key line; the packages must
-    // be newer than RunningVersion.
-    TAutoUpdate(QObject* PHandle, std::unique_ptr<TUpDateInfo> upInfo, const QString& UpdateKey,
-                const QString& RunningVersion, QObject* parent = nullptr);
+    // UpdateKey is the publisher's public key line; the packages must be newer than RunningVersion.
+    TAutoUpdate(std::unique_ptr<TUpDateInfo> upInfo, const QString& UpdateKey, const QString& RunningVersion,
+                QObject* parent = nullptr);
     ~TAutoUpdate() override;
 
     void StartWork();
@@ -47,15 +44,19 @@ public:
     long SignatureDeadlineMs = 20000;
     qint64 ReserveBytes = 32 << 20;
 
+Q_SIGNALS:
+    void TransferStarts();
+    void Progress(int percent);
+    void Finished(const TUpdateResult& result);
+
 private:
     void StartPlayerDownload();
     void PlayerDownloadDone(TDownIdHttp* worker);
     void UpdaterDownloadDone(TDownIdHttp* worker);
-    TDownIdHttp* StartDownload(const QString& url, const QString& saveName, const QString& role, quint32 crc,
-                               qint8 unzip, void (TAutoUpdate::*done)(TDownIdHttp*));
-    void Post(TUpdateState wParam);
+    TDownIdHttp* StartDownload(const QString& url, const QString& saveName, const QString& role, qint8 unzip,
+                               void (TAutoUpdate::*done)(TDownIdHttp*));
+    void Finish(TUpdateState state, const TDownloadResult& download = {});
 
-    QObject* const _PHandle;
     const std::unique_ptr<TUpDateInfo> _upInfo;
     const QString UpdateKey;
     const QString RunningVersion;

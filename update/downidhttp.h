@@ -1,36 +1,33 @@
 #pragma once
 
+#include "updatemessages.h"
+
 #include <QString>
 #include <QThread>
 
-#include <atomic>
-
-class QObject;
 class TPackageSignature;
 
-// Fetches one package over HTTP into a file, posting its progress, then checks its CRC-32 (when one is given) and
-// its publisher's signature, and unpacks and starts it as asked. The signature comes first: its trusted comment
-// must name the Expected role and version, a version newer than the running client's, and the package's size;
-// a release that the folder's release ledger already knows (failed, or installed and offered again) is not
-// fetched again, and one that the disk has no room for is not begun. The package itself is read up to the signed
-// size and no further, within a deadline that the signed size sets. The download streams into a
-// temporary file beside the save path that replaces it only when complete and checked; a stop or an error removes
-// it. The outcome is in iStat when finished is emitted; the creator connects finished before start() and frees the
-// worker afterwards.
+// Fetches one package over HTTP into a file, telling its progress, then checks its publisher's signature and unpacks
+// it as asked. The signature comes first: its trusted comment must name the Expected role and version, a version
+// newer than the running client's, and the package's size; a release that the folder's release ledger already
+// knows (failed, or installed and offered again) is not fetched again, and one that the disk has no room for is not
+// begun. The package itself is read up to the signed size and no further, within a deadline that the signed size
+// sets. The download streams into a temporary file beside the save path that replaces it only when complete and
+// checked; a stop or an error removes it. Result() tells how it ended once finished is emitted; the creator
+// connects finished before start() and frees the worker afterwards.
 class TDownIdHttp final : public QThread {
     Q_OBJECT
 public:
-    // msghandle: receiver of the progress events (WinMsg, wParam 2, lParam percent), or nullptr for none. SaveDir
-    // is the full path of the file to write. bUnZip: 0 by the file's extension, 1 leave packed, 2 unpack into the
-    // file's folder and delete it. UpdateKey: the publisher's public key line; empty refuses every package.
-    TDownIdHttp(QObject* msghandle, const QString& strurl, const QString& SaveDir, bool BRef, uint WinMsg,
-                quint32 CrcCode, qint8 bUnZip, bool bExec, const QString& UpdateKey, QObject* parent = nullptr);
+    // SaveDir is the full path of the file to write. bUnZip: 0 by the file's extension, 1 leave packed, 2 unpack
+    // into the file's folder and delete it. UpdateKey: the publisher's public key line; empty refuses every package.
+    TDownIdHttp(const QString& strurl, const QString& SaveDir, qint8 bUnZip, const QString& UpdateKey,
+                QObject* parent = nullptr);
     ~TDownIdHttp() override;
 
     QString FilePath() const { return _SavePath; }
+    // Read once finished.
+    TDownloadResult Result() const { return result; }
 
-    // 0 not finished, 1 reference resolved, 2 done, -1 refused (reference, CRC or signature).
-    std::atomic<qint8> iStat{0};
     // A transfer that receives nothing for this long fails.
     int StallSeconds = 30;
     // The whole package transfer must end within DeadlineBaseMs plus its signed size at DeadlineBytesPerSecond,
@@ -48,30 +45,28 @@ public:
         QString runningVersion; // the running client's: the package must be newer
     };
     TExpectedRelease Expected;
-    // Once the signature has been read: the release as the ledger names it (ReleaseLedger), and whether the ledger
-    // knew it already, so that nothing was fetched.
+    // Once the signature has been read: the release as the ledger names it (ReleaseLedger).
     QString Release;
-    bool Known = false;
-    // The machine failed, not the release (too little disk space, a write that failed): the release may be tried
-    // again once the cause is gone.
-    std::atomic<bool> MachineFault{false};
+
+Q_SIGNALS:
+    // Emitted on the worker's thread: connect with a receiver on the thread that shows them.
+    void TransferStarts(); // the signature was accepted, the package comes
+    void Progress(int percent);
 
 protected:
     void run() override;
 
 private:
-    void Download();
+    TDownloadOutcome Download();
     bool Acceptable(const TPackageSignature& signature, qint64* size);
     void HttpWork(qint64 count, qint64 total);
+    // The transfer's end when it did not finish.
+    TDownloadOutcome Failed(const THttpResult& answer);
 
-    QObject* const _msghandle;
     const QString _strurl;
     QString _SavePath;
     qint8 _bUnZip;
-    const bool _bExec;
-    const bool _BRef;
-    const quint32 _CrcCode;
-    const uint _WinMsg;
     const QString _UpdateKey;
+    TDownloadResult result;
     int lastPercent = -1;
 };

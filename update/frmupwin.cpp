@@ -1,7 +1,5 @@
 #include "frmupwin.h"
 
-#include "updatemessages.h"
-
 #include "ui_frmupwin.h"
 
 #include <QCloseEvent>
@@ -17,16 +15,6 @@ Tfmupwin::~Tfmupwin() = default;
 
 QProgressBar* Tfmupwin::pro1() const {
     return ui->pro1;
-}
-
-bool Tfmupwin::event(QEvent* event) {
-    if (event->type() == WM_UPDATE_STATE) {
-        const auto* state = static_cast<TUpdateStateEvent*>(event);
-        if (state->wParam == TUpdateState::Progress)
-            ui->pro1->setValue(static_cast<int>(state->lParam));
-        return true;
-    }
-    return QWidget::event(event);
 }
 
 void Tfmupwin::closeEvent(QCloseEvent* event) {

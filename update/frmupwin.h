@@ -9,8 +9,8 @@ class Tfmupwin;
 }
 class QProgressBar;
 
-// The update window: progress of an update run. It has no caption buttons, stays on top and refuses to close;
-// only its owner hides it.
+// The update window: progress of an update run, whose download moves pro1. It has no caption buttons, stays on top
+// and refuses to close; only its owner hides it.
 class Tfmupwin final : public QWidget {
     Q_OBJECT
 public:
@@ -20,7 +20,6 @@ public:
     QProgressBar* pro1() const;
 
 protected:
-    bool event(QEvent* event) override;           // WM_UPDATE_STATE addressed to this window
     void closeEvent(QCloseEvent* event) override; // refused: the update runs to its end
     void showEvent(QShowEvent* event) override;
 

@@ -393,8 +393,11 @@ QString stageFiles(const QString& archivePath, const QString& stage, const Packa
             // Nothing may leave a thread of its own: it would end the program in the middle of an install.
             try {
                 helperError = writeFiles(archivePath, writer, limits, 1, lanes);
-            } catch (...) {
+            } catch (const std::bad_alloc&) {
                 helperError = QStringLiteral("cannot unpack: out of memory");
+                writer.Fail(1);
+            } catch (const std::exception& e) {
+                helperError = QStringLiteral("cannot unpack: ") + QString::fromLocal8Bit(e.what());
                 writer.Fail(1);
             }
         });

@@ -1,34 +1,11 @@
 #pragma once
 
-#include <QEvent>
-#include <QSemaphore>
+#include "httpresult.h"
+
+#include <QMetaType>
 #include <QString>
-#include <QtGlobal>
 
-#include <memory>
-
-// The two messages of the self-update, as events with their old numbers.
-constexpr QEvent::Type WM_UPDATE_INFO = static_cast<QEvent::Type>(0x117C);
-constexpr QEvent::Type WM_UPDATE_STATE = static_cast<QEvent::Type>(0x0BE3);
-
-// Progress and outcome of an update run, with their old numbers.
-enum class TUpdateState : qintptr {
-    Refused = -1,       // the player download was refused (reference, CRC or signature)
-    Unfinished = 0,     // the player download did not finish
-    TransferStarts = 1, // a package's signature was accepted
-    Progress = 2,       // lParam: percent
-    PlayerFailed = 4,   // the player package is not usable
-    HandOver = 5,       // the updater takes over
-    MachineFailed = 6,  // the machine failed, not the release (no room on the disk): tried again later
-};
-
-class TUpdateStateEvent final : public QEvent {
-public:
-    TUpdateStateEvent(TUpdateState w, qintptr l, QEvent::Type message = WM_UPDATE_STATE)
-        : QEvent(message), wParam(w), lParam(l) {}
-    const TUpdateState wParam;
-    const qintptr lParam;
-};
+#include <optional>
 
 // The addresses the version check found.
 struct TGetUpInfo {
@@ -37,15 +14,43 @@ struct TGetUpInfo {
     QString Version; // the release's version, from the answer's third field, or empty
 };
 
-// Hands a TGetUpInfo to the main thread and lets the sender wait until it has been read: the semaphore is
-// released when the event is gone, handled or dropped with its receiver.
-class TUpdateInfoEvent final : public QEvent {
-public:
-    TUpdateInfoEvent(std::shared_ptr<const TGetUpInfo> upInfo, std::shared_ptr<QSemaphore> handled)
-        : QEvent(WM_UPDATE_INFO), info(std::move(upInfo)), done(std::move(handled)) {}
-    ~TUpdateInfoEvent() override { done->release(); }
-    const std::shared_ptr<const TGetUpInfo> info;
-
-private:
-    const std::shared_ptr<QSemaphore> done;
+// What one version check brought: the release on offer, or why the service's answer could not be read.
+struct TVersionAnswer {
+    THttpFailure failure = THttpFailure::None; // None: the service answered
+    long status = 0;                           // the HTTP status, for HttpStatus
+    std::optional<TGetUpInfo> info;            // an answer of the expected shape; none: nothing on offer
 };
+
+// How one download ended.
+enum class TDownloadOutcome {
+    Done,          // written, checked, unpacked as asked
+    Unfinished,    // the transfer did not finish (failure says why), or it was stopped
+    Refused,       // not the package that was signed for this release, or not signed at all
+    Known,         // the folder's release ledger knows this release already: nothing was fetched
+    MachineFailed, // too little room on the disk, or a write that failed: not the release's fault
+    UnpackFailed,  // the archive could not be unpacked safely
+};
+
+struct TDownloadResult {
+    TDownloadOutcome outcome = TDownloadOutcome::Unfinished;
+    THttpFailure failure = THttpFailure::None; // why a transfer did not finish
+    long status = 0;                           // the HTTP status, for HttpStatus
+};
+
+// How an update run ended.
+enum class TUpdateState {
+    HandOver,      // the packages are there: the updater takes over
+    PlayerFailed,  // the player package is not usable (missing or too small)
+    Refused,       // the player package was refused (signature, size, a release tried before)
+    Unfinished,    // the player download did not finish
+    MachineFailed, // the machine failed, not the release (no room on the disk): tried again later
+};
+
+struct TUpdateResult {
+    TUpdateState state = TUpdateState::Unfinished;
+    THttpFailure failure = THttpFailure::None; // why the player download did not finish
+    long status = 0;
+};
+
+Q_DECLARE_METATYPE(TVersionAnswer)
+Q_DECLARE_METATYPE(TUpdateResult)

@@ -1,33 +1,28 @@
 #include "updatethread.h"
 
+#include "gethttp.h"
 #include "global.h"
-#include "httpget.h"
 #include "osutils.h"
-#include "textcodec.h"
+#include "polltimer.h"
 #include "textsplit.h"
-#include "updatemessages.h"
 #include "versions.h"
 
-#include <QCoreApplication>
 #include <QFileInfo>
 
-#include <chrono>
-
-TUpdateThread::TUpdateThread(QObject* Phandle, const QString& host, const QString& ver, const QString& stype,
-                             QObject* parent)
-    : QThread(parent), _Phandle(Phandle), _host(QStringLiteral("%1client.aspx?v=%2&t=%3").arg(host, ver, stype)) {
-    connect(this, &QThread::finished, this, &QObject::deleteLater);
+TUpdateThread::TUpdateThread(const QString& host, const QString& ver, const QString& stype, QObject* parent)
+    : QObject(parent), _host(QStringLiteral("%1client.aspx?v=%2&t=%3").arg(host, ver, stype)),
+      tmrcheck(new TPollTimer(this)), tmrlimit(new TPollTimer(this)) {
+    tmrcheck->setSingleShot(true);
+    tmrlimit->setSingleShot(true);
+    connect(tmrcheck, &TPollTimer::timeout, this, &TUpdateThread::Check);
+    connect(tmrlimit, &TPollTimer::timeout, this, &TUpdateThread::GiveUp);
 }
 
-TUpdateThread::~TUpdateThread() {
-    Stop();
-    wait();
-}
+// The check under way is a child: freeing it waits for the engine to let go of it.
+TUpdateThread::~TUpdateThread() = default;
 
-void TUpdateThread::Stop() {
-    requestInterruption();
-    std::lock_guard lock(sleepMutex);
-    sleepWake.notify_all();
+void TUpdateThread::start() {
+    Check();
 }
 
 QString TUpdateThread::GetUpdaterVersion() const {
@@ -35,56 +30,67 @@ QString TUpdateThread::GetUpdaterVersion() const {
     return QFileInfo::exists(updater) ? FileVersionText(updater) : QString();
 }
 
-void TUpdateThread::run() {
-    const auto stop = [this] {
-        return isInterruptionRequested();
-    };
-    while (!isInterruptionRequested()) {
-        try {
-            THttpOptions options;
-            options.connectTimeoutMs = RequestLimitMs;
-            options.totalTimeoutMs = RequestLimitMs;
-            options.maxBody = 64 * 1024;
-            const THttpResult r = HttpGet(_host + QStringLiteral("&u=") + GetUpdaterVersion(), options, stop);
-            if (r.Succeeded())
-                Deliver(DecodeText(r.body, CharsetOf(r.contentType)));
-        } catch (...) {
-            // the next check follows after the sleep
-            LogSwallowed("version check");
-        }
-        Sleep(SleepMs);
-    }
+void TUpdateThread::Check() {
+    if (objhttp)
+        return;
+    auto* worker = new TGetHttp(QStringLiteral("client"), _host + QStringLiteral("&u=") + GetUpdaterVersion(), 0, this);
+    objhttp = worker;
+    connect(worker, &TGetHttp::finished, this, [this, worker] { Answered(worker); });
+    tmrlimit->setInterval(RequestLimitMs);
+    tmrlimit->start();
+    worker->start();
 }
 
-void TUpdateThread::Deliver(const QString& answer) {
-    if (IsBlank(answer))
+void TUpdateThread::Answered(TGetHttp* worker) {
+    worker->deleteLater();
+    if (worker != objhttp)
+        return; // given up already
+    objhttp = nullptr;
+    tmrlimit->stop();
+    TVersionAnswer answer;
+    answer.failure = worker->Failure();
+    answer.status = worker->Status();
+    if (answer.failure == THttpFailure::None)
+        answer = ReadAnswer(worker->sRtn, _host.startsWith(QLatin1String("https://"), Qt::CaseInsensitive));
+    Ended(answer);
+}
+
+void TUpdateThread::GiveUp() {
+    TGetHttp* worker = objhttp;
+    if (!worker)
         return;
+    objhttp = nullptr;
+    worker->requestInterruption(); // its end comes and frees it
+    TVersionAnswer answer;
+    answer.failure = THttpFailure::TimedOut;
+    Ended(answer);
+}
+
+void TUpdateThread::Ended(const TVersionAnswer& answer) {
+    tmrcheck->setInterval(SleepMs);
+    tmrcheck->start();
+    Q_EMIT Checked(answer);
+}
+
+TVersionAnswer TUpdateThread::ReadAnswer(const QString& answer, bool secure) {
+    TVersionAnswer read;
+    if (IsBlank(answer))
+        return read;
     const QStringList fields = DelimitedSplit(answer, u'`');
     if (fields.size() < 2)
-        return;
-    auto info = std::make_shared<TGetUpInfo>();
+        return read;
+    TGetUpInfo info;
     // A package comes over http or https; from a service asked over https, over https only.
-    const bool secure = _host.startsWith(QLatin1String("https://"), Qt::CaseInsensitive);
     const auto package = [secure](const QString& field) {
         return field.contains(QLatin1String("https://")) || (!secure && field.contains(QLatin1String("http://")));
     };
     if (package(fields[0]))
-        info->DownUrl = fields[0];
+        info.DownUrl = fields[0];
     if (package(fields[1]))
-        info->UpUrl = fields[1];
+        info.UpUrl = fields[1];
     // The version a package's signature must name.
     if (fields.size() > 2 && IsVersion(fields[2]))
-        info->Version = fields[2];
-    auto handled = std::make_shared<QSemaphore>();
-    QCoreApplication::postEvent(_Phandle, new TUpdateInfoEvent(info, handled));
-    // The receiver reads the record while this check waits; a stop does not wait for it.
-    while (!handled->tryAcquire(1, 50)) {
-        if (isInterruptionRequested())
-            return;
-    }
-}
-
-void TUpdateThread::Sleep(int ms) {
-    std::unique_lock lock(sleepMutex);
-    sleepWake.wait_for(lock, std::chrono::milliseconds(ms), [this] { return isInterruptionRequested(); });
+        info.Version = fields[2];
+    read.info = info;
+    return read;
 }

@@ -1,41 +1,46 @@
 #pragma once
 
+#include "updatemessages.h"
+
+#include <QObject>
+#include <QPointer>
 #include <QString>
-#include <QThread>
 
-#include <condition_variable>
-#include <mutex>
-
-class QObject;
+class TGetHttp;
+class TPollTimer;
 
 // The version check: asks the service right away and then every two minutes whether a newer client exists, and
-// hands each answer of the expected shape to the main window as WM_UPDATE_INFO, waiting until it has been read.
-// A third field of the answer, when it is a version, is the release's version.
-// Stop() ends it at once (the wait between checks and a running request give up). The owner starts it with
-// start(); it frees itself when it ends, unless its owner deletes it first (after Stop() and wait()).
-class TUpdateThread final : public QThread {
+// tells each answer in Checked: the release on offer, nothing, or why the answer could not be read. A third field
+// of the answer, when it is a version, is the release's version. Its waits are on the program's clock: between
+// checks, and the request limit after which a check that has not answered is given up. Deleting it stops it.
+class TUpdateThread final : public QObject {
     Q_OBJECT
 public:
     // host: the service base address, ending in "/"; ver and stype: the client's version and type.
-    TUpdateThread(QObject* Phandle, const QString& host, const QString& ver, const QString& stype,
-                  QObject* parent = nullptr);
+    TUpdateThread(const QString& host, const QString& ver, const QString& stype, QObject* parent = nullptr);
     ~TUpdateThread() override;
 
-    void Stop();
+    // The first check, now.
+    void start();
+
+    // How an answer is read; secure: the service was asked over https.
+    static TVersionAnswer ReadAnswer(const QString& answer, bool secure);
 
     int SleepMs = 120000;       // between checks
     int RequestLimitMs = 30000; // a check that takes longer is given up
 
-protected:
-    void run() override;
+Q_SIGNALS:
+    void Checked(const TVersionAnswer& answer);
 
 private:
     QString GetUpdaterVersion() const;
-    void Deliver(const QString& answer);
-    void Sleep(int ms);
+    void Check();
+    void Answered(TGetHttp* worker);
+    void GiveUp();
+    void Ended(const TVersionAnswer& answer);
 
-    QObject* const _Phandle;
     const QString _host;
-    std::mutex sleepMutex;
-    std::condition_variable sleepWake;
+    QPointer<TGetHttp> objhttp; // the check under way
+    TPollTimer* tmrcheck;       // the next check
+    TPollTimer* tmrlimit;       // the check under way is given up
 };

@@ -37,18 +37,6 @@ bool LinuxPlatform::startProgram(const QString& path, const QStringList& args, b
     return process.startDetached();
 }
 
-QList<ProcessEntry> LinuxPlatform::processes() {
-    return RunningProcesses();
-}
-
-bool LinuxPlatform::terminateProcess(qint64 pid) {
-    return ::kill(static_cast<pid_t>(pid), SIGKILL) == 0;
-}
-
-uint LinuxPlatform::currentUserId() {
-    return ::getuid();
-}
-
 bool LinuxPlatform::fileVersion(const QString& path, quint16 version[4]) {
     return ReadFileVersionRecord(path, version);
 }

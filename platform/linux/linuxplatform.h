@@ -9,9 +9,6 @@ public:
     int messageBox(const QString& text, const QString& caption, int kind) override;
     void openUrl(const QString& url, std::function<void()> failed) override;
     bool startProgram(const QString& path, const QStringList& args, bool showWindow) override;
-    QList<ProcessEntry> processes() override;
-    bool terminateProcess(qint64 pid) override;
-    uint currentUserId() override;
     bool fileVersion(const QString& path, quint16 version[4]) override;
     QString desktopFolder() override;
     qint64 tickMs() override;

@@ -441,11 +441,6 @@ bool HttpServer::Impl::answer(Exchange& exchange) {
                   << std::endl;
         res = HttpResponse();
         res.status = 500;
-    } catch (...) {
-        std::cerr << "kelo-service: " << exchange.request.method << ' ' << exchange.request.path << ": unknown error"
-                  << std::endl;
-        res = HttpResponse();
-        res.status = 500;
     }
     if (res.holdMs > 0)
         return false;

@@ -29,19 +29,6 @@ bool RecordingPlatform::startProgram(const QString& path, const QStringList& arg
     return programsStart;
 }
 
-QList<ProcessEntry> RecordingPlatform::processes() {
-    return processList;
-}
-
-bool RecordingPlatform::terminateProcess(qint64 pid) {
-    terminated.append(pid);
-    return true;
-}
-
-uint RecordingPlatform::currentUserId() {
-    return userId;
-}
-
 bool RecordingPlatform::fileVersion(const QString& path, quint16 version[4]) {
     return ReadFileVersionRecord(path, version);
 }

@@ -29,9 +29,6 @@ public:
     int messageBox(const QString& text, const QString& caption, int kind) override;
     void openUrl(const QString& url, std::function<void()> failed) override;
     bool startProgram(const QString& path, const QStringList& args, bool showWindow) override;
-    QList<ProcessEntry> processes() override;
-    bool terminateProcess(qint64 pid) override;
-    uint currentUserId() override;
     bool fileVersion(const QString& path, quint16 version[4]) override;
     QString desktopFolder() override;
     qint64 tickMs() override;
@@ -45,9 +42,6 @@ public:
     QList<int> answers; // for question boxes, taken in order; kIdOk when empty
     QStringList openedUrls;
     QList<StartCall> started;
-    QList<ProcessEntry> processList;
-    QList<qint64> terminated;
-    uint userId = 1000;
     QString desktop;
     qint64 now = 1'000'000;
     qint64 wall = 1'765'000'000'000; // moves with now

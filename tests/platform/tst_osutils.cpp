@@ -38,8 +38,6 @@ private Q_SLOTS:
     void fileVersion_data();
     void fileVersion();
     void ownRecord();
-    void killOnlyTheNamedChild();
-    void killSparesOtherUsers();
 
 private:
     QTemporaryDir m_dir;
@@ -98,46 +96,6 @@ void TestOsUtils::fileVersion() {
 void TestOsUtils::ownRecord() {
     QCOMPARE(FileVersionText(QCoreApplication::applicationFilePath()), "3.1.4.15");
     QCOMPARE(FileVersionText(m_dir.filePath("missing.exe")), "1.0.0.0");
-}
-
-void TestOsUtils::killOnlyTheNamedChild() {
-    // Two copies of sleep under names nobody else uses; only the named one may end.
-    const QString unique = QUuid::createUuid().toString(QUuid::Id128).left(12);
-    const QString victim = m_dir.filePath("victim-" + unique);
-    const QString bystander = m_dir.filePath("bystander-" + unique);
-    QVERIFY(QFile::copy("/bin/sleep", victim));
-    QVERIFY(QFile::copy("/bin/sleep", bystander));
-
-    // By file name and by whole path, in other letter case.
-    for (const QString& name : {QFileInfo(victim).fileName().toUpper(), victim.toUpper()}) {
-        QProcess v, b;
-        v.start(victim, {"600"});
-        b.start(bystander, {"600"});
-        QVERIFY(v.waitForStarted() && b.waitForStarted());
-        // The process list shows the copy only once exec has happened.
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::symLinkTarget(QString("/proc/%1/exe").arg(v.processId())) == victim, 10000);
-
-        QVERIFY2(KillProcessByExeName(name), qPrintable(name));
-        QVERIFY(v.waitForFinished(10000));
-        QCOMPARE(v.exitStatus(), QProcess::CrashExit);
-        QCOMPARE(b.state(), QProcess::Running);
-        b.kill();
-        b.waitForFinished();
-    }
-    QVERIFY(!KillProcessByExeName("victim-" + unique)); // none left
-}
-
-void TestOsUtils::killSparesOtherUsers() {
-    RecordingPlatform platform;
-    platform.userId = 1000;
-    platform.processList = {{11, 1000, "/opt/kelo/update"},
-                            {12, 0, "/opt/kelo/update"},
-                            {13, 1000, "/opt/kelo/UPDATE"},
-                            {14, 1000, "/opt/kelo/kelo-client"},
-                            {15, 1000, ""}};
-    QVERIFY(KillProcessByExeName("update"));
-    QCOMPARE(platform.terminated, (QList<qint64>{11, 13}));
-    QVERIFY(!KillProcessByExeName("Ü")); // ASCII case only; nothing matched
 }
 
 QTEST_GUILESS_MAIN(TestOsUtils)

@@ -33,6 +33,13 @@ QWidget* visibleWidget(const QString& name) {
     return nullptr;
 }
 
+// The plug-in's web panel goes, through its own export: the client keeps the panel for the whole run.
+void deleteWebPanel() {
+    QLibrary library(QStringLiteral(KELO_BIN_DIR) + "/libMsgDlg.so");
+    if (const auto del = reinterpret_cast<DelWebUrlProc>(library.resolve("DelWebUrl")))
+        del();
+}
+
 int countWidgets(const QString& name) {
     int n = 0;
     const auto widgets = QApplication::allWidgets();
@@ -303,15 +310,18 @@ void TestMsgDlg::webPanelShowsHidesAndFails() {
     Plugin->FHideWebUrl(true);
     QVERIFY(panel->isVisible());
 
-    // A dead address: a port that was just free.
-    httplib::Server closed;
-    const int deadPort = closed.bind_to_any_port("127.0.0.1");
-    closed.stop();
+    // A dead address: a port that was just free, where nothing listens any more (a port still listening and never
+    // answering would only show the notice once the panel's transfer limit has run out).
+    int deadPort = 0;
+    {
+        const ScriptedServer gone;
+        deadPort = gone.port();
+    }
     Plugin->FShowWebUrl(host, QString("http://127.0.0.1:%1/info/info.html").arg(deadPort));
     QTRY_VERIFY_WITH_TIMEOUT(browser->toPlainText().contains("信息页暂时无法打开"), 20000);
     QVERIFY(m_platform.messageBoxes.isEmpty());
 
-    Plugin->FDelWebUrl();
+    deleteWebPanel();
     QTRY_VERIFY(!host->findChild<QTextBrowser*>("msgdlgWebBrowser"));
     delete host;
 }
@@ -331,7 +341,7 @@ void TestMsgDlg::webPageTrustsTheClientsAuthority() {
     auto* browser = host->findChild<QTextBrowser*>("msgdlgWebBrowser");
     QVERIFY(browser);
     QTRY_VERIFY_WITH_TIMEOUT(browser->toPlainText().contains("信息页暂时无法打开"), 20000);
-    Plugin->FDelWebUrl(); // a panel's connections keep the trust they were made with
+    deleteWebPanel(); // a panel's connections keep the trust they were made with
     QTRY_VERIFY(!host->findChild<QTextBrowser*>("msgdlgWebBrowser"));
 
     TPlugin::TrustAuthority(ca.caFile());
@@ -341,7 +351,7 @@ void TestMsgDlg::webPageTrustsTheClientsAuthority() {
     QTRY_VERIFY2_WITH_TIMEOUT(browser->toPlainText().contains("signed by the client's authority"),
                               qPrintable(browser->toPlainText()), 20000);
     TPlugin::TrustAuthority(QString());
-    Plugin->FDelWebUrl();
+    deleteWebPanel();
     delete host;
 }
 
@@ -362,7 +372,7 @@ void TestMsgDlg::goneWindowsAreHarmless() {
     guide(0, nullptr);
     Plugin->FHideWebUrl(true);
     Plugin->FCloseGuide();
-    Plugin->FDelWebUrl();
+    deleteWebPanel();
     QVERIFY(!visibleWidget("msgdlgGuide") && !visibleWidget("msgdlgWeb") && !visibleWidget("msgdlgToast"));
 }
 

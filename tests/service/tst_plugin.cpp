@@ -33,7 +33,6 @@ void TestPlugin::withoutLibrary() {
     plugin.FCloseGuide();
     plugin.FShowWebUrl(&owner, QStringLiteral("http://x/info/info.html"));
     plugin.FHideWebUrl(true);
-    plugin.FDelWebUrl();
     QVERIFY(platform.messageBoxes.isEmpty());
     Plugin = &plugin;
     ShowNotice(QStringLiteral("操作已取消!!"), true, 1000);
@@ -63,7 +62,6 @@ void TestPlugin::withLibrary() {
     plugin.FShowWebUrl(&box, QStringLiteral("http://127.0.0.1:1/info/info.html"));
     plugin.FHideWebUrl(false);
     plugin.FHideWebUrl(true);
-    plugin.FDelWebUrl();
     plugin.FShowdlgInfo(QString(), 2000, false);
     QVERIFY(platform.messageBoxes.isEmpty());
 
@@ -80,7 +78,6 @@ void TestPlugin::withLibrary() {
         "ShowWebUrl\t" + boxId + "\thttp://127.0.0.1:1/info/info.html",
         "HideWebUrl\t0",
         "HideWebUrl\t1",
-        "DelWebUrl",
         "showdlgInfo\t<null>\t0\t" + ownerId + "\t2000",
     };
     QCOMPARE(QByteArray(takeCalls()), QByteArrayList(expected).join('\n') + '\n');

@@ -1,7 +1,5 @@
 #include "packagefixture.h"
 
-#include "updatemessages.h"
-
 #include <sodium.h>
 
 #include <QFileInfo>
@@ -35,22 +33,4 @@ QByteArray PlainSignature(const MinisignKey& key, const QByteArray& content, con
     const QByteArray signature = sign(content);
     return "untrusted comment: legacy signature\n" + (QByteArray("Ed") + key.keyId + signature).toBase64() +
            "\ntrusted comment: " + trusted + "\n" + sign(signature + trusted).toBase64() + "\n";
-}
-
-QList<qintptr> UpdateEventLog::progress() const {
-    QList<qintptr> out;
-    for (const Entry& e : events) {
-        if (e.type == WM_UPDATE_STATE && e.wParam == TUpdateState::Progress)
-            out << e.lParam;
-    }
-    return out;
-}
-
-bool UpdateEventLog::event(QEvent* event) {
-    if (event->type() == WM_UPDATE_STATE) {
-        const auto* state = static_cast<TUpdateStateEvent*>(event);
-        events.append({event->type(), state->wParam, state->lParam});
-        return true;
-    }
-    return QObject::event(event);
 }

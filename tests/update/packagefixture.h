@@ -2,12 +2,8 @@
 
 #include "minisign.h"
 #include "scriptedserver.h"
-#include "updatemessages.h"
 
 #include <QByteArray>
-#include <QEvent>
-#include <QList>
-#include <QObject>
 #include <QString>
 
 // Packages on a scripted loopback server, each with the publisher's signature beside it, as version 1.184 of the
@@ -33,18 +29,3 @@ public:
 
 // A plain signature ("Ed": over the file itself, as `minisign -S -l` makes it) with the trusted comment given.
 QByteArray PlainSignature(const MinisignKey& key, const QByteArray& content, const QByteArray& trusted);
-
-// Collects the update events posted to it.
-class UpdateEventLog final : public QObject {
-public:
-    struct Entry {
-        QEvent::Type type;
-        TUpdateState wParam;
-        qintptr lParam;
-    };
-    QList<Entry> events;
-    QList<qintptr> progress() const; // lParam of every wParam-2 state event, in order
-
-protected:
-    bool event(QEvent* event) override;
-};

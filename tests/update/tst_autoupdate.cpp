@@ -1,9 +1,9 @@
 // Update runs in the real main window: from the version check's answer to the hand-over or the failure.
 #include "autoupdate.h"
 #include "clientfixture.h"
+#include "clientfolders.h"
 #include "framecode.h"
 #include "framemob.h"
-#include "clientfolders.h"
 #include "frmmain.h"
 #include "frmupwin.h"
 #include "global.h"
@@ -12,7 +12,7 @@
 #include "packagesignature.h"
 #include "releaseledger.h"
 #include "session.h"
-#include "updatemessages.h"
+#include "updatethread.h"
 #include "zipfixture.h"
 
 #include <QLabel>
@@ -66,10 +66,15 @@ private Q_SLOTS:
     void openTasksHoldTheUpdate_data();
     void openTasksHoldTheUpdate();
     void anInstalledCopyLeavesUpdatesToThePackageManager();
+    void anUnfinishedDownloadSaysWhy_data();
+    void anUnfinishedDownloadSaysWhy();
 
 private:
     void startClient(const QByteArray& versionAnswer = QByteArray());
-    void instruct(const QString& down, const QString& up);
+    // The version check's offer, as the main window takes it; the run it started, if any, whose end spy follows.
+    TAutoUpdate* instruct(const QString& down, const QString& up);
+    // The run's end: its result once it has come.
+    [[nodiscard]] bool waitForEnd(TAutoUpdate* run, TUpdateResult* result = nullptr);
     bool handedOver();
     // Waits for pred while the platform's clock moves on (the update window's least time, the open tasks' checks).
     bool waitAdvancing(const std::function<bool()>& pred, int timeoutMs = 60000);
@@ -77,6 +82,7 @@ private:
     std::unique_ptr<ClientFixture> client;
     std::unique_ptr<PackageShelf> shelf;
     std::unique_ptr<QSignalSpy> ended;
+    std::unique_ptr<QSignalSpy> runEnded; // of the run instruct() started last
     QByteArray player;
 };
 
@@ -85,15 +91,10 @@ void TestAutoUpdate::init() {
     shelf = std::make_unique<PackageShelf>();
     player = ZipBytes({{"kelo-client", noise(110 * 1024), 0755}});
     QVERIFY(player.size() >= 102400);
-    const QString me = AppDir() + ExeName();
-    // This client, the same program of another user and a copy in another folder: only the first is ended.
-    client->platform.processList = {{100, 1000, me},
-                                    {101, 1001, me},
-                                    {102, 1000, QStringLiteral("/elsewhere/") + ExeName()},
-                                    {103, 1000, AppDir() + QStringLiteral("update")}};
 }
 
 void TestAutoUpdate::cleanup() {
+    runEnded.reset();
     ended.reset();
     client.reset();
     shelf.reset();
@@ -108,10 +109,23 @@ void TestAutoUpdate::startClient(const QByteArray& versionAnswer) {
     QVERIFY(client->waitForHost());
 }
 
-void TestAutoUpdate::instruct(const QString& down, const QString& up) {
-    auto info = std::make_shared<TGetUpInfo>(TGetUpInfo{down, up, QStringLiteral("1.184")});
-    TUpdateInfoEvent event(info, std::make_shared<QSemaphore>());
-    QCoreApplication::sendEvent(fmkelomain, &event);
+TAutoUpdate* TestAutoUpdate::instruct(const QString& down, const QString& up) {
+    TAutoUpdate* before = fmkelomain->findChild<TAutoUpdate*>();
+    fmkelomain->WMUpdateInfo(TGetUpInfo{down, up, QStringLiteral("1.184")});
+    // A run ends on the main thread: its spy, made here, misses nothing.
+    TAutoUpdate* run = fmkelomain->findChild<TAutoUpdate*>();
+    if (!run || run == before)
+        return nullptr;
+    runEnded = std::make_unique<QSignalSpy>(run, &TAutoUpdate::Finished);
+    return run;
+}
+
+bool TestAutoUpdate::waitForEnd(TAutoUpdate* run, TUpdateResult* result) {
+    if (!run || !runEnded || !QTest::qWaitFor([this] { return runEnded->size() == 1; }, 60000))
+        return false;
+    if (result)
+        *result = runEnded->first().at(0).value<TUpdateResult>();
+    return true;
 }
 
 bool TestAutoUpdate::waitAdvancing(const std::function<bool()>& pred, int timeoutMs) {
@@ -132,7 +146,7 @@ bool TestAutoUpdate::handedOver() {
     return started.size() == 1 && started[0].path == AppDir() + QStringLiteral("update") && started[0].args.isEmpty() &&
            ReadFile(AppDir() + QStringLiteral("uplog.txt")) == ExeName().toUtf8() + "\r\n" &&
            ReadFile(AppDir() + QStringLiteral("update.release")).startsWith("1.184 ") &&
-           client->platform.terminated.isEmpty() && !fmkelomain->TrayIcon1->isVisible(); // it ends the normal way
+           !fmkelomain->TrayIcon1->isVisible(); // it ends the normal way
 }
 
 void TestAutoUpdate::playerOnlyHandsOver() {
@@ -168,8 +182,7 @@ void TestAutoUpdate::bothPackagesThenHandOver() {
 void TestAutoUpdate::onlyAnUpdaterAddressDoesNothing() {
     shelf->Publish("/d/up.zip", ZipBytes({{"update", "new updater", 0755}}));
     startClient();
-    instruct(QString(), shelf->Url("/d/up.zip"));
-    QTest::qWait(200);
+    QVERIFY(!instruct(QString(), shelf->Url("/d/up.zip"))); // no run: nothing can follow
     QCOMPARE(updateWindows().size(), 0);
     QCOMPARE(shelf->server.requests().size(), 0);
     QCOMPARE(ended->size(), 0);
@@ -223,7 +236,7 @@ void TestAutoUpdate::secondInstructionDuringARunIsIgnored() {
     startClient();
     instruct(shelf->Url("/d/player.zip"), QString());
     QTRY_COMPARE_WITH_TIMEOUT(shelf->server.requests().size(), 2, 30000);
-    instruct(shelf->Url("/d/player.zip"), QString());
+    QVERIFY(!instruct(shelf->Url("/d/player.zip"), QString()));
     QTRY_COMPARE_WITH_TIMEOUT(updateWindows().size(), 1, 30000);
     shelf->server.release();
     QVERIFY(handedOver());
@@ -234,11 +247,13 @@ void TestAutoUpdate::refusedSignatureShowsNothing() {
     shelf->Publish("/d/player.zip", player);
     shelf->server.script("/d/player.zip.minisig", PackageShelf().Signature(player, "player.zip"));
     startClient();
-    instruct(shelf->Url("/d/player.zip"), QString());
-    QTRY_COMPARE_WITH_TIMEOUT(shelf->server.answered("/d/player.zip.minisig"), 1, 30000);
-    QTest::qWait(200);
+    TUpdateResult result;
+    QVERIFY(waitForEnd(instruct(shelf->Url("/d/player.zip"), QString()), &result));
+    QCOMPARE(result.state, TUpdateState::Refused);
+    QCOMPARE(shelf->server.answered("/d/player.zip.minisig"), 1);
     QCOMPARE(updateWindows().size(), 0);
     QCOMPARE(client->platform.messageBoxes.size(), 0);
+    QVERIFY(!fmkelomain->findChild<QLabel*>(QStringLiteral("UpdateNotice")));
     QVERIFY(!QFile::exists(AppDir() + QStringLiteral("update.zip")));
     // The next instruction may start a new run.
     shelf->Publish("/d/player.zip", player);
@@ -328,8 +343,7 @@ void TestAutoUpdate::withoutAWorkingUpdaterTheClientRunsOn() {
     QVERIFY(!QFile::exists(AppDir() + QStringLiteral("update.zip")));
     QVERIFY(!updateWindows()[0]->isVisible());
     // Not tried again.
-    instruct(shelf->Url("/d/player.zip"), QString());
-    QTest::qWait(200);
+    QVERIFY(!instruct(shelf->Url("/d/player.zip"), QString()));
     QCOMPARE(shelf->server.answered("/d/player.zip"), 1);
 }
 
@@ -340,7 +354,7 @@ void TestAutoUpdate::withoutAKeyNoUpdateRuns() {
     QVERIFY(client->waitForHost());
     QTRY_VERIFY_WITH_TIMEOUT(fmkelomain->findChild<QLabel*>(QStringLiteral("UpdateNotice")), 30000);
     QVERIFY(fmkelomain->findChild<QLabel*>(QStringLiteral("UpdateNotice"))->text().contains("公钥"));
-    QTest::qWait(200);
+    QVERIFY(!fmkelomain->findChild<TUpdateThread*>()); // the notice comes in place of the version check
     QCOMPARE(client->server.answered(QStringLiteral("/client.aspx")), 0);
 }
 
@@ -348,17 +362,17 @@ void TestAutoUpdate::withoutAKeyNoUpdateRuns() {
 void TestAutoUpdate::theUpdateWindowStaysLongEnoughToRead() {
     shelf->Publish("/d/player.zip", player);
     startClient();
-    instruct(shelf->Url("/d/player.zip"), QString());
-    QTRY_COMPARE_WITH_TIMEOUT(updateWindows().size(), 1, 30000);
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(AppDir() + QStringLiteral("update.zip")), 60000);
-    QTest::qWait(200);
+    TUpdateResult result;
+    QVERIFY(waitForEnd(instruct(shelf->Url("/d/player.zip"), QString()), &result));
+    QCOMPARE(result.state, TUpdateState::HandOver);
+    QCOMPARE(updateWindows().size(), 1);
+    QVERIFY(QFile::exists(AppDir() + QStringLiteral("update.zip")));
     QCOMPARE(ended->size(), 0);
-    client->platform.advance(2500);
-    QTest::qWait(100);
+    client->platform.advance(2999);
     QCOMPARE(ended->size(), 0);
     QVERIFY(updateWindows()[0]->isVisible());
-    client->platform.advance(500);
-    QTRY_COMPARE_WITH_TIMEOUT(ended->size(), 1, 30000);
+    client->platform.advance(1);
+    QCOMPARE(ended->size(), 1);
     QCOMPARE(client->platform.started.size(), 1);
 }
 
@@ -369,12 +383,14 @@ void TestAutoUpdate::aFullDiskIsNotTheReleasesFault() {
     info->isplayer = true;
     info->PlayerUrl = shelf->Url("/d/player.zip");
     info->Version = QStringLiteral("1.184");
-    UpdateEventLog log;
-    TAutoUpdate run(&log, std::move(info), shelf->KeyLine(), QStringLiteral("1.183"));
+    TAutoUpdate run(std::move(info), shelf->KeyLine(), QStringLiteral("1.183"));
+    QSignalSpy finished(&run, &TAutoUpdate::Finished);
+    QSignalSpy started(&run, &TAutoUpdate::TransferStarts);
     run.ReserveBytes = std::numeric_limits<qint64>::max() / 2;
     run.StartWork();
-    QTRY_VERIFY_WITH_TIMEOUT(!log.events.isEmpty(), 60000);
-    QCOMPARE(log.events.last().wParam, TUpdateState::MachineFailed);
+    QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 60000);
+    QCOMPARE(finished.first().at(0).value<TUpdateResult>().state, TUpdateState::MachineFailed);
+    QCOMPARE(started.size(), 0);
     QCOMPARE(shelf->server.answered("/d/player.zip"), 0);
     QVERIFY(!QFile::exists(AppDir() + QStringLiteral("update.release")));
     QCOMPARE(ReadFile(AppDir() + QStringLiteral("update.releases")), QByteArray());
@@ -416,13 +432,11 @@ void TestAutoUpdate::openTasksHoldTheUpdate() {
     QCOMPARE(client->platform.messageBoxes.size(), 0); // no question
     QVERIFY(!QFile::exists(AppDir() + QStringLiteral("update.tasks")));
 
-    instruct(shelf->Url("/d/player.zip"), QString());
-    QVERIFY(waitAdvancing([] { return fmkelomain->findChild<QPushButton*>(QStringLiteral("UpdateNow")) != nullptr; },
-                          60000));
+    QVERIFY(waitForEnd(instruct(shelf->Url("/d/player.zip"), QString())));
+    QVERIFY(fmkelomain->findChild<QPushButton*>(QStringLiteral("UpdateNow")));
     QVERIFY(fmkelomain->findChild<QLabel*>(QStringLiteral("UpdateReady"))->text().contains("新版本"));
     QVERIFY(updateWindows().isEmpty() || !updateWindows().last()->isVisible());
     client->platform.advance(5000);
-    QTest::qWait(100);
     QCOMPARE(ended->size(), 0);
     if (updateNow) {
         QTest::mouseClick(fmkelomain->findChild<QPushButton*>(QStringLiteral("UpdateNow")), Qt::LeftButton);
@@ -444,9 +458,54 @@ void TestAutoUpdate::anInstalledCopyLeavesUpdatesToThePackageManager() {
     startClient(shelf->Url("/d/player.zip").toUtf8() + "`none`1.184");
     QTRY_VERIFY_WITH_TIMEOUT(fmkelomain->findChild<QLabel*>(QStringLiteral("UpdateNotice")), 30000);
     QVERIFY(fmkelomain->findChild<QLabel*>(QStringLiteral("UpdateNotice"))->text().contains("软件包管理器"));
-    QTest::qWait(200);
+    QVERIFY(!fmkelomain->findChild<TUpdateThread*>());
     QCOMPARE(client->server.answered(QStringLiteral("/client.aspx")), 0);
     QCOMPARE(shelf->server.answered("/d/player.zip.minisig"), 0);
+}
+
+void TestAutoUpdate::anUnfinishedDownloadSaysWhy_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("notice");
+    QTest::newRow("the package is gone") << "404"
+                                         << "无法自动升级：服务器出错（HTTP 404）";
+    QTest::newRow("its host refuses") << "refused"
+                                      << "无法自动升级：无法连接服务器";
+    QTest::newRow("its host's certificate is not trusted") << "certificate"
+                                                           << "无法自动升级：服务器证书无效";
+}
+
+// The signature was accepted and the package does not come: the window goes and the status line says why.
+void TestAutoUpdate::anUnfinishedDownloadSaysWhy() {
+    QFETCH(QString, kind);
+    QFETCH(QString, notice);
+    shelf->Publish("/d/player.zip", player);
+    std::unique_ptr<TestCa> ca;
+    std::unique_ptr<ScriptedServer> elsewhere;
+    if (kind == "404") {
+        shelf->server.script("/d/player.zip", "not found", "text/plain", 404);
+    } else if (kind == "refused") {
+        elsewhere = std::make_unique<ScriptedServer>();
+        const QString gone = elsewhere->baseUrl() + QStringLiteral("player.zip");
+        elsewhere.reset(); // nothing listens there any more
+        shelf->server.redirect("/d/player.zip", gone);
+    } else {
+        ca = std::make_unique<TestCa>();
+        QVERIFY(ca->valid());
+        elsewhere = std::make_unique<ScriptedServer>(ScriptedServer::Tls{ca->certFile(), ca->keyFile()});
+        elsewhere->script("/player.zip", player, "application/zip");
+        shelf->server.redirect("/d/player.zip", elsewhere->baseUrl() + QStringLiteral("player.zip"));
+    }
+    startClient();
+    TUpdateResult result;
+    QVERIFY(waitForEnd(instruct(shelf->Url("/d/player.zip"), QString()), &result));
+    QCOMPARE(result.state, TUpdateState::Unfinished);
+    QVERIFY(!updateWindows()[0]->isVisible());
+    QLabel* label = fmkelomain->findChild<QLabel*>(QStringLiteral("UpdateNotice"));
+    QVERIFY(label);
+    QCOMPARE(label->text(), notice);
+    QCOMPARE(client->platform.messageBoxes.size(), 0);
+    QCOMPARE(ended->size(), 0);
+    QVERIFY(!QFile::exists(AppDir() + QStringLiteral("update.zip")));
 }
 
 QTEST_MAIN(TestAutoUpdate)

@@ -1,4 +1,4 @@
-// The download worker against packages on a loopback server: transfer, CRC, signature, unpacking, limits.
+// The download worker against packages on a loopback server: transfer, signature, unpacking, limits, and how it ends.
 #include "downidhttp.h"
 #include "httpget.h"
 #include "packagefixture.h"
@@ -6,10 +6,7 @@
 #include "peakmemory.h"
 #include "rawhost.h"
 #include "releaseledger.h"
-#include "updatemessages.h"
 #include "zipfixture.h"
-
-#include <zlib.h>
 
 #include <atomic>
 #include <chrono>
@@ -67,11 +64,6 @@ private:
     RawHost host; // last: its thread stops before what it reads goes
 };
 
-quint32 crcOf(const QByteArray& data) {
-    return static_cast<quint32>(
-        crc32(0, reinterpret_cast<const Bytef*>(data.constData()), static_cast<uInt>(data.size())));
-}
-
 } // namespace
 
 class TestDownIdHttp : public QObject {
@@ -79,16 +71,14 @@ class TestDownIdHttp : public QObject {
 private Q_SLOTS:
     void init();
     void secureDownload();
-    void crc_data();
-    void crc();
     void unzipModes_data();
     void unzipModes();
     void hostileArchiveFailsTheUnpack_data();
     void hostileArchiveFailsTheUnpack();
     void addresses_data();
     void addresses();
-    void reference_data();
-    void reference();
+    void unfinishedTransfersSayWhy_data();
+    void unfinishedTransfersSayWhy();
     void signatures_data();
     void signatures();
     void signatureBindsTheRelease_data();
@@ -106,8 +96,9 @@ private Q_SLOTS:
     void memoryDoesNotGrowWithThePackage();
 
 private:
-    qint8 download(const QString& url, const QString& saveName, qint8 unzip, quint32 crc = 0, bool ref = false,
-                   QObject* receiver = nullptr);
+    // How a download of url into saveName ended; progress, when given, gets the percentages it told.
+    TDownloadOutcome download(const QString& url, const QString& saveName, qint8 unzip, QList<int>* progress = nullptr,
+                              TDownloadResult* result = nullptr);
     QStringList leftovers() const;
 
     std::unique_ptr<PackageShelf> shelf;
@@ -126,16 +117,21 @@ void TestDownIdHttp::init() {
     QVERIFY(!zip.isEmpty());
 }
 
-qint8 TestDownIdHttp::download(const QString& url, const QString& saveName, qint8 unzip, quint32 crc, bool ref,
-                               QObject* receiver) {
-    TDownIdHttp worker(receiver, url, dir->filePath(saveName), ref, WM_UPDATE_STATE, crc, unzip, false, keyLine);
+TDownloadOutcome TestDownIdHttp::download(const QString& url, const QString& saveName, qint8 unzip,
+                                          QList<int>* progress, TDownloadResult* result) {
+    TDownIdHttp worker(url, dir->filePath(saveName), unzip, keyLine);
     worker.StallSeconds = 2;
     worker.Expected = {QStringLiteral("player"), QStringLiteral("1.184"), QStringLiteral("1.183")};
+    QObject receiver; // on this thread: the worker's progress reaches it queued, as it reaches a window
+    if (progress)
+        connect(&worker, &TDownIdHttp::Progress, &receiver, [progress](int percent) { progress->append(percent); });
     worker.start();
     if (!QTest::qWaitFor([&] { return worker.isFinished(); }, 60000))
-        return 99;
+        return TDownloadOutcome::Unfinished;
     QCoreApplication::sendPostedEvents();
-    return worker.iStat;
+    if (result)
+        *result = worker.Result();
+    return worker.Result().outcome;
 }
 
 void TestDownIdHttp::secureDownload() {
@@ -145,42 +141,20 @@ void TestDownIdHttp::secureDownload() {
     PackageShelf secure(ScriptedServer::Tls{ca.certFile(), ca.keyFile()});
     secure.Publish("/p/update.zip", zip);
     SetCaFile(ca.caFile());
-    TDownIdHttp worker(nullptr, secure.Url("/p/update.zip"), dir->filePath("update.zip"), false, WM_UPDATE_STATE, 0, 1,
-                       false, secure.KeyLine());
+    TDownIdHttp worker(secure.Url("/p/update.zip"), dir->filePath("update.zip"), 1, secure.KeyLine());
     worker.StallSeconds = 20; // a handshake on a loaded machine
     worker.Expected = {QStringLiteral("player"), QStringLiteral("1.184"), QStringLiteral("1.183")};
     worker.start();
     QVERIFY(QTest::qWaitFor([&] { return worker.isFinished(); }, 60000));
     SetCaFile(QString());
     QVERIFY(secure.Url("/p/update.zip").startsWith(QLatin1String("https://")));
-    QCOMPARE(qint8(worker.iStat), qint8(2));
+    QCOMPARE(worker.Result().outcome, TDownloadOutcome::Done);
     QCOMPARE(ReadFile(dir->filePath("update.zip")), zip);
 }
 
 // Temporary files of downloads that must not stay.
 QStringList TestDownIdHttp::leftovers() const {
     return QDir(dir->path()).entryList({"*.part-*"}, QDir::Files | QDir::Hidden);
-}
-
-void TestDownIdHttp::crc_data() {
-    QTest::addColumn<int>("crcKind"); // 0 none, 1 matching, 2 wrong
-    QTest::addColumn<int>("stat");
-    QTest::addColumn<bool>("unpacked");
-    QTest::newRow("no check") << 0 << 2 << true;
-    QTest::newRow("matching") << 1 << 2 << true;
-    QTest::newRow("mismatch: kept, not unpacked") << 2 << -1 << false;
-}
-
-void TestDownIdHttp::crc() {
-    QFETCH(int, crcKind);
-    QFETCH(int, stat);
-    QFETCH(bool, unpacked);
-    shelf->Publish("/p/up.zip", zip);
-    const quint32 crc = crcKind == 0 ? 0 : crcKind == 1 ? crcOf(zip) : crcOf(zip) ^ 1;
-    QCOMPARE(download(shelf->Url("/p/up.zip"), "up.zip", 2, crc), stat);
-    QCOMPARE(QFile::exists(dir->filePath("kelo-client")), unpacked);
-    QCOMPARE(QFile::exists(dir->filePath("up.zip")), !unpacked);
-    QCOMPARE(leftovers(), QStringList());
 }
 
 void TestDownIdHttp::unzipModes_data() {
@@ -199,7 +173,7 @@ void TestDownIdHttp::unzipModes() {
     QFETCH(QString, name);
     QFETCH(bool, unpacked);
     shelf->Publish("/p/" + name, zip);
-    QCOMPARE(download(shelf->Url("/p/" + name), name, static_cast<qint8>(mode)), 2);
+    QCOMPARE(download(shelf->Url("/p/" + name), name, static_cast<qint8>(mode)), TDownloadOutcome::Done);
     if (unpacked) {
         QVERIFY(!QFile::exists(dir->filePath(name))); // deleted after unpacking
         QCOMPARE(ReadFile(dir->filePath("kelo-client")), QByteArray("new client"));
@@ -224,67 +198,82 @@ void TestDownIdHttp::hostileArchiveFailsTheUnpack() {
     const QString outside = entry.startsWith('/') ? QString::fromLatin1(entry) : parent.filePath("escaped");
     QFile::remove(outside);
     shelf->Publish("/p/up.zip", ZipBytes({{"kelo-client", "new client", 0755}, {entry, "written"}}));
-    QCOMPARE(download(shelf->Url("/p/up.zip"), "up.zip", 2), 0);
+    QCOMPARE(download(shelf->Url("/p/up.zip"), "up.zip", 2), TDownloadOutcome::UnpackFailed);
     QVERIFY(!QFile::exists(outside));
     QVERIFY(!QFile::exists(dir->filePath("kelo-client")));
 }
 
 void TestDownIdHttp::addresses_data() {
     QTest::addColumn<QString>("scheme");
-    QTest::addColumn<int>("stat");
+    QTest::addColumn<bool>("done"); // else unfinished
     QTest::addColumn<int>("requests");
-    QTest::newRow("http") << "http://" << 2 << 2;
-    QTest::newRow("HTTP in capitals") << "HTTP://" << 2 << 2;
-    QTest::newRow("https, from a server without TLS") << "https://" << 0 << 0; // never asked in the clear
-    QTest::newRow("ftp refused") << "ftp://" << 0 << 0;
-    QTest::newRow("empty") << "" << 0 << 0;
+    QTest::newRow("http") << "http://" << true << 2;
+    QTest::newRow("HTTP in capitals") << "HTTP://" << true << 2;
+    QTest::newRow("https, from a server without TLS") << "https://" << false << 0; // never asked in the clear
+    QTest::newRow("ftp refused") << "ftp://" << false << 0;
+    QTest::newRow("empty") << "" << false << 0;
 }
 
 void TestDownIdHttp::addresses() {
     QFETCH(QString, scheme);
-    QFETCH(int, stat);
+    QFETCH(bool, done);
     QFETCH(int, requests);
     shelf->Publish("/p/update.zip", zip);
     const QString url = scheme.isEmpty() ? QString() : scheme + shelf->server.host() + "/p/update.zip";
-    QCOMPARE(download(url, "update.zip", 1), stat);
+    QCOMPARE(download(url, "update.zip", 1), done ? TDownloadOutcome::Done : TDownloadOutcome::Unfinished);
     QCOMPARE(shelf->server.requests().size(), requests);
-    QCOMPARE(QFile::exists(dir->filePath("update.zip")), stat == 2);
+    QCOMPARE(QFile::exists(dir->filePath("update.zip")), done);
 }
 
-void TestDownIdHttp::reference_data() {
-    QTest::addColumn<QString>("answer");
-    QTest::addColumn<int>("stat");
-    QTest::newRow("an http address") << "http://HOST/p/update.zip" << 2;
-    QTest::newRow("an https address, at a server without TLS") << "https://HOST/p/update.zip" << 1;
-    QTest::newRow("a word") << "none" << -1;
+void TestDownIdHttp::unfinishedTransfersSayWhy_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("failure"); // a THttpFailure
+    QTest::addColumn<long>("status");
+    QTest::newRow("the package is gone") << "404" << int(THttpFailure::HttpStatus) << 404L;
+    QTest::newRow("the package's host refuses") << "refused" << int(THttpFailure::CannotConnect) << 0L;
+    QTest::newRow("the signature's host refuses") << "no host" << int(THttpFailure::CannotConnect) << 0L;
 }
 
-void TestDownIdHttp::reference() {
-    QFETCH(QString, answer);
-    QFETCH(int, stat);
+void TestDownIdHttp::unfinishedTransfersSayWhy() {
+    QFETCH(QString, kind);
+    QFETCH(int, failure);
+    QFETCH(long, status);
     shelf->Publish("/p/update.zip", zip);
-    shelf->server.script("/where", answer.replace("HOST", shelf->server.host()).toUtf8());
-    QCOMPARE(download(shelf->Url("/where"), "update.zip", 1, 0, true), stat);
-    QCOMPARE(ReadFile(dir->filePath("update.zip")), stat == 2 ? zip : QByteArray());
+    auto gone = std::make_unique<ScriptedServer>();
+    const QString goneUrl = gone->baseUrl() + QStringLiteral("p/update.zip");
+    gone.reset(); // nothing listens there any more
+    QString url = shelf->Url("/p/update.zip");
+    if (kind == "404")
+        shelf->server.script("/p/update.zip", "not found", "text/plain", 404);
+    else if (kind == "refused")
+        shelf->server.redirect("/p/update.zip", goneUrl);
+    else
+        url = goneUrl;
+    TDownloadResult result;
+    QCOMPARE(download(url, "update.zip", 1, nullptr, &result), TDownloadOutcome::Unfinished);
+    QCOMPARE(int(result.failure), failure);
+    QCOMPARE(result.status, status);
+    QVERIFY(!QFile::exists(dir->filePath("update.zip")));
+    QCOMPARE(leftovers(), QStringList());
 }
 
 void TestDownIdHttp::signatures_data() {
     QTest::addColumn<int>("kind");
-    QTest::addColumn<int>("stat");
-    QTest::newRow("prehashed, good") << 0 << 2;
-    QTest::newRow("plain, good") << 1 << 2;
-    QTest::newRow("no key") << 2 << -1;
-    QTest::newRow("no signature") << 3 << -1;
-    QTest::newRow("another publisher's key") << 4 << -1;
-    QTest::newRow("package changed after signing") << 5 << -1;
-    QTest::newRow("trusted comment changed") << 6 << -1;
-    QTest::newRow("not a signature") << 7 << -1;
-    QTest::newRow("old style: the trusted comment names no release") << 8 << -1;
+    QTest::addColumn<bool>("done"); // else refused
+    QTest::newRow("prehashed, good") << 0 << true;
+    QTest::newRow("plain, good") << 1 << true;
+    QTest::newRow("no key") << 2 << false;
+    QTest::newRow("no signature") << 3 << false;
+    QTest::newRow("another publisher's key") << 4 << false;
+    QTest::newRow("package changed after signing") << 5 << false;
+    QTest::newRow("trusted comment changed") << 6 << false;
+    QTest::newRow("not a signature") << 7 << false;
+    QTest::newRow("old style: the trusted comment names no release") << 8 << false;
 }
 
 void TestDownIdHttp::signatures() {
     QFETCH(int, kind);
-    QFETCH(int, stat);
+    QFETCH(bool, done);
     QVERIFY(WriteFile(dir->filePath("update.zip"), "the package of an earlier run"));
     shelf->Publish("/p/update.zip", zip);
     const QByteArray signature = shelf->Signature(zip, "update.zip");
@@ -319,9 +308,10 @@ void TestDownIdHttp::signatures() {
                              PlainSignature(shelf->key, zip, "timestamp:1700000000\tfile:update.zip"));
         break;
     }
-    QCOMPARE(download(shelf->Url("/p/update.zip"), "update.zip", 1), stat);
+    QCOMPARE(download(shelf->Url("/p/update.zip"), "update.zip", 1),
+             done ? TDownloadOutcome::Done : TDownloadOutcome::Refused);
     // A refused package is gone; what an earlier run left stays as it was.
-    QCOMPARE(ReadFile(dir->filePath("update.zip")), stat == 2 ? zip : QByteArray("the package of an earlier run"));
+    QCOMPARE(ReadFile(dir->filePath("update.zip")), done ? zip : QByteArray("the package of an earlier run"));
     QCOMPARE(leftovers(), QStringList());
 }
 
@@ -355,7 +345,7 @@ void TestDownIdHttp::signatureBindsTheRelease() {
     shelf->server.scriptChunked("/p/update.zip", body.isEmpty() ? zip : zip + body);
     shelf->server.script("/p/update.zip.minisig", shelf->Signature(zip, "update.zip", role, version, signedSize));
     QFETCH(bool, fetched);
-    QCOMPARE(download(shelf->Url("/p/update.zip"), "update.zip", 1), -1);
+    QCOMPARE(download(shelf->Url("/p/update.zip"), "update.zip", 1), TDownloadOutcome::Refused);
     QCOMPARE(shelf->server.answered("/p/update.zip"), fetched ? 1 : 0);
     QVERIFY(!QFile::exists(dir->filePath("update.zip")));
     QCOMPARE(leftovers(), QStringList());
@@ -363,23 +353,21 @@ void TestDownIdHttp::signatureBindsTheRelease() {
 
 void TestDownIdHttp::aKnownReleaseIsNotFetchedAgain() {
     shelf->Publish("/p/update.zip", zip);
-    TDownIdHttp worker(nullptr, shelf->Url("/p/update.zip"), dir->filePath("update.zip"), false, WM_UPDATE_STATE, 0, 1,
-                       false, keyLine);
+    TDownIdHttp worker(shelf->Url("/p/update.zip"), dir->filePath("update.zip"), 1, keyLine);
     worker.Expected = {QStringLiteral("player"), QStringLiteral("1.184"), QStringLiteral("1.183")};
     worker.start();
     QVERIFY(QTest::qWaitFor([&] { return worker.isFinished(); }, 60000));
-    QCOMPARE(static_cast<int>(worker.iStat), 2);
+    QCOMPARE(worker.Result().outcome, TDownloadOutcome::Done);
     QCOMPARE(worker.Release,
              ReleaseLedger::ReleaseName("1.184",
                                         TPackageSignature(keyLine, shelf->Signature(zip, "update.zip")).SignedPart()));
-    QVERIFY(!worker.Known);
     QVERIFY(ReleaseLedger::Record(dir->path(), worker.Release, ReleaseLedger::kFailed));
     QVERIFY(QFile::remove(dir->filePath("update.zip")));
-    QCOMPARE(download(shelf->Url("/p/update.zip"), "update.zip", 1), -1);
+    QCOMPARE(download(shelf->Url("/p/update.zip"), "update.zip", 1), TDownloadOutcome::Known);
     QCOMPARE(shelf->server.answered("/p/update.zip"), 1); // the signature only, the second time
     // Published again under the same version with a new signature: another release, tried.
     shelf->Publish("/p/update.zip", zip + QByteArray(10, 'x'));
-    QCOMPARE(download(shelf->Url("/p/update.zip"), "update.zip", 1), 2);
+    QCOMPARE(download(shelf->Url("/p/update.zip"), "update.zip", 1), TDownloadOutcome::Done);
 }
 
 // The untrusted comment and the text's layout are the host's to vary: the release stays the same one, and a failed
@@ -387,10 +375,9 @@ void TestDownIdHttp::aKnownReleaseIsNotFetchedAgain() {
 void TestDownIdHttp::theLedgerNamesWhatIsSigned() {
     shelf->Publish("/p/update.zip", zip);
     const QByteArray signature = shelf->Signature(zip, "update.zip");
-    QCOMPARE(download(shelf->Url("/p/update.zip"), "update.zip", 1), 2);
+    QCOMPARE(download(shelf->Url("/p/update.zip"), "update.zip", 1), TDownloadOutcome::Done);
     QVERIFY(QFile::remove(dir->filePath("update.zip")));
-    TDownIdHttp first(nullptr, shelf->Url("/p/update.zip"), dir->filePath("update.zip"), false, WM_UPDATE_STATE, 0, 1,
-                      false, keyLine);
+    TDownIdHttp first(shelf->Url("/p/update.zip"), dir->filePath("update.zip"), 1, keyLine);
     first.Expected = {QStringLiteral("player"), QStringLiteral("1.184"), QStringLiteral("1.183")};
     first.start();
     QVERIFY(QTest::qWaitFor([&] { return first.isFinished(); }, 60000));
@@ -405,7 +392,7 @@ void TestDownIdHttp::theLedgerNamesWhatIsSigned() {
     };
     for (const QByteArray& dressed : dressings) {
         shelf->server.script("/p/update.zip.minisig", dressed);
-        QCOMPARE(download(shelf->Url("/p/update.zip"), "update.zip", 1), -1);
+        QCOMPARE(download(shelf->Url("/p/update.zip"), "update.zip", 1), TDownloadOutcome::Known);
     }
     QCOMPARE(shelf->server.answered("/p/update.zip"), fetched); // the package was never asked for again
 }
@@ -429,7 +416,7 @@ void TestDownIdHttp::aDrippingHostMeetsTheDeadline() {
         shelf->server.redirect("/p/update.zip", drip.Url("/p/update.zip"));
         url = shelf->Url("/p/update.zip");
     }
-    TDownIdHttp worker(nullptr, url, dir->filePath("update.zip"), false, WM_UPDATE_STATE, 0, 1, false, keyLine);
+    TDownIdHttp worker(url, dir->filePath("update.zip"), 1, keyLine);
     worker.Expected = {QStringLiteral("player"), QStringLiteral("1.184"), QStringLiteral("1.183")};
     worker.DeadlineBaseMs = 500;
     worker.DeadlineBytesPerSecond = 1 << 20;
@@ -440,8 +427,8 @@ void TestDownIdHttp::aDrippingHostMeetsTheDeadline() {
     QVERIFY(QTest::qWaitFor([&] { return worker.isFinished(); }, 60000));
     const qint64 took = clock.elapsed();
     QVERIFY2(took < 8000, qPrintable(QStringLiteral("the download took %1 ms").arg(took)));
-    QVERIFY(worker.iStat != 2);
-    QVERIFY(!worker.MachineFault);
+    QCOMPARE(worker.Result().outcome, TDownloadOutcome::Unfinished);
+    QCOMPARE(worker.Result().failure, THttpFailure::TimedOut);
     QVERIFY(!QFile::exists(dir->filePath("update.zip")));
     QCOMPARE(leftovers(), QStringList());
     if (dripSignature)
@@ -451,14 +438,12 @@ void TestDownIdHttp::aDrippingHostMeetsTheDeadline() {
 // A disk without room for the signed size: nothing is fetched, and the fault is the machine's, not the release's.
 void TestDownIdHttp::aPackageTooLargeForTheDiskIsNotBegun() {
     shelf->Publish("/p/update.zip", zip);
-    TDownIdHttp worker(nullptr, shelf->Url("/p/update.zip"), dir->filePath("update.zip"), false, WM_UPDATE_STATE, 0, 1,
-                       false, keyLine);
+    TDownIdHttp worker(shelf->Url("/p/update.zip"), dir->filePath("update.zip"), 1, keyLine);
     worker.Expected = {QStringLiteral("player"), QStringLiteral("1.184"), QStringLiteral("1.183")};
     worker.ReserveBytes = std::numeric_limits<qint64>::max() / 2; // more than any disk has free
     worker.start();
     QVERIFY(QTest::qWaitFor([&] { return worker.isFinished(); }, 60000));
-    QVERIFY(worker.iStat != 2);
-    QVERIFY(worker.MachineFault);
+    QCOMPARE(worker.Result().outcome, TDownloadOutcome::MachineFailed);
     QCOMPARE(shelf->server.answered("/p/update.zip"), 0);
     QVERIFY(!QFile::exists(dir->filePath("update.zip")));
     QCOMPARE(leftovers(), QStringList());
@@ -469,30 +454,29 @@ void TestDownIdHttp::progressEndsAt100() {
     for (qsizetype i = 0; i < big.size(); ++i)
         big[i] = static_cast<char>(i * 7 % 251);
     shelf->Publish("/p/update.zip", big);
-    UpdateEventLog log;
-    QCOMPARE(download(shelf->Url("/p/update.zip"), "update.zip", 1, 0, false, &log), 2);
-    const QList<qintptr> progress = log.progress();
+    QList<int> progress;
+    QCOMPARE(download(shelf->Url("/p/update.zip"), "update.zip", 1, &progress), TDownloadOutcome::Done);
     QVERIFY2(progress.size() >= 2, qPrintable(QString::number(progress.size())));
     QCOMPARE(progress.last(), 100);
     for (qsizetype i = 1; i < progress.size(); ++i)
         QVERIFY(progress[i] > progress[i - 1]);
     QVERIFY(progress.first() >= 0);
-    // Without a receiver the same download posts nothing and still finishes.
-    QCOMPARE(download(shelf->Url("/p/update.zip"), "update.zip", 1), 2);
 }
 
 void TestDownIdHttp::noContentLengthPostsNoPercentage() {
     shelf->PublishChunked("/p/update.zip", QByteArray(600 * 1024, 'x'));
-    UpdateEventLog log;
-    QCOMPARE(download(shelf->Url("/p/update.zip"), "update.zip", 1, 0, false, &log), 2);
-    QCOMPARE(log.progress(), QList<qintptr>());
+    QList<int> progress;
+    QCOMPARE(download(shelf->Url("/p/update.zip"), "update.zip", 1, &progress), TDownloadOutcome::Done);
+    QCOMPARE(progress, QList<int>());
     QCOMPARE(ReadFile(dir->filePath("update.zip")).size(), 600 * 1024);
 }
 
 void TestDownIdHttp::stalledServerIsGivenUp() {
     shelf->Publish("/p/update.zip", zip);
     shelf->server.hold("/p/update.zip");
-    QCOMPARE(download(shelf->Url("/p/update.zip"), "update.zip", 1), 0);
+    TDownloadResult result;
+    QCOMPARE(download(shelf->Url("/p/update.zip"), "update.zip", 1, nullptr, &result), TDownloadOutcome::Unfinished);
+    QCOMPARE(result.failure, THttpFailure::TimedOut);
     shelf->server.release();
     QVERIFY(!QFile::exists(dir->filePath("update.zip")));
     QCOMPARE(leftovers(), QStringList());
@@ -501,15 +485,15 @@ void TestDownIdHttp::stalledServerIsGivenUp() {
 void TestDownIdHttp::stopDuringTheTransfer() {
     shelf->Publish("/p/update.zip", zip);
     shelf->server.hold("/p/update.zip");
-    TDownIdHttp worker(nullptr, shelf->Url("/p/update.zip"), dir->filePath("update.zip"), false, WM_UPDATE_STATE, 0, 1,
-                       false, keyLine);
+    TDownIdHttp worker(shelf->Url("/p/update.zip"), dir->filePath("update.zip"), 1, keyLine);
     worker.Expected = {QStringLiteral("player"), QStringLiteral("1.184"), QStringLiteral("1.183")};
     worker.start();
     QTRY_COMPARE_WITH_TIMEOUT(shelf->server.requests().size(), 2, 30000); // signature, then package
     worker.requestInterruption();
     QTRY_VERIFY_WITH_TIMEOUT(worker.isFinished(), 30000);
     shelf->server.release();
-    QCOMPARE(static_cast<int>(worker.iStat), 0);
+    QCOMPARE(worker.Result().outcome, TDownloadOutcome::Unfinished);
+    QCOMPARE(worker.Result().failure, THttpFailure::Cancelled);
     QVERIFY(!QFile::exists(dir->filePath("update.zip")));
     QCOMPARE(leftovers(), QStringList());
 }
@@ -522,7 +506,7 @@ void TestDownIdHttp::memoryDoesNotGrowWithThePackage() {
     if (!ResetPeakMemory() || PeakMemoryKiB() < 0)
         QSKIP("the peak resident memory cannot be reset here");
     const qint64 before = PeakMemoryKiB();
-    QCOMPARE(download(shelf->Url("/p/update.zip"), "update.zip", 1), 2);
+    QCOMPARE(download(shelf->Url("/p/update.zip"), "update.zip", 1), TDownloadOutcome::Done);
     const qint64 growth = PeakMemoryKiB() - before;
     QVERIFY2(growth < 16 * 1024, qPrintable(QStringLiteral("peak grew by %1 KiB for a 64 MiB package").arg(growth)));
     QCOMPARE(QFileInfo(dir->filePath("update.zip")).size(), big.size());
@@ -541,7 +525,7 @@ void TestDownIdHttp::acceptsWhatTheRealMinisignSigns() {
              0);
     shelf->server.script("/p/update.zip", zip, "application/zip");
     shelf->server.script("/p/update.zip.minisig", ReadFile(keys.filePath("player.zip.minisig")));
-    QCOMPARE(download(shelf->Url("/p/update.zip"), "update.zip", 1), 2);
+    QCOMPARE(download(shelf->Url("/p/update.zip"), "update.zip", 1), TDownloadOutcome::Done);
     QCOMPARE(ReadFile(dir->filePath("update.zip")), zip);
 }
 

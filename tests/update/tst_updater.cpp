@@ -147,19 +147,27 @@ void TestUpdater::waitsForTheClientToEnd() {
     QVERIFY(QFile::remove(folder + "/kelo-client"));
     QVERIFY(QFile::copy(QStringLiteral("/bin/sleep"), folder + "/kelo-client"));
     QProcess client;
-    client.start(folder + "/kelo-client", {"2"});
+    client.start(folder + "/kelo-client", {"600"});
     QVERIFY(client.waitForStarted());
+    // The process list shows the copy only once exec has happened.
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::symLinkTarget(QString("/proc/%1/exe").arg(client.processId())) ==
+                                 QFileInfo(folder + "/kelo-client").canonicalFilePath(),
+                             30000);
     // The package brings a client that can prove it starts (a copy of sleep cannot).
     QVERIFY(
         WriteZip(folder + "/update.zip", {{"kelo-client", fakeClient("new"), 0755}, {"lib/plugin.so", "new plug-in"}}));
     QProcess updater;
     updater.start(folder + "/update", {});
     QVERIFY(updater.waitForStarted());
-    QTest::qWait(500);
+    // The updater has begun and waits for the client: it has not touched the folder while the client runs.
+    QTRY_VERIFY_WITH_TIMEOUT(ReadFile(folder + "/update.log").contains("updating "), 30000);
     QCOMPARE(ReadFile(folder + "/lib/plugin.so"), QByteArray("old plug-in"));
+    QCOMPARE(updater.state(), QProcess::Running);
+    client.kill(); // the client ends
     QVERIFY(client.waitForFinished(30000));
     QVERIFY(updater.waitForFinished(60000));
     QCOMPARE(ReadFile(folder + "/lib/plugin.so"), QByteArray("new plug-in"));
+    QVERIFY(!ReadFile(folder + "/update.log").contains("still runs")); // it waited for the end, not for its limit
 }
 
 void TestUpdater::badArchiveLeavesTheOldClientAndRestartsIt_data() {
@@ -235,11 +243,11 @@ void TestUpdater::aNewClientThatHangsIsEndedAndUndone() {
     QVERIFY(WriteZip(folder + "/update.zip",
                      QList<ZipEntry>{{"kelo-client", kHungClient, 0755}, {"lib/plugin.so", "new"}}));
     QVERIFY(WriteFile(folder + "/update.release", "1.184 abc\n"));
-    // In this process, with a proof time of seconds instead of the program's minute.
-    QVERIFY(!RunUpdate(folder, 2000, 3000));
+    // In this process, with a proof time of a fraction of a second instead of the program's minute.
+    QVERIFY(!RunUpdate(folder, 2000, 300));
     QTRY_COMPARE_WITH_TIMEOUT(ReadFile(folder + "/started.txt"), QByteArray("old\n"), 30000);
     QCOMPARE(versionFiles(folder), expectedFiles("old"));
-    QVERIFY(ReadFile(folder + "/update.log").contains("the new client showed no window within 3000 ms: it is ended"));
+    QVERIFY(ReadFile(folder + "/update.log").contains("the new client showed no window within 300 ms: it is ended"));
     QCOMPARE(ReleaseLedger::Outcome(folder, "1.184 abc"), ReleaseLedger::kFailed);
     // The silent client does not live on beside the old one.
     bool ok = false;
