@@ -55,6 +55,7 @@ class TestMsgDlg : public QObject {
 private Q_SLOTS:
     void initTestCase();
     void cleanupTestCase();
+    void cleanup();
     void noticeGoesAwayWithoutTakingFocus();
     void laterNoticeReplacesEarlier();
     void shortNoticeOnOneLine_data();
@@ -106,6 +107,15 @@ void TestMsgDlg::cleanupTestCase() {
     Plugin = nullptr;
     m_server.stop();
     m_serverThread.join();
+}
+
+// A notice a test left on the screen goes with it: the next test sees only its own.
+void TestMsgDlg::cleanup() {
+    const auto widgets = QApplication::allWidgets();
+    for (QWidget* w : widgets) {
+        if (w->objectName() == QLatin1String("msgdlgToast"))
+            w->close();
+    }
 }
 
 void TestMsgDlg::noticeGoesAwayWithoutTakingFocus() {

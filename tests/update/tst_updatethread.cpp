@@ -120,7 +120,7 @@ void TestUpdateThread::failures_data() {
     QTest::newRow("no service at the address") << "refused" << int(THttpFailure::CannotConnect) << 0L;
     QTest::newRow("an error status") << "500" << int(THttpFailure::HttpStatus) << 500L;
     QTest::newRow("not found") << "404" << int(THttpFailure::HttpStatus) << 404L;
-    QTest::newRow("a portal's page") << "html" << int(THttpFailure::Unrecognised) << 0L;
+    QTest::newRow("a portal's page") << "html" << int(THttpFailure::Unrecognised) << 200L;
     QTest::newRow("a certificate of an unknown authority") << "certificate" << int(THttpFailure::Certificate) << 0L;
     QTest::newRow("no answer within the limit") << "silent" << int(THttpFailure::TimedOut) << 0L;
 }
