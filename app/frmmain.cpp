@@ -238,9 +238,10 @@ void Tfmkelomain::EnsureBuilt() {
     connect(ui->N16, &QAction::triggered, this, &Tfmkelomain::N16Click);
     connect(ui->N17, &QAction::triggered, this, &Tfmkelomain::N17Click);
     connect(ui->About1, &QAction::triggered, this, [this] {
-        ShowMessageBox(MyExeAppName + QStringLiteral("\n版本 V") + ClientVersion() +
-                           (BaseUrl.isEmpty() ? QString() : QStringLiteral("\n服务器 ") + BaseUrl),
-                       QStringLiteral("关于"), 1);
+        ShowMessageBox(
+            MyExeAppName + QStringLiteral("\n版本 V") + ClientVersion() +
+                (session->BaseUrl().isEmpty() ? QString() : QStringLiteral("\n服务器 ") + session->BaseUrl()),
+            QStringLiteral("关于"), 1);
     });
     connect(TrayIcon1, &QSystemTrayIcon::messageClicked, this, [this] { BringUpFrame(noticeFrame); });
     connect(ui->N4, &QAction::triggered, this, &Tfmkelomain::N4Click);
@@ -503,8 +504,8 @@ void Tfmkelomain::LoginResult(const QString& answer) {
     if (!token.Ok()) {
         if (fmlogin)
             fmlogin->SetBtn(true);
-        ShowMessageBox(LoginFailureText(answer, objpipe->AnswerFailure(), objpipe->AnswerStatus(), BaseUrl), kCaption,
-                       1);
+        ShowMessageBox(LoginFailureText(answer, objpipe->AnswerFailure(), objpipe->AnswerStatus(), session->BaseUrl()),
+                       kCaption, 1);
         return;
     }
     TrayIcon1->show();
@@ -519,7 +520,7 @@ void Tfmkelomain::LoginResult(const QString& answer) {
     GetUserInfo();
     OfferRestore();
     // The password and every token went over the network in clear: say so for the rest of the run.
-    if (BaseUrl.startsWith(QLatin1String("http://"), Qt::CaseInsensitive))
+    if (session->BaseUrl().startsWith(QLatin1String("http://"), Qt::CaseInsensitive))
         StatusNotice(
             QStringLiteral("PlainNotice"), QStringLiteral("连接未加密"),
             QStringLiteral("密码以明文传送。在 client.cfg 的 hosts 中把服务器地址写成 https://主机名 可加密连接"));
@@ -560,7 +561,8 @@ void Tfmkelomain::ShowAccountLine() {
 }
 
 void Tfmkelomain::EndAccountTasks() {
-    if (!objfmcode || objfmcode->HeldNumbers() == 0 || !UserInfo || UserInfo->token.isEmpty() || BaseUrl.isEmpty())
+    if (!objfmcode || objfmcode->HeldNumbers() == 0 || !UserInfo || UserInfo->token.isEmpty() ||
+        session->BaseUrl().isEmpty())
         return;
     // Answered here, before the session ends: no event loop may run for it any more. The limit is short, as the
     // user waits for it; a release that does not get through leaves the tasks open for the restore offer.
@@ -604,7 +606,7 @@ void Tfmkelomain::N12Click() {
 }
 
 void Tfmkelomain::GoMainUrl(const QString& str) {
-    OpenUrl(SignInTicketUrl(BaseUrl, UserInfo->user, UserInfo->pwd, str, Config.ticketkey));
+    OpenUrl(SignInTicketUrl(session->BaseUrl(), UserInfo->user, UserInfo->pwd, str, Config.ticketkey));
 }
 
 void Tfmkelomain::ExecCMD(const QString& cmd, const TParams& params, int isleep) {
@@ -667,7 +669,7 @@ void Tfmkelomain::CheckHostDone() {
         objfmcode->ShowWeb();
     // No host answered, and the last one's certificate was no good: a sign-in would only fail without a reason.
     if (certificateRejected)
-        ShowMessageBox(CertificateMessage(certificateProblem, BaseUrl), kCaption, 3);
+        ShowMessageBox(CertificateMessage(certificateProblem, session->BaseUrl()), kCaption, 3);
 }
 
 // Started by the updater, this client looks for updates only once the updater has recorded how the install ended:
@@ -685,7 +687,7 @@ void Tfmkelomain::StartVersionCheck() {
         tmrinstalldone->start();
         return;
     }
-    objupdate = new TUpdateThread(this, BaseUrl, ClientVersion(), QStringLiteral("0"));
+    objupdate = new TUpdateThread(this, session->BaseUrl(), ClientVersion(), QStringLiteral("0"));
     objupdate->start();
 }
 
@@ -756,7 +758,7 @@ void Tfmkelomain::CreatePages() {
         ActionPanel->show();
     });
     ui->tabcodeLayout->addWidget(objfmcode);
-    if (!BaseUrl.isEmpty())
+    if (!session->BaseUrl().isEmpty())
         objfmcode->ShowWeb();
     ui->chktop->setChecked(SysInfo->WinTop);
     if (!bfirsttip)
@@ -940,7 +942,7 @@ void Tfmkelomain::WMUpdateState(TUpdateState wParam, qintptr lParam) {
         if (fmupwin)
             fmupwin->hide();
         ShowMessageBox(QStringLiteral("发现新版本，自动升级失败！请前往官网下载最新版本"), kCaption, 1);
-        OpenUrl(BaseUrl + QStringLiteral("htm.aspx?id=34"));
+        OpenUrl(session->BaseUrl() + QStringLiteral("htm.aspx?id=34"));
         bupdating = false;
         break;
     case TUpdateState::HandOver:

@@ -78,6 +78,8 @@ public:
     void SetWaitState(bool bdone) override;
     void SharedErrorArrived() override;
     THttpPipeline* Pipeline() const { return objpipe; }
+    // The session of the account signed in: the host in use, the account, its figures.
+    TSession* Session() const { return session.get(); }
 
     // Host selection
     void CheckHostDone();

@@ -67,8 +67,10 @@ TServiceClient::TDoneFn<T> TNumberTask::Answer(void (TNumberTask::*handler)(cons
         call = TServiceCall();
         if (Ended())
             return; // its last answer acts on nothing
-        if (!result.Ok())
+        if (!result.Ok()) {
+            lastFailure = result.Failure();
             Q_EMIT RequestFailed(result.Failure());
+        }
         (this->*handler)(result);
         if (sendWaiting && !call.Pending())
             SubmitSms();

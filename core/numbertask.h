@@ -73,6 +73,10 @@ public:
     qint64 TimeLeftMs() const;
 
     TSendState SendState() const { return sendState; }
+    // A delivery check of the SMS sent is due on the program's clock.
+    bool DeliveryDue() const { return tmrsend.isActive(); }
+    // Why the latest of its requests that failed did (none before one has).
+    const std::optional<TServiceFailure>& LastFailure() const { return lastFailure; }
     int SendChecks() const { return sendChecks; }
 
     // Begins polling (the first poll somewhere in the second half of the interval, so tasks made together do not
@@ -136,6 +140,7 @@ private:
     TServiceCall call;    // the one request of the task out
     TServiceCall endCall; // its release or blacklisting
     QList<THistorySms> received;
+    std::optional<TServiceFailure> lastFailure;
     qint64 startTick = 0;
     int polls = 0;
     int sendChecks = 0;

@@ -465,10 +465,9 @@ Tframemob* Tfrmcode::MakeFrame(const THistoryTask& spec, qint64 elapsedMs, const
 
 void Tfrmcode::EndFrame(Tframemob* frame, TTaskOutcome outcome) {
     Q_EMIT TaskEnded(frame->Task()->Key(), outcome);
-    frame->Task()->End(outcome == TTaskOutcome::Released      ? TTaskState::Released
-                       : outcome == TTaskOutcome::Blacklisted ? TTaskState::Blacklisted
-                                                              : TTaskState::Closed);
-    DelFrame(frame->objectName());
+    DelFrame(frame->objectName(), outcome == TTaskOutcome::Released      ? TTaskState::Released
+                                  : outcome == TTaskOutcome::Blacklisted ? TTaskState::Blacklisted
+                                                                         : TTaskState::Closed);
 }
 
 void Tfrmcode::FollowView(Tframemob* frame) {
@@ -514,7 +513,7 @@ QList<Tframemob*> Tfrmcode::Frames() const {
     return frames;
 }
 
-void Tfrmcode::DelFrame(const QString& fname) {
+void Tfrmcode::DelFrame(const QString& fname, TTaskState how) {
     const QList<Tframemob*> frames = Frames();
     for (auto it = frames.crbegin(); it != frames.crend(); ++it) {
         if ((*it)->objectName() != fname)
@@ -526,7 +525,7 @@ void Tfrmcode::DelFrame(const QString& fname) {
             else
                 ui->btnget->setFocus(Qt::OtherFocusReason);
         }
-        (*it)->CloseTask();
+        (*it)->Task()->End(how);
         (*it)->hide();
         // The frame may be inside its own click handler: it goes once that has returned.
         (*it)->deleteLater();

@@ -2,6 +2,7 @@
 
 #include "favpro.h"
 #include "historyrecords.h"
+#include "numbertask.h"
 #include "polltimer.h"
 
 #include <QList>
@@ -66,7 +67,8 @@ public:
     // Frames again for tasks that were open when the client ended, each with the budget it had left. The first
     // few come at once, the rest in slices after it.
     void RestoreTasks(const QList<TOpenTask>& tasks);
-    void DelFrame(const QString& fname);
+    // The frame of that name goes, its task ended as how says.
+    void DelFrame(const QString& fname, TTaskState how = TTaskState::Closed);
     // Every frame goes; outcome is what the history keeps for the tasks that had not ended yet.
     void DelAllFrames(TTaskOutcome outcome);
     // Scrolls the task area to the frame.

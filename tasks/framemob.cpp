@@ -400,7 +400,11 @@ void Tframemob::SendStateChanged(TSendState state) {
         ui->btnsend->setEnabled(true);
         break;
     case TSendState::SubmitFailed:
-        ShowNotice(QStringLiteral("短信提交失败！"), true, 1500);
+        // A refusal of the service says no more than that; a request that got no answer says why.
+        if (const auto& why = task->LastFailure(); why && why->kind() == TServiceFailure::Kind::Transport)
+            ShowNotice(tr("短信提交失败：%1").arg(why->Message()), true, 1500);
+        else
+            ShowNotice(QStringLiteral("短信提交失败！"), true, 1500);
         break;
     }
 }

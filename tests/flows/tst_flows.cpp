@@ -477,8 +477,9 @@ void TestFlows::stoppedServiceShownUntilItAnswers() {
     };
 
     // The service's address stops answering: within a few polls the status bar and both frames say so.
-    const QString service = BaseUrl;
-    BaseUrl = QStringLiteral("http://") + RefusingHost() + u'/';
+    const QString service = fmkelomain->Session()->Hosts().value(0);
+    QCOMPARE(fmkelomain->Session()->BaseUrl(), HostBaseUrl(service));
+    fmkelomain->Session()->UseHost(RefusingHost());
     QVERIFY(StepClockUntil(
         client->platform, [reach] { return !reach->isHidden(); }, 1000, 5));
     QCOMPARE(reach->text(), QStringLiteral("无法连接服务器，正在重试…"));
@@ -486,7 +487,7 @@ void TestFlows::stoppedServiceShownUntilItAnswers() {
         QCOMPARE(lblget(frame), QStringLiteral("无法连接服务器，正在重试…"));
 
     // Back: the first answer clears it, and the frames count their polls again.
-    BaseUrl = service;
+    fmkelomain->Session()->UseHost(service);
     QVERIFY(StepClockUntil(
         client->platform, [reach] { return reach->isHidden(); }, 1000, 5));
     QVERIFY(StepClockUntil(

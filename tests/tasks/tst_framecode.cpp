@@ -451,9 +451,8 @@ void TestFramecode::chargesRefreshFigures() {
     f->server.release();
     QTRY_COMPARE_WITH_TIMEOUT(f->server.answered(poll), 3, 20000);
     const QList<Tframemob*> frames = page->Frames();
-    QTRY_VERIFY_WITH_TIMEOUT(std::all_of(frames.begin(), frames.end(),
-                                         [](Tframemob* f) { return f->findChild<QLabel*>(QStringLiteral("code1")); }),
-                             20000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        std::all_of(frames.begin(), frames.end(), [](Tframemob* f) { return !f->Task()->Sms().isEmpty(); }), 20000);
     QCOMPARE(userInfos, before + 1);
     auto* interval = page->findChild<TPollTimer*>(QStringLiteral("tmrfigures"));
     QVERIFY(interval && interval->isActive());
@@ -791,14 +790,12 @@ void TestFramecode::historyOfEachEnd() {
     if (ending == QLatin1String("code")) {
         f->server.script(QStringLiteral("getVcodeAndHoldMobilenum"), "OK|【淘宝】验证码 482913");
         QVERIFY(StepClock(f->platform, 1000));
-        QTRY_COMPARE_WITH_TIMEOUT(frame->findChild<QLabel*>(QStringLiteral("lblget"))->text(), QStringLiteral("已获取"),
-                                  20000);
+        QTRY_COMPARE_WITH_TIMEOUT(frame->Task()->State(), TTaskState::Received, 20000);
     } else if (ending.startsWith(QLatin1String("Label"))) {
         QTest::mouseClick(frame->findChild<QLabel*>(ending), Qt::LeftButton);
     } else if (ending == QLatin1String("budget")) {
         f->platform.advance(TNumberTask::kBudgetMs);
-        QTRY_COMPARE_WITH_TIMEOUT(frame->findChild<QLabel*>(QStringLiteral("lblget"))->text(),
-                                  QStringLiteral("任务已结束"), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(frame->Task()->State(), TTaskState::TimedOut, 30000);
     } else if (ending == QLatin1String("btnfree")) {
         QTest::mouseClick(child<QPushButton>("btnfree"), Qt::LeftButton);
     } else if (ending == QLatin1String("reset")) {
@@ -849,7 +846,7 @@ void TestFramecode::sendOnlyTaskDoneWhenDelivered() {
     QVERIFY(rows[0].sent);
     QCOMPARE(rows[0].recipient, QStringLiteral("10690009"));
     QCOMPARE(rows[0].text, QStringLiteral("注册 abc"));
-    QCOMPARE(rows[0].sendState, QStringLiteral("发送成功"));
+    QCOMPARE(SendStateText(rows[0].sendState), QStringLiteral("发送成功"));
     QCOMPARE(rows[0].outcome, TTaskOutcome::SmsSent);
     QVERIFY(history->OpenTasks(QStringLiteral("demo"), 0).isEmpty()); // nothing to offer after a restart
 }
@@ -881,7 +878,7 @@ void TestFramecode::restoredTasks() {
     QVERIFY(frames[1]->Task()->Locked());
     QCOMPARE(frames[1]->ProjectName(), QStringLiteral("京东"));
     QCOMPARE(frames[1]->findChild<QComboBox*>(QStringLiteral("cborecv"))->count(), 2);
-    QCOMPARE(frames[1]->findChild<QLabel*>(QStringLiteral("code1"))->text().trimmed(), QStringLiteral("1111"));
+    QCOMPARE(frames[1]->Task()->Sms().value(0).code, QStringLiteral("1111"));
     QCOMPARE(frames[1]->findChild<QLabel*>(QStringLiteral("lblleft"))->text(), QStringLiteral("剩余 4:00"));
     QCOMPARE(frames[0]->findChild<QLabel*>(QStringLiteral("lblleft"))->text(), QStringLiteral("剩余 1:00"));
     // Both poll again, and the older one ends when its own budget is spent, not five minutes from now.
@@ -889,8 +886,8 @@ void TestFramecode::restoredTasks() {
     QVERIFY(WaitForRequests());
     QCOMPARE(f->server.requestsOf(QStringLiteral("getVcodeAndHoldMobilenum")).size(), 2);
     QVERIFY(StepClock(f->platform, 59'000));
-    QCOMPARE(frames[0]->findChild<QLabel*>(QStringLiteral("lblget"))->text(), QStringLiteral("任务已结束"));
-    QVERIFY(frames[1]->findChild<QLabel*>(QStringLiteral("lblget"))->isEnabled());
+    QCOMPARE(frames[0]->Task()->State(), TTaskState::TimedOut);
+    QVERIFY(frames[1]->Task()->Open());
 }
 
 QList<TOpenTask> TestFramecode::openTasks(int count, qint64 ageMs) const {

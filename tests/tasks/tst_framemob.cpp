@@ -80,7 +80,6 @@ private:
     [[nodiscard]] bool receive(const QByteArray& answer);
     void typeAndSend(const QString& text);
     QPushButton* btnsend() const { return frame->findChild<QPushButton*>(QStringLiteral("btnsend")); }
-    TPollTimer* tmrsend() const { return frame->findChild<TPollTimer*>(QStringLiteral("tmrsend")); }
     int sends() const { return f->server.requestsOf(kSend).size(); }
     int checks() const { return f->server.requestsOf(kStatus).size(); }
     QStringList notices(); // the notices shown since clearNotices()
@@ -90,7 +89,6 @@ private:
     QLabel* lblget() const { return frame->findChild<QLabel*>(QStringLiteral("lblget")); }
     QLabel* lblleft() const { return frame->findChild<QLabel*>(QStringLiteral("lblleft")); }
     QPlainTextEdit* memo() const { return frame->findChild<QPlainTextEdit*>(QStringLiteral("Memo1")); }
-    TPollTimer* trmget() const { return frame->findChild<TPollTimer*>(QStringLiteral("trmget")); }
     QStringList codes() const;
     int polls() const { return f->server.requestsOf(kPoll).size(); }
 
@@ -182,7 +180,7 @@ void TestFramemob::singleFieldKeepsPolling() {
     }
     QVERIFY(WaitForRequests());
     QCOMPARE(polls(), 3);
-    QVERIFY(trmget()->isActive());
+    QVERIFY(frame->Task()->Polling());
     QVERIFY(lblget()->isEnabled());
     QVERIFY(memo()->toPlainText().isEmpty());
 }
@@ -196,7 +194,7 @@ void TestFramemob::smsEndsPolling() {
     QCOMPARE(memo()->toPlainText(), QStringLiteral("您的验证码是 4321，请勿|泄露谢谢"));
     QCOMPARE(codes(), QStringList{QStringLiteral("4321  ")});
     QVERIFY(frame->findChild<QLabel*>(QStringLiteral("lbltip"))->isHidden());
-    QVERIFY(!trmget()->isActive());
+    QVERIFY(!frame->Task()->Polling());
     QCOMPARE(polls(), 1);
 }
 
@@ -216,7 +214,7 @@ void TestFramemob::lockKeepsReceiving() {
     QCOMPARE(found.first(), QStringLiteral("1111  ")); // the older on the left
     QCOMPARE(found.last(), QStringLiteral("2222  "));
     QVERIFY(lblget()->isEnabled());
-    QVERIFY(trmget()->isActive()); // still polling
+    QVERIFY(frame->Task()->Polling()); // still polling
 }
 
 void TestFramemob::hugeSms() {
@@ -254,7 +252,7 @@ void TestFramemob::budgetEndsTask() {
     QCOMPARE(lines.mid(lines.size() - 3), (QStringList{rule, QStringLiteral("任务已结束"), rule}));
     if (!withSms)
         QCOMPARE(lines.size(), 3);
-    QVERIFY(!trmget()->isActive());
+    QVERIFY(!frame->Task()->Polling());
 }
 
 void TestFramemob::budgetEndsWhileAPollIsOut() {
@@ -281,7 +279,7 @@ void TestFramemob::budgetEndsWhileAPollIsOut() {
     QVERIFY(WaitForRequests());
     f->platform.advance(10'000);
     QCOMPARE(polls(), before + 1);
-    QVERIFY(!trmget()->isActive());
+    QVERIFY(!frame->Task()->Polling());
     QCOMPARE(lblget()->text(), QStringLiteral("任务已结束"));
     QCOMPARE(memo()->toPlainText().count(QStringLiteral("任务已结束")), 1);
     QCOMPARE(ended.size(), 1);
@@ -314,7 +312,7 @@ void TestFramemob::endedStatusIgnoresClicks() {
     QCoreApplication::processEvents();
     f->platform.advance(Timing().rearmMs);
     QCOMPARE(lblget()->text(), status);
-    QVERIFY(!trmget()->isActive());
+    QVERIFY(!frame->Task()->Polling());
     QCOMPARE(polls(), before);
     QCOMPARE(memo()->toPlainText(), memoText);
 }
@@ -381,7 +379,7 @@ void TestFramemob::projectTypes() {
     QFETCH(bool, polls);
     makeFrame(false, type);
     QCOMPARE(frame->height(), height);
-    QCOMPARE(trmget()->isActive(), polls);
+    QCOMPARE(frame->Task()->Polling(), polls);
     QCOMPARE(memo()->isHidden(), !polls);
     QCOMPARE(lblget()->isHidden(), !polls);
     for (const char* name : {"Label6", "cborecv", "Label4", "edtsms", "btnsend"}) {
@@ -508,7 +506,7 @@ void TestFramemob::stoppedServiceShownThenCleared() {
     QVERIFY(WaitForRequests());
     QCOMPARE(lblget()->text(), TServiceReach::UnreachableText());
     QVERIFY(TServiceReach::Instance().Unreachable());
-    QVERIFY(trmget()->isActive());
+    QVERIFY(frame->Task()->Polling());
 
     f->account.UseHost(f->server.host()); // back: the first answer clears it
     QVERIFY(StepClock(f->platform, 1000));
@@ -611,7 +609,7 @@ void TestFramemob::emptyTextNotice() {
     typeAndSend(QString());
     QCOMPARE(notices(), QStringList{QStringLiteral("还没输入短信内容！/1500")});
     QCOMPARE(btnsend()->text(), QStringLiteral("发送短信"));
-    QVERIFY(!tmrsend()->isActive());
+    QVERIFY(!frame->Task()->DeliveryDue());
     typeAndSend(QStringLiteral("hello"));
     QCOMPARE(btnsend()->text(), QStringLiteral("发送中..."));
     QTRY_COMPARE_WITH_TIMEOUT(sends(), 1, 20000);
@@ -649,7 +647,7 @@ void TestFramemob::delivered() {
     typeAndSend(QStringLiteral("hello"));
     QCOMPARE(btnsend()->text(), QStringLiteral("发送中..."));
     QTRY_COMPARE_WITH_TIMEOUT(notices(), QStringList{QStringLiteral("短信提交成功,正在检测发送状态！/1500")}, 20000);
-    QVERIFY(tmrsend()->isActive());
+    QVERIFY(frame->Task()->DeliveryDue());
     // "sending" keeps checking, the caption counting the checks.
     for (int n = 1; n <= 2; ++n) {
         QVERIFY(StepClock(f->platform, 1000));
@@ -657,13 +655,13 @@ void TestFramemob::delivered() {
         QVERIFY(WaitForRequests());
         QCOMPARE(f->server.answered(kStatus), n);
         QVERIFY(btnsend()->isEnabled());
-        QVERIFY(tmrsend()->isActive());
+        QVERIFY(frame->Task()->DeliveryDue());
     }
     f->server.script(kStatus, "succ");
     QVERIFY(StepClock(f->platform, 1000));
     QTRY_COMPARE_WITH_TIMEOUT(btnsend()->text(), QStringLiteral("发送成功"), 20000);
     QVERIFY(!btnsend()->isEnabled());
-    QVERIFY(!tmrsend()->isActive());
+    QVERIFY(!frame->Task()->DeliveryDue());
     QCOMPARE(sends(), 1);
     QCOMPARE(checks(), f->server.answered(kStatus)); // nothing further outstanding
 }
@@ -676,14 +674,14 @@ void TestFramemob::failedThenClick() {
     QVERIFY(StepClock(f->platform, 1000)); // the first check
     QTRY_COMPARE_WITH_TIMEOUT(btnsend()->text(), QStringLiteral("发送失败！"), 20000);
     QVERIFY(btnsend()->isEnabled());
-    QVERIFY(!tmrsend()->isActive());
+    QVERIFY(!frame->Task()->DeliveryDue());
     const int before = checks();
     // A click checks again rather than sending again, counting from 1.
     f->server.script(kStatus, "sending");
     f->server.hold(kStatus);
     QTest::mouseClick(btnsend(), Qt::LeftButton);
     QCOMPARE(btnsend()->text(), QStringLiteral("发送中(1)..."));
-    QVERIFY(tmrsend()->isActive());
+    QVERIFY(frame->Task()->DeliveryDue());
     QTRY_COMPARE_WITH_TIMEOUT(checks(), before + 1, 20000);
     QCOMPARE(sends(), 1);
     f->server.release();
@@ -693,21 +691,26 @@ void TestFramemob::failedThenClick() {
 
 void TestFramemob::submissionFailed_data() {
     QTest::addColumn<QByteArray>("answer");
-    QTest::newRow("other word") << QByteArray("ERR");
-    QTest::newRow("lower case") << QByteArray("ok");
-    QTest::newRow("empty") << QByteArray();
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("notice"); // a failed request names its reason
+    QTest::newRow("other word") << QByteArray("ERR") << 200 << "短信提交失败！/1500";
+    QTest::newRow("lower case") << QByteArray("ok") << 200 << "短信提交失败！/1500";
+    QTest::newRow("empty") << QByteArray() << 200 << "短信提交失败！/1500";
+    QTest::newRow("HTTP 500") << QByteArray("OK") << 500 << "短信提交失败：服务器出错（HTTP 500）/1500";
 }
 
 void TestFramemob::submissionFailed() {
     QFETCH(QByteArray, answer);
-    f->server.script(kSend, answer);
+    QFETCH(int, status);
+    QFETCH(QString, notice);
+    f->server.script(kSend, answer, "text/plain; charset=utf-8", status);
     f->server.script(kStatus, "sending");
     makeSendFrame(1);
     clearNotices();
     typeAndSend(QStringLiteral("hello"));
-    QTRY_COMPARE_WITH_TIMEOUT(notices(), QStringList{QStringLiteral("短信提交失败！/1500")}, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(notices(), QStringList{notice}, 20000);
     QCOMPARE(btnsend()->text(), QStringLiteral("发送中..."));
-    QVERIFY(!tmrsend()->isActive());
+    QVERIFY(!frame->Task()->DeliveryDue());
     QCOMPARE(checks(), 0);
     // The sent mark stays: a click checks the delivery instead of sending again.
     QTest::mouseClick(btnsend(), Qt::LeftButton);
@@ -731,12 +734,12 @@ void TestFramemob::sendWaitsForPoll() {
     // Not lost and not pretended: it waits for the slot, and no delivery is checked for it yet.
     QCOMPARE(btnsend()->text(), QStringLiteral("发送中..."));
     QVERIFY(!btnsend()->isEnabled());
-    QVERIFY(!tmrsend()->isActive());
+    QVERIFY(!frame->Task()->DeliveryDue());
     QCOMPARE(sends(), 0);
     f->server.release();
     QTRY_COMPARE_WITH_TIMEOUT(sends(), 1, 20000);
     QVERIFY(btnsend()->isEnabled());
-    QVERIFY(tmrsend()->isActive());
+    QVERIFY(frame->Task()->DeliveryDue());
     QVERIFY(StepClock(f->platform, 1000)); // the next poll, due as early, takes the slot first
     QVERIFY(StepClock(f->platform, Timing().rearmMs));
     QTRY_COMPARE_WITH_TIMEOUT(checks(), 1, 20000);
