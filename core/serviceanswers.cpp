@@ -11,10 +11,6 @@
 
 namespace {
 
-QString tr(const char* text) {
-    return QCoreApplication::translate("TServiceClient", text);
-}
-
 // The text after the first "|"; when the fields were made by blanks alone, what the fields from the second on
 // say (the form of the answer is kept, only its words are joined back as they were sent).
 QString textAfterFirstBar(const QString& text, const QStringList& fields, qsizetype lastField) {
@@ -82,7 +78,9 @@ QString TServiceFailure::Message() const {
 
 TServiceResult<QString> ReadSignIn(const TActionAnswer& answer) {
     if (answer.failure == THttpFailure::None && answer.text == QLatin1String("login_error"))
-        return TServiceFailure::Word(answer.text, tr("登录错误：用户名或密码不正确！")); // the name or password here
+        return TServiceFailure::Word(
+            answer.text, QCoreApplication::translate("TServiceClient",
+                                                     "登录错误：用户名或密码不正确！")); // the name or password here
     if (auto failure = commonFailure(answer))
         return *failure;
     const QStringList fields = DelimitedSplit(answer.text, u'|');
@@ -90,8 +88,9 @@ TServiceResult<QString> ReadSignIn(const TActionAnswer& answer) {
         // The service answered, but with no session: its own words say why.
         const QString words = answer.text.trimmed().left(200);
         if (words.isEmpty())
-            return TServiceFailure::Malformed(answer.text, tr("登录失败！"));
-        return TServiceFailure::Word(words, tr("登录失败：服务器回答“%1”").arg(words));
+            return TServiceFailure::Malformed(answer.text, QCoreApplication::translate("TServiceClient", "登录失败！"));
+        return TServiceFailure::Word(
+            words, QCoreApplication::translate("TServiceClient", "登录失败：服务器回答“%1”").arg(words));
     }
     return fields[1];
 }
@@ -101,7 +100,8 @@ TServiceResult<TAccountFigures> ReadAccountFigures(const TActionAnswer& answer) 
         return *failure;
     const QStringList fields = DelimitedSplit(answer.text, u';');
     if (fields.size() < 4)
-        return TServiceFailure::Malformed(answer.text, tr("获取用户信息发送了错误，请重新登录！"));
+        return TServiceFailure::Malformed(
+            answer.text, QCoreApplication::translate("TServiceClient", "获取用户信息发送了错误，请重新登录！"));
     TAccountFigures figures;
     figures.user = fields[0];
     figures.points = WireInteger(fields[1]);
@@ -164,16 +164,22 @@ TServiceResult<QStringList> ReadNumbers(const TActionAnswer& answer) {
         return TServiceFailure::Word(QStringLiteral("message"), message);
     const QString& word = answer.text;
     if (word == QLatin1String("max_count_disable"))
-        return TServiceFailure::Word(word, tr("已达到最大号码获取数，可点击“释放号码”按钮或等待任务结束后再获取"));
+        return TServiceFailure::Word(
+            word, QCoreApplication::translate("TServiceClient",
+                                              "已达到最大号码获取数，可点击“释放号码”按钮或等待任务结束后再获取"));
     if (word == QLatin1String("no_data"))
-        return TServiceFailure::Word(word, tr("此项目系统暂时缺号，请联系客服或者稍后再试，系统不定时更新号码! "));
+        return TServiceFailure::Word(
+            word, QCoreApplication::translate("TServiceClient",
+                                              "此项目系统暂时缺号，请联系客服或者稍后再试，系统不定时更新号码! "));
     if (word == QLatin1String("mobile_notexists"))
-        return TServiceFailure::Word(word, tr("指定的号码不存在于系统中！"));
+        return TServiceFailure::Word(word, QCoreApplication::translate("TServiceClient", "指定的号码不存在于系统中！"));
     if (word == QLatin1String("mobile_busy"))
-        return TServiceFailure::Word(word, tr("指定的号码繁忙，请稍后再试！！"));
+        return TServiceFailure::Word(word,
+                                     QCoreApplication::translate("TServiceClient", "指定的号码繁忙，请稍后再试！！"));
     const QStringList fields = DelimitedSplit(answer.text, u'|');
     if (fields.size() < 2)
-        return TServiceFailure::Malformed(answer.text, tr("获取号码发生了错误，请稍后再试！"));
+        return TServiceFailure::Malformed(
+            answer.text, QCoreApplication::translate("TServiceClient", "获取号码发生了错误，请稍后再试！"));
     QStringList numbers = DelimitedSplit(fields[0], u';');
     numbers.removeAll(QString());
     return numbers;
@@ -191,7 +197,8 @@ TServiceResult<TDone> ReadRelease(const TActionAnswer& answer) {
     if (auto failure = commonFailure(answer))
         return *failure;
     if (answer.text != QLatin1String("OK"))
-        return TServiceFailure::Word(answer.text.left(200), tr("号码释放发生了错误！"));
+        return TServiceFailure::Word(answer.text.left(200),
+                                     QCoreApplication::translate("TServiceClient", "号码释放发生了错误！"));
     return TDone();
 }
 
@@ -200,7 +207,8 @@ TServiceResult<int> ReadBlacklist(const TActionAnswer& answer) {
         return *failure;
     const int count = WireInteger(answer.text, -1);
     if (count < 0)
-        return TServiceFailure::Word(answer.text.left(200), tr("加黑号码失败"));
+        return TServiceFailure::Word(answer.text.left(200),
+                                     QCoreApplication::translate("TServiceClient", "加黑号码失败"));
     return count;
 }
 
@@ -208,7 +216,8 @@ TServiceResult<TDone> ReadSendSms(const TActionAnswer& answer) {
     if (auto failure = commonFailure(answer))
         return *failure;
     if (answer.text != QLatin1String("OK"))
-        return TServiceFailure::Word(answer.text.left(200), tr("短信提交失败！"));
+        return TServiceFailure::Word(answer.text.left(200),
+                                     QCoreApplication::translate("TServiceClient", "短信提交失败！"));
     return TDone();
 }
 

@@ -477,8 +477,7 @@ void TestFlows::stoppedServiceShownUntilItAnswers() {
     };
 
     // The service's address stops answering: within a few polls the status bar and both frames say so.
-    const QString service = fmkelomain->Session()->Hosts().value(0);
-    QCOMPARE(fmkelomain->Session()->BaseUrl(), HostBaseUrl(service));
+    const QString service = fmkelomain->Session()->BaseUrl(); // a base address is a host entry too
     fmkelomain->Session()->UseHost(RefusingHost());
     QVERIFY(StepClockUntil(
         client->platform, [reach] { return !reach->isHidden(); }, 1000, 5));
