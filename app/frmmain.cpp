@@ -4,6 +4,7 @@
 #include "autoupdate.h"
 #include "checkhost.h"
 #include "clientfolders.h"
+#include "clientsession.h"
 #include "dllimport.h"
 #include "elidedlabel.h"
 #include "focusstyle.h"
@@ -25,6 +26,7 @@
 #include "platform.h"
 #include "polltimer.h"
 #include "releaseledger.h"
+#include "serviceclient.h"
 #include "servicereach.h"
 #include "servicerequest.h"
 #include "session.h"
@@ -137,9 +139,12 @@ Tfmkelomain::Tfmkelomain() {
     QApplication::setWindowIcon(appIcon()); // every window and message box carries it
 
     SysInfo = new TSysInfo;
-    UserInfo = new TUserInfo;
+    session = std::make_unique<TSession>();
+    UserInfo = &session->Account(); // for the pages that still read it
+    client = std::make_unique<TServiceClient>(*session);
     TServiceReach::Instance().Reset();
     objpipe = new THttpPipeline(this, this);
+    objpipe->SetTarget([this] { return session->Target(); });
     objpipe->Route(QStringLiteral("loginIn"), [this](const QString& a) { LoginResult(a); });
     objpipe->Route(QStringLiteral("getUserInfos"), [this](const QString& a) { UserInfoResult(a); });
     if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
@@ -232,9 +237,10 @@ void Tfmkelomain::EnsureBuilt() {
     connect(ui->N16, &QAction::triggered, this, &Tfmkelomain::N16Click);
     connect(ui->N17, &QAction::triggered, this, &Tfmkelomain::N17Click);
     connect(ui->About1, &QAction::triggered, this, [this] {
-        ShowMessageBox(MyExeAppName + QStringLiteral("\n版本 V") + ClientVersion() +
-                           (BaseUrl.isEmpty() ? QString() : QStringLiteral("\n服务器 ") + BaseUrl),
-                       QStringLiteral("关于"), 1);
+        ShowMessageBox(
+            MyExeAppName + QStringLiteral("\n版本 V") + ClientVersion() +
+                (session->BaseUrl().isEmpty() ? QString() : QStringLiteral("\n服务器 ") + session->BaseUrl()),
+            QStringLiteral("关于"), 1);
     });
     connect(TrayIcon1, &QSystemTrayIcon::messageClicked, this, [this] { BringUpFrame(noticeFrame); });
     connect(ui->N4, &QAction::triggered, this, &Tfmkelomain::N4Click);
@@ -269,29 +275,23 @@ bool Tfmkelomain::eventFilter(QObject* watched, QEvent* event) {
 }
 
 Tfmkelomain::~Tfmkelomain() {
-    // The process is ending: nothing here may stop the tear-down.
-    try {
-        delete objupdate;      // stops it and waits: a check under way gives up at once
-        objautoupdate.reset(); // stops a download under way
-        delete objCheckHost;   // waits for the probe to give up
-        objCheckHost = nullptr;
-        delete fmlogin;
-        delete FrmGetOne;
-        FrmGetOne = nullptr;
-        delete fmwait; // it refers to the pipeline
-        fmwait = nullptr;
-        delete UserInfo;
-        UserInfo = nullptr;
-        delete SysInfo;
-        SysInfo = nullptr;
-        FreePages();
-        delete objpipe;
-        objpipe = nullptr;
-        delete Plugin;
-        Plugin = nullptr;
-    } catch (...) {
-        LogSwallowed("main window tear-down");
-    }
+    delete objupdate;      // stops it and waits: a check under way gives up at once
+    objautoupdate.reset(); // stops a download under way
+    delete objCheckHost;   // waits for the probe to give up
+    objCheckHost = nullptr;
+    delete fmlogin;
+    delete FrmGetOne;
+    FrmGetOne = nullptr;
+    delete fmwait; // it refers to the pipeline
+    fmwait = nullptr;
+    FreePages(); // their tasks use the client and the settings
+    UserInfo = nullptr;
+    delete SysInfo;
+    SysInfo = nullptr;
+    delete objpipe;
+    objpipe = nullptr;
+    delete Plugin;
+    Plugin = nullptr;
     BaseUrl.clear();
     SetCaFile(QString());
     fmkelomain = nullptr;
@@ -499,17 +499,17 @@ void Tfmkelomain::UserLogin(const QString& username, const QString& pwd, bool re
 }
 
 void Tfmkelomain::LoginResult(const QString& answer) {
-    const QStringList fields = DelimitedSplit(answer, u'|');
-    if (fields.size() < 2) {
+    const TServiceResult<QString> token = ReadSignIn({answer, objpipe->AnswerFailure(), objpipe->AnswerStatus()});
+    if (!token.Ok()) {
         if (fmlogin)
             fmlogin->SetBtn(true);
-        ShowMessageBox(LoginFailureText(answer, objpipe->AnswerFailure(), objpipe->AnswerStatus(), BaseUrl), kCaption,
-                       1);
+        ShowMessageBox(LoginFailureText(answer, objpipe->AnswerFailure(), objpipe->AnswerStatus(), session->BaseUrl()),
+                       kCaption, 1);
         return;
     }
     TrayIcon1->show();
     bclose = false;
-    UserInfo->token = fields[1];
+    session->SetSignedIn(UserInfo->user, token.Value());
     bsignedout = false;
     focusProjectOnFigures = true;
     if (fmlogin)
@@ -519,7 +519,7 @@ void Tfmkelomain::LoginResult(const QString& answer) {
     GetUserInfo();
     OfferRestore();
     // The password and every token went over the network in clear: say so for the rest of the run.
-    if (BaseUrl.startsWith(QLatin1String("http://"), Qt::CaseInsensitive))
+    if (session->BaseUrl().startsWith(QLatin1String("http://"), Qt::CaseInsensitive))
         StatusNotice(
             QStringLiteral("PlainNotice"), QStringLiteral("连接未加密"),
             QStringLiteral("密码以明文传送。在 client.cfg 的 hosts 中把服务器地址写成 https://主机名 可加密连接"));
@@ -530,14 +530,17 @@ void Tfmkelomain::GetUserInfo() {
 }
 
 void Tfmkelomain::UserInfoResult(const QString& answer) {
-    const QStringList fields = DelimitedSplit(answer, u';');
-    if (fields.size() < 4) {
-        ShowMessageBox(QStringLiteral("获取用户信息发送了错误，请重新登录！"), kCaption, 1);
+    const TServiceResult<TAccountFigures> figures =
+        ReadAccountFigures({answer, objpipe->AnswerFailure(), objpipe->AnswerStatus()});
+    if (!figures.Ok()) {
+        const TServiceFailure& failure = figures.Failure();
+        ShowMessageBox(failure.kind() == TServiceFailure::Kind::Transport
+                           ? tr("获取用户信息发送了错误：%1").arg(failure.Message()) // why: no service, no answer...
+                           : failure.Message(),
+                       kCaption, 1);
         return;
     }
-    UserInfo->Money = std::nearbyint(WireDecimal(fields[2]) / 0.01) * 0.01; // half to even
-    UserInfo->jifen = WireInteger(fields[1]);
-    UserInfo->MaxMobNum = WireInteger(fields[3]);
+    session->SetFigures(figures.Value());
     objfmcode->SetMaxNumbers(UserInfo->MaxMobNum < 11 ? UserInfo->MaxMobNum : 10);
     bfigures = true;
     ShowAccountLine();
@@ -557,14 +560,15 @@ void Tfmkelomain::ShowAccountLine() {
 }
 
 void Tfmkelomain::EndAccountTasks() {
-    if (!objfmcode || objfmcode->HeldNumbers() == 0 || !UserInfo || UserInfo->token.isEmpty() || BaseUrl.isEmpty())
+    if (!objfmcode || objfmcode->HeldNumbers() == 0 || !UserInfo || UserInfo->token.isEmpty() ||
+        session->BaseUrl().isEmpty())
         return;
     // Answered here, before the session ends: no event loop may run for it any more. The limit is short, as the
     // user waits for it; a release that does not get through leaves the tasks open for the restore offer.
     THttpFailure failure = THttpFailure::None;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const QString answer = RunActionNow(QStringLiteral("ReleaseMobile"), {{QStringLiteral("mobile"), QString()}},
-                                        kEndReleaseLimitMs, &failure);
+    const QString answer = RunActionNow(session->Target(), QStringLiteral("ReleaseMobile"),
+                                        {{QStringLiteral("mobile"), QString()}}, kEndReleaseLimitMs, &failure);
     QApplication::restoreOverrideCursor();
     if (answer == QLatin1String("OK"))
         objfmcode->DelAllFrames(TTaskOutcome::Released);
@@ -601,7 +605,7 @@ void Tfmkelomain::N12Click() {
 }
 
 void Tfmkelomain::GoMainUrl(const QString& str) {
-    OpenUrl(SignInTicketUrl(BaseUrl, UserInfo->user, UserInfo->pwd, str, Config.ticketkey));
+    OpenUrl(SignInTicketUrl(session->BaseUrl(), UserInfo->user, UserInfo->pwd, str, Config.ticketkey));
 }
 
 void Tfmkelomain::ExecCMD(const QString& cmd, const TParams& params, int isleep) {
@@ -646,7 +650,8 @@ void Tfmkelomain::SharedErrorArrived() {
 void Tfmkelomain::CheckHostDone() {
     TCheckHost* probe = objCheckHost;
     objCheckHost = nullptr;
-    BaseUrl = HostBaseUrl(probe->UseHost);
+    session->UseHost(probe->UseHost);
+    BaseUrl = session->BaseUrl();
     const bool certificateRejected = probe->CertificateRejected;
     const TCertificateProblem certificateProblem = probe->CertificateProblem;
     probe->deleteLater();
@@ -663,7 +668,7 @@ void Tfmkelomain::CheckHostDone() {
         objfmcode->ShowWeb();
     // No host answered, and the last one's certificate was no good: a sign-in would only fail without a reason.
     if (certificateRejected)
-        ShowMessageBox(CertificateMessage(certificateProblem, BaseUrl), kCaption, 3);
+        ShowMessageBox(CertificateMessage(certificateProblem, session->BaseUrl()), kCaption, 3);
 }
 
 // Started by the updater, this client looks for updates only once the updater has recorded how the install ended:
@@ -681,7 +686,7 @@ void Tfmkelomain::StartVersionCheck() {
         tmrinstalldone->start();
         return;
     }
-    objupdate = new TUpdateThread(BaseUrl, ClientVersion(), QStringLiteral("0"), this);
+    objupdate = new TUpdateThread(session->BaseUrl(), ClientVersion(), QStringLiteral("0"), this);
     // A check that failed shows nothing: the next one follows in two minutes.
     connect(objupdate, &TUpdateThread::Checked, this, [this](const TVersionAnswer& answer) {
         if (answer.info)
@@ -734,12 +739,12 @@ QString Tfmkelomain::UpdateBlocker() const {
 void Tfmkelomain::CreatePages() {
     objfmpro = new Tframepro(objpipe, ui->tabpro);
     ui->tabproLayout->addWidget(objfmpro);
-    objfmcode = new Tfrmcode(objpipe, ui->tabcode);
+    objfmcode = new Tfrmcode(objpipe, client.get(), ui->tabcode);
     connect(objfmcode, &Tfrmcode::AccountFiguresWanted, this, &Tfmkelomain::GetUserInfo);
     connect(objfmcode, &Tfrmcode::FirstTipShown, this, &Tfmkelomain::SetFirstTip);
     connect(objfmcode, &Tfrmcode::ServicePageWanted, this, &Tfmkelomain::GoMainUrl);
     connect(objfmpro, &Tframepro::FavouritesChanged, objfmcode, &Tfrmcode::FavouritesChanged);
-    recorder->Attach(objfmcode);
+    objfmcode->RecordTasks(recorder.get());
     connect(objfmcode, &Tfrmcode::CodeArrived, this, &Tfmkelomain::CodeNotice);
     connect(objfmcode, &Tfrmcode::HeldChanged, this, &Tfmkelomain::ShowAccountLine);
     connect(objfmcode, &Tfrmcode::CatalogueSearchWanted, this, [this](const QString& key) {
@@ -757,7 +762,7 @@ void Tfmkelomain::CreatePages() {
         ActionPanel->show();
     });
     ui->tabcodeLayout->addWidget(objfmcode);
-    if (!BaseUrl.isEmpty())
+    if (!session->BaseUrl().isEmpty())
         objfmcode->ShowWeb();
     ui->chktop->setChecked(SysInfo->WinTop);
     if (!bfirsttip)
@@ -924,7 +929,7 @@ void Tfmkelomain::WMUpdateState(const TUpdateResult& result) {
         if (fmupwin)
             fmupwin->hide();
         ShowMessageBox(QStringLiteral("发现新版本，自动升级失败！请前往官网下载最新版本"), kCaption, 1);
-        OpenUrl(BaseUrl + QStringLiteral("htm.aspx?id=34"));
+        OpenUrl(session->BaseUrl() + QStringLiteral("htm.aspx?id=34"));
         bupdating = false;
         break;
     case TUpdateState::HandOver:
