@@ -1,6 +1,7 @@
 #include "frmmain.h"
 
 #include "accountpages.h"
+#include "announcement.h"
 #include "autoupdate.h"
 #include "checkhost.h"
 #include "clientfolders.h"
@@ -89,7 +90,8 @@ QIcon appIcon() {
 
 } // namespace
 
-QString LoginFailureText(const QString& answer, THttpFailure failure, long status, const QString& baseUrl) {
+QString LoginFailureText(const QString& answer, THttpFailure failure, long status, const QString& baseUrl,
+                         TCertificateProblem certificate) {
     switch (failure) {
     case THttpFailure::None:
     case THttpFailure::Cancelled:
@@ -99,9 +101,7 @@ QString LoginFailureText(const QString& answer, THttpFailure failure, long statu
     case THttpFailure::TimedOut:
         return QStringLiteral("登录失败：服务器没有应答，请稍后再试");
     case THttpFailure::Certificate:
-        return QStringLiteral("登录失败：服务器证书无效 %1\n请检查服务器地址，或在 client.cfg 中用 cafile "
-                              "指定证书颁发机构")
-            .arg(baseUrl);
+        return QStringLiteral("登录失败：") + CertificateMessage(certificate, baseUrl);
     case THttpFailure::Unrecognised:
         return QStringLiteral("登录失败：服务器的应答无法识别（可能被网络代理或认证页面拦截）");
     case THttpFailure::HttpStatus:
@@ -190,7 +190,11 @@ void Tfmkelomain::EnsureBuilt() {
     SetAlertColour(ReachPanel);
     ReachPanel->setVisible(TServiceReach::Instance().Unreachable());
     ui->StatusBar1->addPermanentWidget(ReachPanel);
-    connect(&TServiceReach::Instance(), &TServiceReach::Changed, ReachPanel, &QLabel::setVisible);
+    connect(&TServiceReach::Instance(), &TServiceReach::Changed, ReachPanel, [this](bool unreachable) {
+        ReachPanel->setVisible(unreachable);
+        if (unreachable)
+            Announce(this, ReachPanel->text());
+    });
     for (const TStatusNotice& notice : std::exchange(earlyNotices, {}))
         StatusNotice(notice.name, notice.text, notice.toolTip);
 
@@ -504,8 +508,9 @@ void Tfmkelomain::LoginResult(const QString& answer) {
     if (fields.size() < 2) {
         if (fmlogin)
             fmlogin->SetBtn(true);
-        ShowMessageBox(LoginFailureText(answer, objpipe->AnswerFailure(), objpipe->AnswerStatus(), BaseUrl), kCaption,
-                       1);
+        ShowMessageBox(LoginFailureText(answer, objpipe->AnswerFailure(), objpipe->AnswerStatus(), BaseUrl,
+                                        objpipe->AnswerCertificate()),
+                       kCaption, 1);
         return;
     }
     TrayIcon1->show();
@@ -751,6 +756,7 @@ void Tfmkelomain::CreatePages() {
         ActionPanel->setToolTip(text);
         ActionPanel->setMinimumWidth(std::min(ActionPanel->sizeHint().width(), kNoticeLeastWidth));
         ActionPanel->show();
+        Announce(this, text);
     });
     ui->tabcodeLayout->addWidget(objfmcode);
     if (!BaseUrl.isEmpty())

@@ -38,7 +38,7 @@ void THttpPipeline::ExecCMD(const QString& cmd, const TParams& params, int islee
         cmd, params, this,
         [this](TGetHttp* done, const QString& sRtn) {
             if (workers.remove(done)) // not abandoned by a cancel
-                HttpDone(done->APICMD, sRtn, done->Failure(), done->Status());
+                HttpDone(done->APICMD, sRtn, done->Failure(), done->Status(), done->Certificate());
         },
         isleep);
     workers.insert(worker);
@@ -72,7 +72,8 @@ void THttpPipeline::Abandon(TGetHttp* worker) {
     worker->requestInterruption(); // it frees itself once its thread has given up
 }
 
-void THttpPipeline::HttpDone(const QString& cmd, const QString& sRtn, THttpFailure failure, long status) {
+void THttpPipeline::HttpDone(const QString& cmd, const QString& sRtn, THttpFailure failure, long status,
+                             TCertificateProblem certificate) {
     QMutexLocker lock(&CSHttp);
     bhttpdone = true;
     view->SetWaitState(true);
@@ -93,6 +94,7 @@ void THttpPipeline::HttpDone(const QString& cmd, const QString& sRtn, THttpFailu
     // A handler may send again, and its answer come inside a modal box of this one: each sees its own.
     const THttpFailure outerFailure = std::exchange(answerFailure, failure);
     const long outerStatus = std::exchange(answerStatus, status);
+    const TCertificateProblem outerCertificate = std::exchange(answerCertificate, certificate);
     try {
         route->handler(sRtn);
     } catch (...) {
@@ -101,4 +103,5 @@ void THttpPipeline::HttpDone(const QString& cmd, const QString& sRtn, THttpFailu
     }
     answerFailure = outerFailure;
     answerStatus = outerStatus;
+    answerCertificate = outerCertificate;
 }

@@ -1,6 +1,7 @@
 #include "framemob.h"
 
 #include "actionlabel.h"
+#include "announcement.h"
 #include "dllimport.h"
 #include "gethttp.h"
 #include "palettecolours.h"
@@ -15,13 +16,13 @@
 
 #include "ui_frmmobtask.h"
 
-#include <QAccessible>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QMutexLocker>
 #include <QRandomGenerator>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QTextDocumentFragment>
 
@@ -60,6 +61,7 @@ Tframemob::Tframemob(QWidget* parent) : QWidget(parent), ui(new Ui::Tframemob) {
         MakeActionLabel(w);
     }
     SetAlertColour(ui->lbltip, QPalette::WindowText, QPalette::Base);
+    ui->Memo1->verticalScrollBar()->setAccessibleName(QStringLiteral("短信内容滚动条"));
     // The code strip stands out as the place of the code, in the palette's own colours.
     ui->pnlcode->setBackgroundRole(QPalette::Base);
     // A fixed strip: codes that no longer fit are cut off at its end instead of widening the frame, which would lay
@@ -253,6 +255,7 @@ void Tframemob::trmgetTimer() {
         ui->Memo1->appendPlainText(kRule);
         StopCountdown();
         bended = true;
+        Announce(this, QStringLiteral("号码 %1 的任务已结束，未收到短信").arg(Mobile()));
         Q_EMIT PollingEnded(TTaskOutcome::BudgetOver);
         return;
     }
@@ -285,6 +288,8 @@ void Tframemob::ShowVcode(const QString& sRtn) {
     }
     if (!code.isEmpty() && SysInfo && SysInfo->AutoCopyCode)
         copyCode(code);
+    Announce(this, code.isEmpty() ? QStringLiteral("号码 %1 收到短信").arg(Mobile())
+                                  : QStringLiteral("号码 %1 收到验证码 %2").arg(Mobile(), code));
     Q_EMIT SmsArrived(sms, code);
     if (bended)
         return; // its end was said when the time ran out
@@ -319,10 +324,11 @@ void Tframemob::AddCode(const QString& code, bool hasLetters) {
     label->installEventFilter(this);
     auto* layout = static_cast<QHBoxLayout*>(ui->pnlcode->layout());
     layout->insertWidget(layout->count() - 1, label); // before the spacer: oldest on the left
+    // Read where it stands: after the controls to its left and above, before the SMS box to its right.
+    QWidget* before = ui->btnsend ? static_cast<QWidget*>(ui->btnsend) : ui->lblget;
+    QWidget::setTabOrder(codeLabels.isEmpty() ? before : codeLabels.last(), label);
+    QWidget::setTabOrder(label, ui->Memo1);
     codeLabels.append(label);
-    // A screen reader says that a code has come.
-    QAccessibleEvent arrived(label, QAccessible::Alert);
-    QAccessible::updateAccessibility(&arrived);
 }
 
 QSize Tframemob::sizeHint() const {
