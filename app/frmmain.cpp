@@ -476,6 +476,10 @@ void Tfmkelomain::ShowLogin() {
         fmlogin = new Tfmlogin;
         connect(fmlogin, &Tfmlogin::LoginRequested, this, &Tfmkelomain::UserLogin);
         connect(fmlogin, &Tfmlogin::Closed, this, &Tfmkelomain::LoginClosed);
+        connect(fmlogin, &Tfmlogin::AccountChosen, this, [this](const QString& user) {
+            QString pwd;
+            fmlogin->FillPassword(Platform::current().readSecret(PasswordSecretKey(user), pwd) ? pwd : QString());
+        });
     }
     fmlogin->setWindowTitle(MyExeAppName + QStringLiteral(" 用户登录"));
     fmlogin->Fill(UserInfo->user, UserInfo->pwd, UserInfo->repwd, UserInfo->autologin);

@@ -3,6 +3,7 @@
 #include "desktopnotices.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDBusConnection>
 #include <QDesktopServices>
 #include <QElapsedTimer>
@@ -10,6 +11,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QProcess>
+#include <QPushButton>
 #include <QStandardPaths>
 #include <QSystemTrayIcon>
 #include <QUrl>
@@ -64,7 +66,16 @@ int DesktopPlatform::messageBox(const QString& text, const QString& caption, int
     box.setWindowTitle(caption);
     box.setText(text);
     box.setWindowFlag(Qt::WindowStaysOnTopHint);
-    box.setTextInteractionFlags(Qt::TextSelectableByMouse); // an address in it can be copied
+    // An address in it can be selected and copied, by mouse and by keyboard.
+    box.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    // A box that ends with an address (no browser could open it): one button copies it, and the box stays.
+    if (const QString last = text.section(u'\n', -1).trimmed();
+        last.startsWith(QLatin1String("http://")) || last.startsWith(QLatin1String("https://"))) {
+        QPushButton* copy = box.addButton(QStringLiteral("复制网址"), QMessageBox::ActionRole);
+        QObject::disconnect(copy, &QAbstractButton::clicked, nullptr, nullptr); // it does not close the box
+        QObject::connect(copy, &QAbstractButton::clicked, copy,
+                         [last] { QGuiApplication::clipboard()->setText(last); });
+    }
     switch (kind) {
     case 1:
         box.setIcon(QMessageBox::Information);
@@ -84,6 +95,7 @@ int DesktopPlatform::messageBox(const QString& text, const QString& caption, int
         return box.exec() == QMessageBox::Ok ? kIdOk : kIdCancel;
     }
     box.setStandardButtons(QMessageBox::Ok);
+    box.setDefaultButton(QMessageBox::Ok);
     box.exec();
     return 0;
 }

@@ -58,6 +58,7 @@ private Q_SLOTS:
     void waitWindowOverPages();
     void keepOnTop();
     void messageBoxLooksLikeTheProgram();
+    void addressInABoxIsCopied();
     void browserThatOpensNothingIsSeen_data();
     void placeKeptBetweenRuns();
     void placeOffAnyScreenIsNotRestored();
@@ -431,6 +432,37 @@ void TestMainWindow::messageBoxLooksLikeTheProgram() {
     QVERIFY(!(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
 }
 
+void TestMainWindow::addressInABoxIsCopied() {
+    // No browser took an address: the box shows it as text the keyboard can select, and a button copies it
+    // without closing the box.
+    client->start();
+    const QString url = QStringLiteral("http://127.0.0.1:1/register.aspx");
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    bool keyboard = false;
+    bool stayed = false;
+    QString copied;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        keyboard = label && (label->textInteractionFlags() & Qt::TextSelectableByKeyboard);
+        for (QAbstractButton* b : box->buttons()) {
+            if (b->text() == QLatin1String("复制网址"))
+                b->click();
+        }
+        copied = QGuiApplication::clipboard()->text();
+        stayed = box->isVisible();
+        box->button(QMessageBox::Ok)->click();
+    });
+    DesktopPlatform system;
+    system.messageBox(QStringLiteral("无法打开浏览器，请复制下面的网址，在浏览器中打开：\n") + url,
+                      QStringLiteral("提示"), 2);
+    QVERIFY(keyboard);
+    QCOMPARE(copied, url);
+    QVERIFY(stayed);
+}
+
 void TestMainWindow::placeKeptBetweenRuns() {
     // Size, place and the maximised state come back at the next start, from client.cfg. (The test screen is
     // 800 pixels wide: the window is at its least width, which a saved width is never cut below, and its left
@@ -776,20 +808,23 @@ void TestMainWindow::enterPressesTheFocusedButton() {
 void TestMainWindow::focusAfterARequest_data() {
     QTest::addColumn<QString>("request");
     QTest::addColumn<QString>("control"); // where the focus is once it has been answered
-    QTest::newRow("sign-in") << QStringLiteral("loginIn") << QStringLiteral("cbopro");
-    QTest::newRow("释放所有") << QStringLiteral("ReleaseMobile") << QStringLiteral("btnget");
-    QTest::newRow("a favourite") << QStringLiteral("setfav") << QStringLiteral("listpro");
+    QTest::addColumn<bool>("fails");      // the service answers with an error status
+    QTest::newRow("sign-in") << QStringLiteral("loginIn") << QStringLiteral("cbopro") << false;
+    QTest::newRow("释放所有") << QStringLiteral("ReleaseMobile") << QStringLiteral("btnget") << false;
+    QTest::newRow("释放所有 that fails") << QStringLiteral("ReleaseMobile") << QStringLiteral("btnget") << true;
+    QTest::newRow("a favourite") << QStringLiteral("setfav") << QStringLiteral("listpro") << false;
 }
 
 void TestMainWindow::focusAfterARequest() {
     // After a request the focus is where the user goes on, with its mark drawn: not on 窗口置顶, nor unseen.
     QFETCH(QString, request);
     QFETCH(QString, control);
+    QFETCH(bool, fails);
     client->server.script(QStringLiteral("getfavpro"), "1\r\n1002`京东`jd.com`1`2`x`说明`10690001\r\n");
     client->server.script(QStringLiteral("getinfo"), "13800000001|x");
     client->server.script(QStringLiteral("getprolist"), "15\n12`abc`abc/reg`0.5`1`1");
     client->server.script(QStringLiteral("setfav"), "OK");
-    client->server.script(QStringLiteral("ReleaseMobile"), "OK");
+    client->server.script(QStringLiteral("ReleaseMobile"), fails ? "" : "OK", "text/plain", fails ? 500 : 200);
     client->start();
     QVERIFY(client->signIn());
     QTRY_VERIFY(fmkelomain->objfmcode->FavouritesLoaded() && fmkelomain->Pipeline()->bhttpdone);
