@@ -8,11 +8,13 @@
 #include <QDesktopServices>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QStyle>
 #include <QSystemTrayIcon>
 #include <QUrl>
 
@@ -53,9 +55,37 @@ protected:
         QMessageBox::showEvent(event); // sizes the box
         if (over && over->isVisible())
             move(over->frameGeometry().center() - rect().center());
+        SharpIcon();
     }
 
 private:
+    // Qt draws the icon at one device pixel per pixel and lets the screen scale it up (blurred at 150 %): drawn
+    // again at the pixel ratio of the screen the box is on.
+    void SharpIcon() {
+        QStyle::StandardPixmap which;
+        switch (icon()) {
+        case QMessageBox::Information:
+            which = QStyle::SP_MessageBoxInformation;
+            break;
+        case QMessageBox::Warning:
+            which = QStyle::SP_MessageBoxWarning;
+            break;
+        case QMessageBox::Critical:
+            which = QStyle::SP_MessageBoxCritical;
+            break;
+        case QMessageBox::Question:
+            which = QStyle::SP_MessageBoxQuestion;
+            break;
+        default:
+            return;
+        }
+        auto* label = findChild<QLabel*>(QStringLiteral("qt_msgboxex_icon_label"));
+        if (!label)
+            return;
+        const int size = style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, this);
+        label->setPixmap(style()->standardIcon(which, nullptr, this).pixmap(QSize(size, size), devicePixelRatioF()));
+    }
+
     QPointer<QWidget> over;
 };
 

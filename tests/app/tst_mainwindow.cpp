@@ -59,6 +59,7 @@ private Q_SLOTS:
     void keepOnTop();
     void messageBoxLooksLikeTheProgram();
     void addressInABoxIsCopied();
+    void messageBoxIconIsSharp();
     void browserThatOpensNothingIsSeen_data();
     void placeKeptBetweenRuns();
     void placeOffAnyScreenIsNotRestored();
@@ -461,6 +462,26 @@ void TestMainWindow::addressInABoxIsCopied() {
     QVERIFY(keyboard);
     QCOMPARE(copied, url);
     QVERIFY(stayed);
+}
+
+void TestMainWindow::messageBoxIconIsSharp() {
+    // The icon is drawn at the screen's pixel ratio, not scaled up from one pixel per pixel (run at 150 % too).
+    client->start();
+    qreal ratio = 0;
+    qreal iconRatio = 0;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        ratio = box->devicePixelRatioF();
+        if (auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgboxex_icon_label")))
+            iconRatio = label->pixmap().devicePixelRatio();
+        box->button(QMessageBox::Ok)->click();
+    });
+    DesktopPlatform system;
+    system.messageBox(QStringLiteral("登录失败！"), QStringLiteral("提示"), 3);
+    QVERIFY(ratio > 0);
+    QCOMPARE(iconRatio, ratio);
 }
 
 void TestMainWindow::placeKeptBetweenRuns() {

@@ -19,6 +19,7 @@
 
 #include <httplib.h>
 
+#include <memory>
 #include <thread>
 
 namespace {
@@ -54,6 +55,7 @@ private Q_SLOTS:
     void shortNoticeOnOneLine();
     void noticeKeepsClearOfADialog();
     void bubblePointsAtControlAndFollowsIt();
+    void bubbleKeepsClearOfTheControlsBesideIt_data();
     void bubbleKeepsClearOfTheControlsBesideIt();
     void webPanelShowsHidesAndFails();
     void webPageTrustsTheClientsAuthority();
@@ -259,13 +261,26 @@ void TestMsgDlg::bubblePointsAtControlAndFollowsIt() {
     QTRY_VERIFY(!visibleWidget("msgdlgGuide"));
 }
 
+void TestMsgDlg::bubbleKeepsClearOfTheControlsBesideIt_data() {
+    QTest::addColumn<bool>("controlAbove"); // a control of the page just above the frame (获取数量)
+    QTest::newRow("nothing above") << false;
+    QTest::newRow("a control above") << true;
+}
+
 void TestMsgDlg::bubbleKeepsClearOfTheControlsBesideIt() {
     // A task frame: the number, and under it the strip where a code will arrive as a button.
+    QFETCH(bool, controlAbove);
     auto* frame = new QWidget(m_main.get());
     frame->setGeometry(300, 200, 300, 120);
     auto* number = new QLineEdit(frame);
     number->move(20, 50);
     frame->show();
+    std::unique_ptr<QLineEdit> count;
+    if (controlAbove) {
+        count = std::make_unique<QLineEdit>(m_main.get());
+        count->setGeometry(300, 200 + 50 - 40, 300, 36);
+        count->show();
+    }
     Plugin->FGuideInfo(number, "点击此处即可复制“号码”");
     QPointer<QWidget> bubble = visibleWidget("msgdlgGuide");
     QVERIFY(bubble);
@@ -276,8 +291,15 @@ void TestMsgDlg::bubbleKeepsClearOfTheControlsBesideIt() {
     code->move(20, 50 + number->height() + 4);
     code->show();
     const QRect codeArea(code->mapTo(m_main.get(), QPoint(0, 0)), code->size());
-    QTRY_COMPARE(bubble->geometry().bottom() + 1, numberTop); // moved above, off the code
-    QVERIFY(!bubble->geometry().intersects(codeArea));
+    if (controlAbove) {
+        // Above it would cover that control instead: it stays where it was seen, and leaves the page's alone. (A
+        // change of the frame's size has it look again at once.)
+        frame->resize(frame->width(), frame->height() + 1);
+        QCOMPARE(bubble->geometry().top(), numberTop + number->height());
+    } else {
+        QTRY_COMPARE(bubble->geometry().bottom() + 1, numberTop); // moved above, off the code
+        QVERIFY(!bubble->geometry().intersects(codeArea));
+    }
     QVERIFY(m_main->rect().contains(bubble->geometry()));
 
     Plugin->FCloseGuide();
