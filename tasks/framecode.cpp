@@ -131,7 +131,8 @@ void Tfrmcode::SetMaxNumbers(int most) {
 
 void Tfrmcode::ShowWeb() {
     if (Plugin)
-        Plugin->FShowWebUrl(ui->sbbox, BaseUrl + QStringLiteral("info/info.html"));
+        // Inside the list's viewport, where a screen reader finds it (beside the scroll area's own parts it sees none).
+        Plugin->FShowWebUrl(ui->sbbox->viewport(), BaseUrl + QStringLiteral("info/info.html"));
 }
 
 void Tfrmcode::SetFirst(bool b) {

@@ -3,6 +3,7 @@
 #include "recordingplatform.h"
 #include "scriptedserver.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
@@ -55,6 +56,7 @@ private Q_SLOTS:
     void shortNoticeOnOneLine();
     void noticeKeepsClearOfADialog();
     void bubblePointsAtControlAndFollowsIt();
+    void webPanelIsReadByAScreenReader();
     void bubbleKeepsClearOfTheControlsBesideIt_data();
     void bubbleKeepsClearOfTheControlsBesideIt();
     void webPanelShowsHidesAndFails();
@@ -336,6 +338,43 @@ void TestMsgDlg::webPanelShowsHidesAndFails() {
     Plugin->FDelWebUrl();
     QTRY_VERIFY(!host->findChild<QTextBrowser*>("msgdlgWebBrowser"));
     delete host;
+}
+
+namespace {
+
+// The interface under root (inclusive) named name, or null.
+QAccessibleInterface* accessibleNamed(QAccessibleInterface* root, const QString& name) {
+    if (!root)
+        return nullptr;
+    if (root->text(QAccessible::Name) == name)
+        return root;
+    for (int i = 0; i < root->childCount(); ++i) {
+        if (QAccessibleInterface* found = accessibleNamed(root->child(i), name))
+            return found;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+void TestMsgDlg::webPanelIsReadByAScreenReader() {
+    // Over a list's viewport (the task list), the page is in the tree a screen reader walks: a text named for
+    // what it is whose value is the page's text.
+    auto* list = new QScrollArea(m_main.get());
+    list->setGeometry(10, 250, 500, 200);
+    list->show();
+    Plugin->FShowWebUrl(list->viewport(), QString("http://127.0.0.1:%1/info/info.html").arg(m_port));
+    auto* browser = list->findChild<QTextBrowser*>("msgdlgWebBrowser");
+    QVERIFY(browser);
+    QTRY_VERIFY_WITH_TIMEOUT(browser->toPlainText().contains("系统公告"), 15000);
+    QAccessibleInterface* page =
+        accessibleNamed(QAccessible::queryAccessibleInterface(list), QStringLiteral("平台公告"));
+    QVERIFY(page);
+    QVERIFY(page->state().readOnly);
+    QVERIFY2(page->text(QAccessible::Value).contains(QStringLiteral("系统公告")),
+             qPrintable(page->text(QAccessible::Value)));
+    Plugin->FDelWebUrl();
+    delete list;
 }
 
 void TestMsgDlg::webPageTrustsTheClientsAuthority() {
