@@ -18,14 +18,15 @@ class TestAnnouncements : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase();
+    void cleanupTestCase();
     void heard_data();
     void heard();
 
 private:
     // True once the listener has printed a line with every one of parts in it.
     bool told(const QStringList& parts);
-    QProcess listener;
     QStringList lines;
+    QProcess listener;
 };
 
 void TestAnnouncements::initTestCase() {
@@ -38,6 +39,12 @@ void TestAnnouncements::initTestCase() {
     listener.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     listener.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(KELO_ATSPI_LISTEN)});
     QTRY_VERIFY_WITH_TIMEOUT(lines.contains(QStringLiteral("ready")), 60000);
+}
+
+void TestAnnouncements::cleanupTestCase() {
+    listener.disconnect(this);
+    listener.kill();
+    listener.waitForFinished();
 }
 
 bool TestAnnouncements::told(const QStringList& parts) {
@@ -66,6 +73,7 @@ void TestAnnouncements::heard() {
     client.server.script(QStringLiteral("getVcodeAndHoldMobilenum"),
                          happening == QLatin1String("code") ? "OK|验证码4321" : "not_receive");
     client.server.script(QStringLiteral("ReleaseMobile"), "", "text/plain", 500);
+    client.writeConfig({QStringLiteral("first=1")});
     client.start();
     QVERIFY(client.signIn());
     QTRY_VERIFY(fmkelomain->objfmcode->FavouritesLoaded() && fmkelomain->Pipeline()->bhttpdone);
