@@ -858,6 +858,8 @@ void TestFramemob::namesRolesAndReadingOrder() {
     QCOMPARE(strip->text(QAccessible::Name), QStringLiteral("验证码"));
     QVERIFY(!memo()->verticalScrollBar()->accessibleName().isEmpty());
 
+    QTRY_VERIFY(frame->findChild<QWidget*>(QStringLiteral("code2")) &&
+                frame->findChild<QWidget*>(QStringLiteral("code2"))->isVisible());
     QStringList order; // the frame's controls as Tab meets them, from the number on
     QWidget* w = frame->findChild<QWidget*>(QStringLiteral("edtmob"));
     do {
