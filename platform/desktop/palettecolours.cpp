@@ -160,8 +160,11 @@ QPalette ReadablePalette(const QPalette& palette, const QColor& page) {
                window));
     readable.setColor(QPalette::Disabled, QPalette::Text,
                       ReadableOn(palette.color(QPalette::Disabled, QPalette::Text), base, window, kTextRatio));
-    readable.setColor(QPalette::Disabled, QPalette::ButtonText,
-                      ReadableOn(palette.color(QPalette::Disabled, QPalette::ButtonText), button, window, kTextRatio));
+    // A flat button (a pager's) is its text alone on the page.
+    readable.setColor(
+        QPalette::Disabled, QPalette::ButtonText,
+        onPage(ReadableOn(palette.color(QPalette::Disabled, QPalette::ButtonText), button, window, kTextRatio),
+               window));
     return readable;
 }
 

@@ -111,6 +111,10 @@ void TestReadableColours::measured() {
     auto* pageLink = new QLabel(QStringLiteral("打开注册页面"), page);
     StyleAsLink(pageLink);
     pageLink->move(10, 40);
+    auto* pagePager = new QPushButton(QStringLiteral("上一页"), page);
+    pagePager->setEnabled(false);
+    pagePager->setFlat(true);
+    pagePager->move(120, 40);
     pages->addTab(page, QStringLiteral("获取验证码"));
     for (QWidget* w : std::initializer_list<QWidget*>{box, link, state, pager, rows, pages})
         layout->addWidget(w);
@@ -140,8 +144,9 @@ void TestReadableColours::measured() {
     const QPoint listBack = inWindow(rows->viewport(), QRect(rows->viewport()->width() - 3, 1, 1, 1)).topLeft();
     QVERIFY2(strongest(image, rowArea, listBack) >= 3.0,
              qPrintable(QString::number(strongest(image, rowArea, listBack))));
-    // Texts: a link, a disabled label that carries a state, a disabled pager button, a link on a tab page.
-    for (QWidget* w : std::initializer_list<QWidget*>{link, state, pager, pageLink}) {
+    // Texts: a link, a disabled label that carries a state, a disabled pager button, and on a tab page a link and
+    // a pager button.
+    for (QWidget* w : std::initializer_list<QWidget*>{link, state, pager, pageLink, pagePager}) {
         const QRect area = inWindow(w, w->rect());
         const double ratio = strongest(image, area, area.topLeft() + QPoint(1, 1));
         QVERIFY2(ratio >= 4.5, qPrintable(w->metaObject()->className() + QStringLiteral(" ") + QString::number(ratio)));
