@@ -79,6 +79,7 @@ Tfmlogin::Tfmlogin()
 }
 
 Tfmlogin::~Tfmlogin() {
+    ui->edtusers->disconnect(this); // its focus goes as the window's children go: no account is chosen then
     if (fmlogin == this)
         fmlogin = nullptr;
 }

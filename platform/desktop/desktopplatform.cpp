@@ -3,18 +3,14 @@
 #include "desktopnotices.h"
 
 #include <QApplication>
-#include <QClipboard>
 #include <QDBusConnection>
 #include <QDesktopServices>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
 #include <QProcess>
-#include <QPushButton>
 #include <QStandardPaths>
-#include <QStyle>
 #include <QSystemTrayIcon>
 #include <QUrl>
 
@@ -55,37 +51,9 @@ protected:
         QMessageBox::showEvent(event); // sizes the box
         if (over && over->isVisible())
             move(over->frameGeometry().center() - rect().center());
-        SharpIcon();
     }
 
 private:
-    // Qt draws the icon at one device pixel per pixel and lets the screen scale it up (blurred at 150 %): drawn
-    // again at the pixel ratio of the screen the box is on.
-    void SharpIcon() {
-        QStyle::StandardPixmap which;
-        switch (icon()) {
-        case QMessageBox::Information:
-            which = QStyle::SP_MessageBoxInformation;
-            break;
-        case QMessageBox::Warning:
-            which = QStyle::SP_MessageBoxWarning;
-            break;
-        case QMessageBox::Critical:
-            which = QStyle::SP_MessageBoxCritical;
-            break;
-        case QMessageBox::Question:
-            which = QStyle::SP_MessageBoxQuestion;
-            break;
-        default:
-            return;
-        }
-        auto* label = findChild<QLabel*>(QStringLiteral("qt_msgboxex_icon_label"));
-        if (!label)
-            return;
-        const int size = style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, this);
-        label->setPixmap(style()->standardIcon(which, nullptr, this).pixmap(QSize(size, size), devicePixelRatioF()));
-    }
-
     QPointer<QWidget> over;
 };
 
@@ -98,14 +66,6 @@ int DesktopPlatform::messageBox(const QString& text, const QString& caption, int
     box.setWindowFlag(Qt::WindowStaysOnTopHint);
     // An address in it can be selected and copied, by mouse and by keyboard.
     box.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    // A box that ends with an address (no browser could open it): one button copies it, and the box stays.
-    if (const QString last = text.section(u'\n', -1).trimmed();
-        last.startsWith(QLatin1String("http://")) || last.startsWith(QLatin1String("https://"))) {
-        QPushButton* copy = box.addButton(QStringLiteral("复制网址"), QMessageBox::ActionRole);
-        QObject::disconnect(copy, &QAbstractButton::clicked, nullptr, nullptr); // it does not close the box
-        QObject::connect(copy, &QAbstractButton::clicked, copy,
-                         [last] { QGuiApplication::clipboard()->setText(last); });
-    }
     switch (kind) {
     case 1:
         box.setIcon(QMessageBox::Information);
@@ -125,7 +85,6 @@ int DesktopPlatform::messageBox(const QString& text, const QString& caption, int
         return box.exec() == QMessageBox::Ok ? kIdOk : kIdCancel;
     }
     box.setStandardButtons(QMessageBox::Ok);
-    box.setDefaultButton(QMessageBox::Ok);
     box.exec();
     return 0;
 }

@@ -58,8 +58,6 @@ private Q_SLOTS:
     void waitWindowOverPages();
     void keepOnTop();
     void messageBoxLooksLikeTheProgram();
-    void addressInABoxIsCopied();
-    void messageBoxIconIsSharp();
     void browserThatOpensNothingIsSeen_data();
     void placeKeptBetweenRuns();
     void placeOffAnyScreenIsNotRestored();
@@ -416,7 +414,8 @@ void TestMainWindow::messageBoxLooksLikeTheProgram() {
             buttons.append(b->text());
         sameIcon = box->windowIcon().cacheKey() == QApplication::windowIcon().cacheKey();
         auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
-        selectable = label && (label->textInteractionFlags() & Qt::TextSelectableByMouse);
+        selectable = label && (label->textInteractionFlags() & Qt::TextSelectableByMouse) &&
+                     (label->textInteractionFlags() & Qt::TextSelectableByKeyboard);
         box->button(QMessageBox::Cancel)->click();
     });
     DesktopPlatform system;
@@ -431,57 +430,6 @@ void TestMainWindow::messageBoxLooksLikeTheProgram() {
     QVERIFY2((centre - fmlogin->frameGeometry().center()).manhattanLength() <= 8,
              qPrintable(QStringLiteral("%1,%2").arg(centre.x()).arg(centre.y())));
     QVERIFY(!(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
-}
-
-void TestMainWindow::addressInABoxIsCopied() {
-    // No browser took an address: the box shows it as text the keyboard can select, and a button copies it
-    // without closing the box.
-    client->start();
-    const QString url = QStringLiteral("http://127.0.0.1:1/register.aspx");
-    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
-    bool keyboard = false;
-    bool stayed = false;
-    QString copied;
-    QTimer::singleShot(0, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box)
-            return;
-        auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
-        keyboard = label && (label->textInteractionFlags() & Qt::TextSelectableByKeyboard);
-        for (QAbstractButton* b : box->buttons()) {
-            if (b->text() == QLatin1String("复制网址"))
-                b->click();
-        }
-        copied = QGuiApplication::clipboard()->text();
-        stayed = box->isVisible();
-        box->button(QMessageBox::Ok)->click();
-    });
-    DesktopPlatform system;
-    system.messageBox(QStringLiteral("无法打开浏览器，请复制下面的网址，在浏览器中打开：\n") + url,
-                      QStringLiteral("提示"), 2);
-    QVERIFY(keyboard);
-    QCOMPARE(copied, url);
-    QVERIFY(stayed);
-}
-
-void TestMainWindow::messageBoxIconIsSharp() {
-    // The icon is drawn at the screen's pixel ratio, not scaled up from one pixel per pixel (run at 150 % too).
-    client->start();
-    qreal ratio = 0;
-    qreal iconRatio = 0;
-    QTimer::singleShot(0, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box)
-            return;
-        ratio = box->devicePixelRatioF();
-        if (auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgboxex_icon_label")))
-            iconRatio = label->pixmap().devicePixelRatio();
-        box->button(QMessageBox::Ok)->click();
-    });
-    DesktopPlatform system;
-    system.messageBox(QStringLiteral("登录失败！"), QStringLiteral("提示"), 3);
-    QVERIFY(ratio > 0);
-    QCOMPARE(iconRatio, ratio);
 }
 
 void TestMainWindow::placeKeptBetweenRuns() {

@@ -105,6 +105,7 @@ void TestReadableColours::measured() {
     auto* row = new QTreeWidgetItem(rows);
     row->setCheckState(0, Qt::Unchecked);
     auto* pages = new QTabWidget; // a page of the main window: the style fills it in a colour of its own
+    pages->setMinimumHeight(120);
     auto* page = new QWidget;
     auto* multi = new QCheckBox(QStringLiteral("同一项目同一号码接收多条短信"), page);
     multi->move(10, 10);
@@ -118,7 +119,7 @@ void TestReadableColours::measured() {
     pages->addTab(page, QStringLiteral("获取验证码"));
     for (QWidget* w : std::initializer_list<QWidget*>{box, link, state, pager, rows, pages})
         layout->addWidget(w);
-    window.resize(300, 360);
+    window.resize(300, 440);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     const QImage image = window.grab().toImage();
