@@ -636,7 +636,9 @@ void Tfmkelomain::SetWaitState(bool bdone) {
         return;
     }
     if (ui->PageControl1->isEnabled()) {
-        if (QWidget* focus = QApplication::focusWidget(); focus && ui->PageControl1->isAncestorOf(focus))
+        // The window's own focus, also while another window is still active (a question box just closed: the
+        // desktop gives the activation back a moment later).
+        if (QWidget* focus = focusWidget(); focus && ui->PageControl1->isAncestorOf(focus))
             focusBeforeWait = focus;
         ui->PageControl1->setEnabled(false);
     }

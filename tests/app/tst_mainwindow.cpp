@@ -807,7 +807,18 @@ void TestMainWindow::focusAfterARequest() {
         QTRY_VERIFY(fmkelomain->Pipeline()->bhttpdone);
         auto* release = client->mainChild<QPushButton>("btnfree");
         release->setFocus(Qt::TabFocusReason);
+        // The question box has just closed: on a desktop the main window is active again only a moment later,
+        // while the request is out and the page disabled.
+        QWidget box;
+        box.show();
+        box.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&box));
+        client->server.hold(request);
         QTest::keyClick(release, Qt::Key_Return);
+        QTRY_VERIFY(!client->mainChild<QWidget>("PageControl1")->isEnabled());
+        fmkelomain->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(fmkelomain));
+        client->server.release();
     } else if (request == QLatin1String("setfav")) {
         client->mainChild<QTabWidget>("PageControl1")->setCurrentIndex(1);
         auto* list = client->mainChild<QTreeWidget>("listpro");
