@@ -807,14 +807,17 @@ void TestMainWindow::focusAfterARequest() {
         QTRY_VERIFY(fmkelomain->Pipeline()->bhttpdone);
         auto* release = client->mainChild<QPushButton>("btnfree");
         release->setFocus(Qt::TabFocusReason);
-        // The question box has just closed: on a desktop the main window is active again only a moment later,
-        // while the request is out and the page disabled.
+        // The question box takes the activation; once it has closed the desktop gives it back to the main window
+        // only a moment later, while the request is out and the page disabled.
         QWidget box;
-        box.show();
-        box.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&box));
+        client->platform.asking = [&box] {
+            box.show();
+            box.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&box));
+        };
         client->server.hold(request);
         QTest::keyClick(release, Qt::Key_Return);
+        client->platform.asking = nullptr;
         QTRY_VERIFY(!client->mainChild<QWidget>("PageControl1")->isEnabled());
         fmkelomain->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(fmkelomain));
