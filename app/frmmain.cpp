@@ -477,6 +477,8 @@ void Tfmkelomain::ShowLogin() {
         connect(fmlogin, &Tfmlogin::LoginRequested, this, &Tfmkelomain::UserLogin);
         connect(fmlogin, &Tfmlogin::Closed, this, &Tfmkelomain::LoginClosed);
         connect(fmlogin, &Tfmlogin::AccountChosen, this, [this](const QString& user) {
+            if (!fmlogin) // its user box let go of the focus as it closed
+                return;
             QString pwd;
             fmlogin->FillPassword(Platform::current().readSecret(PasswordSecretKey(user), pwd) ? pwd : QString());
         });
