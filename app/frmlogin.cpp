@@ -72,9 +72,14 @@ Tfmlogin::Tfmlogin()
     connect(ui->btnreg, &QPushButton::clicked, this, &Tfmlogin::btnregClick);
     connect(ui->chkpwd, &QCheckBox::toggled, this, &Tfmlogin::chkpwdClick);
     connect(ui->chkauto, &QCheckBox::toggled, this, &Tfmlogin::chkautoClick);
+    connect(ui->edtusers, &QLineEdit::editingFinished, this, [this] {
+        if (const QString user = ui->edtusers->text().trimmed(); !user.isEmpty() && user != filledUser)
+            Q_EMIT AccountChosen(user);
+    });
 }
 
 Tfmlogin::~Tfmlogin() {
+    ui->edtusers->disconnect(this); // its focus goes as the window's children go: no account is chosen then
     if (fmlogin == this)
         fmlogin = nullptr;
 }
@@ -82,6 +87,8 @@ Tfmlogin::~Tfmlogin() {
 void Tfmlogin::Fill(const QString& user, const QString& pwd, bool repwd, bool autologin) {
     ui->edtusers->setText(user);
     ui->edtpwd->setText(repwd ? pwd : QString());
+    filledUser = user;
+    filledPassword = ui->edtpwd->text();
     ui->chkpwd->setChecked(repwd);
     ui->chkauto->setChecked(autologin);
     // A known name leaves only the password to type.
@@ -105,6 +112,15 @@ void Tfmlogin::HideWait() {
 
 void Tfmlogin::ClickLogin() {
     ui->btnlogin->click();
+}
+
+void Tfmlogin::FillPassword(const QString& pwd) {
+    filledUser = ui->edtusers->text().trimmed();
+    if (ui->edtpwd->text() != filledPassword)
+        return; // typed by the user: theirs to keep
+    ui->edtpwd->setText(pwd);
+    filledPassword = pwd;
+    ui->chkpwd->setChecked(!pwd.isEmpty()); // remembered for this account, or not
 }
 
 void Tfmlogin::btnloginClick() {

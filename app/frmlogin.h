@@ -26,6 +26,9 @@ public:
     void HideWait();
     // Presses "马上登录" as the user would.
     void ClickLogin();
+    // The password remembered for the account just chosen (AccountChosen), empty for none: it replaces the one filled
+    // for the account before (and 记住密码 follows), never one the user typed.
+    void FillPassword(const QString& pwd);
 
     void btnloginClick();
     void btnregClick();
@@ -35,6 +38,8 @@ public:
 Q_SIGNALS:
     // "马上登录" with a name and a password typed.
     void LoginRequested(const QString& username, const QString& pwd, bool repwd, bool reauto);
+    // Another account's name has been typed or picked in the user box.
+    void AccountChosen(const QString& username);
     // The window has closed (it is freed after this).
     void Closed();
 
@@ -44,6 +49,8 @@ protected:
 
 private:
     std::unique_ptr<Ui::Tfmlogin> ui;
+    QString filledUser;     // the account the password field was filled for
+    QString filledPassword; // what it was filled with
 };
 
 // The login window while it is open; null otherwise.

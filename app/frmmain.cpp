@@ -1,6 +1,7 @@
 #include "frmmain.h"
 
 #include "accountpages.h"
+#include "announcement.h"
 #include "autoupdate.h"
 #include "checkhost.h"
 #include "clientfolders.h"
@@ -90,7 +91,8 @@ QIcon appIcon() {
 
 } // namespace
 
-QString LoginFailureText(const QString& answer, THttpFailure failure, long status, const QString& baseUrl) {
+QString LoginFailureText(const QString& answer, THttpFailure failure, long status, const QString& baseUrl,
+                         TCertificateProblem certificate) {
     switch (failure) {
     case THttpFailure::None:
     case THttpFailure::Cancelled:
@@ -100,9 +102,7 @@ QString LoginFailureText(const QString& answer, THttpFailure failure, long statu
     case THttpFailure::TimedOut:
         return QStringLiteral("登录失败：服务器没有应答，请稍后再试");
     case THttpFailure::Certificate:
-        return QStringLiteral("登录失败：服务器证书无效 %1\n请检查服务器地址，或在 client.cfg 中用 cafile "
-                              "指定证书颁发机构")
-            .arg(baseUrl);
+        return QStringLiteral("登录失败：") + CertificateMessage(certificate, baseUrl);
     case THttpFailure::Unrecognised:
         return QStringLiteral("登录失败：服务器的应答无法识别（可能被网络代理或认证页面拦截）");
     case THttpFailure::HttpStatus:
@@ -194,7 +194,11 @@ void Tfmkelomain::EnsureBuilt() {
     SetAlertColour(ReachPanel);
     ReachPanel->setVisible(TServiceReach::Instance().Unreachable());
     ui->StatusBar1->addPermanentWidget(ReachPanel);
-    connect(&TServiceReach::Instance(), &TServiceReach::Changed, ReachPanel, &QLabel::setVisible);
+    connect(&TServiceReach::Instance(), &TServiceReach::Changed, ReachPanel, [this](bool unreachable) {
+        ReachPanel->setVisible(unreachable);
+        if (unreachable)
+            Announce(this, ReachPanel->text());
+    });
     for (const TStatusNotice& notice : std::exchange(earlyNotices, {}))
         StatusNotice(notice.name, notice.text, notice.toolTip);
 
@@ -471,6 +475,12 @@ void Tfmkelomain::ShowLogin() {
         fmlogin = new Tfmlogin;
         connect(fmlogin, &Tfmlogin::LoginRequested, this, &Tfmkelomain::UserLogin);
         connect(fmlogin, &Tfmlogin::Closed, this, &Tfmkelomain::LoginClosed);
+        connect(fmlogin, &Tfmlogin::AccountChosen, this, [this](const QString& user) {
+            if (!fmlogin) // its user box let go of the focus as it closed
+                return;
+            QString pwd;
+            fmlogin->FillPassword(Platform::current().readSecret(PasswordSecretKey(user), pwd) ? pwd : QString());
+        });
     }
     fmlogin->setWindowTitle(MyExeAppName + QStringLiteral(" 用户登录"));
     fmlogin->Fill(UserInfo->user, UserInfo->pwd, UserInfo->repwd, UserInfo->autologin);
@@ -503,7 +513,8 @@ void Tfmkelomain::LoginResult(const QString& answer) {
     if (!token.Ok()) {
         if (fmlogin)
             fmlogin->SetBtn(true);
-        ShowMessageBox(LoginFailureText(answer, objpipe->AnswerFailure(), objpipe->AnswerStatus(), session->BaseUrl()),
+        ShowMessageBox(LoginFailureText(answer, objpipe->AnswerFailure(), objpipe->AnswerStatus(), session->BaseUrl(),
+                                        objpipe->AnswerCertificate()),
                        kCaption, 1);
         return;
     }
@@ -630,7 +641,9 @@ void Tfmkelomain::SetWaitState(bool bdone) {
         return;
     }
     if (ui->PageControl1->isEnabled()) {
-        if (QWidget* focus = QApplication::focusWidget(); focus && ui->PageControl1->isAncestorOf(focus))
+        // The window's own focus, also while another window is still active (a question box just closed: the
+        // desktop gives the activation back a moment later).
+        if (QWidget* focus = focusWidget(); focus && ui->PageControl1->isAncestorOf(focus))
             focusBeforeWait = focus;
         ui->PageControl1->setEnabled(false);
     }
@@ -760,6 +773,7 @@ void Tfmkelomain::CreatePages() {
         ActionPanel->setToolTip(text);
         ActionPanel->setMinimumWidth(std::min(ActionPanel->sizeHint().width(), kNoticeLeastWidth));
         ActionPanel->show();
+        Announce(this, text);
     });
     ui->tabcodeLayout->addWidget(objfmcode);
     if (!session->BaseUrl().isEmpty())

@@ -224,7 +224,8 @@ extern Tfmkelomain* fmkelomain;
 // The message of a host certificate the probe refused, naming the cause.
 QString CertificateMessage(TCertificateProblem problem, const QString& url);
 // The message of a sign-in that brought no session: the cause of a failed request, or the service's own words.
-QString LoginFailureText(const QString& answer, THttpFailure failure, long status, const QString& baseUrl);
+QString LoginFailureText(const QString& answer, THttpFailure failure, long status, const QString& baseUrl,
+                         TCertificateProblem certificate = TCertificateProblem::None);
 
 // The application name: the executable's file name without its extension, or "Kelo平台客户端" when that is empty.
 QString AppNameOf(const QString& exeName);

@@ -63,6 +63,19 @@ void ReadCompleted(CURL* curl, QByteArray body, THttpResult& result) {
     result.body = std::move(body);
 }
 
+void ReadFailure(CURL* curl, CURLcode code, THttpResult& result) {
+    result.failure = HttpFailureOf(code);
+    if (code != CURLE_PEER_FAILED_VERIFICATION)
+        return;
+    // The chain's verdict (an X509_V_ERR_* number). libcurl checks the host's name itself once the chain has
+    // verified, and then leaves 1 (or 0) there; 62 is the name refused by the TLS library.
+    long verdict = 0;
+    Curl().easy_getinfo(curl, CURLINFO_SSL_VERIFYRESULT, &verdict);
+    result.certificateProblem = verdict == 0 || verdict == 1 || verdict == 62 ? TCertificateProblem::WrongName
+                                : verdict == 9 || verdict == 10               ? TCertificateProblem::Expired
+                                                                              : TCertificateProblem::UnknownAuthority;
+}
+
 THttpFailure HttpFailureOf(int curlCode) {
     switch (curlCode) {
     case CURLE_OK:

@@ -34,3 +34,5 @@ const CurlLibrary& Curl();
 void SetGetOptions(CURL* curl, const char* url, long connectMs, curl_write_callback write, void* writeData);
 // A transfer that ended well: its status and declared content type, with the body received, into result.
 void ReadCompleted(CURL* curl, QByteArray body, THttpResult& result);
+// Why a transfer ended as it did (code), into result: the failure and, for a certificate refused, the cause.
+void ReadFailure(CURL* curl, CURLcode code, THttpResult& result);

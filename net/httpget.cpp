@@ -83,17 +83,7 @@ THttpResult HttpGet(const QString& url, const THttpOptions& options, const std::
     const CURLcode code = Curl().easy_perform(curl);
     if (code == CURLE_OK)
         ReadCompleted(curl, std::move(transfer.body), result);
-    result.certificateRejected = code == CURLE_PEER_FAILED_VERIFICATION;
-    if (result.certificateRejected) {
-        // The chain's verdict (an X509_V_ERR_* number). libcurl checks the host's name itself once the chain has
-        // verified, and then leaves 1 (or 0) there; 62 is the name refused by the TLS library.
-        long verdict = 0;
-        Curl().easy_getinfo(curl, CURLINFO_SSL_VERIFYRESULT, &verdict);
-        result.certificateProblem = verdict == 0 || verdict == 1 || verdict == 62 ? TCertificateProblem::WrongName
-                                    : verdict == 9 || verdict == 10               ? TCertificateProblem::Expired
-                                                                    : TCertificateProblem::UnknownAuthority;
-    }
-    result.failure = HttpFailureOf(code);
+    ReadFailure(curl, code, result);
     Curl().easy_cleanup(curl);
     return result;
 }

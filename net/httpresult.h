@@ -39,8 +39,7 @@ struct THttpResult {
     long status = 0;
     QByteArray body;
     QByteArray contentType;
-    bool certificateRejected = false;                                   // the host's certificate could not be verified
-    TCertificateProblem certificateProblem = TCertificateProblem::None; // why, when it was
+    TCertificateProblem certificateProblem = TCertificateProblem::None; // why, when failure is Certificate
     THttpFailure failure = THttpFailure::None;                          // set when the exchange did not finish
 
     // The exchange finished with a 2xx status: anything else is a failed request.

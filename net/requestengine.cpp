@@ -107,8 +107,7 @@ private:
                 if (!t)
                     continue;
                 byId.remove(t->id);
-                t->result.failure = HttpFailureOf(msg->data.result);
-                t->result.certificateRejected = msg->data.result == CURLE_PEER_FAILED_VERIFICATION;
+                ReadFailure(msg->easy_handle, msg->data.result, t->result);
                 Finish(t, msg->data.result == CURLE_OK);
                 ended.push_back(t);
             }

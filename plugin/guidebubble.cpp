@@ -117,7 +117,8 @@ void GuideBubble::follow() {
         return;
     }
     // Below the control, the arrow at a third of its width (at most 40 pixels in), or above it: where it covers
-    // less of the controls a user works with, below when both are clear; always inside the window.
+    // less of the controls a user works with, below when both are clear; always inside the window. Shown, it moves
+    // only to a place that covers nothing: a bubble that jumps from one cover to another is lost sight of.
     const int arrowX = std::min(m_target->width() / 3, 40);
     const QPoint bottom = m_target->mapTo(window, QPoint(arrowX, m_target->height()));
     const QPoint top = m_target->mapTo(window, QPoint(arrowX, 0));
@@ -126,7 +127,10 @@ void GuideBubble::follow() {
     const QRect over(QPoint(x, top.y() - height()), size());
     const bool roomBelow = below.bottom() < window->height();
     const bool roomAbove = over.top() >= 0;
-    const bool above = roomAbove && (!roomBelow || covered(over) < covered(below));
+    const int coverBelow = roomBelow ? covered(below) : 0;
+    const int coverAbove = roomAbove ? covered(over) : 0;
+    const bool stays = isVisible() && (m_above ? roomAbove : roomBelow) && coverBelow > 0 && coverAbove > 0;
+    const bool above = stays ? m_above : roomAbove && (!roomBelow || coverAbove < coverBelow);
     move(above ? over.topLeft() : below.topLeft());
     if (above != m_above || bottom.x() - x != m_tipX) {
         m_above = above;

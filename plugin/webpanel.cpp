@@ -20,6 +20,7 @@ constexpr qint64 kMaxPageBytes = 2 * 1024 * 1024;
 WebPanel::WebPanel(QWidget* host) : QWidget(host), m_browser(new QTextBrowser(this)) {
     setObjectName(QStringLiteral("msgdlgWeb"));
     m_browser->setObjectName(QStringLiteral("msgdlgWebBrowser"));
+    m_browser->setAccessibleName(tr("平台公告"));
     m_browser->setOpenExternalLinks(true);
     m_browser->setFrameShape(QFrame::NoFrame);
     auto* layout = new QVBoxLayout(this);

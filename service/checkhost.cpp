@@ -21,7 +21,7 @@ bool getLines(const QString& url, QStringList& lines, const TTiming& timing, con
     options.maxBody = 64 * 1024;
     const THttpResult r = HttpGet(url, options, stop);
     if (certificateRejected)
-        *certificateRejected = r.certificateRejected;
+        *certificateRejected = r.failure == THttpFailure::Certificate;
     if (problem)
         *problem = r.certificateProblem;
     if (!r.completed)

@@ -48,6 +48,7 @@ void TGetHttp::wait() {
 void TGetHttp::Ended(const THttpResult& r) {
     try {
         status = r.status;
+        certificate = r.certificateProblem;
         failure = stop ? THttpFailure::Cancelled : r.Failure();
         if (failure == THttpFailure::None) {
             const QString text = DecodeText(r.body, CharsetOf(r.contentType));

@@ -36,6 +36,7 @@ public:
     // Read them on the owner's thread in the end handler only.
     THttpFailure Failure() const { return overLimit ? THttpFailure::TimedOut : failure; }
     long Status() const { return overLimit ? 0 : status; }
+    TCertificateProblem Certificate() const { return certificate; } // why, when Failure() is Certificate
     // Set on the owner's thread when the request limit ended the request before its answer.
     void EndedByLimit() { overLimit = true; }
 
@@ -47,6 +48,7 @@ private:
 
     THttpFailure failure = THttpFailure::None; // written on the engine's thread before finished
     long status = 0;
+    TCertificateProblem certificate = TCertificateProblem::None;
     bool overLimit = false; // the owner's thread only
     const QString _surl;
     const int _isleep;

@@ -39,7 +39,7 @@ void THttpPipeline::ExecCMD(const QString& cmd, const TParams& params, int islee
         to, cmd, params, this,
         [this](TGetHttp* done, const QString& sRtn) {
             if (workers.remove(done)) // not abandoned by a cancel
-                HttpDone(done->APICMD, sRtn, done->Failure(), done->Status());
+                HttpDone(done->APICMD, sRtn, done->Failure(), done->Status(), done->Certificate());
         },
         isleep);
     workers.insert(worker);
@@ -73,7 +73,8 @@ void THttpPipeline::Abandon(TGetHttp* worker) {
     worker->requestInterruption(); // it frees itself once its thread has given up
 }
 
-void THttpPipeline::HttpDone(const QString& cmd, const QString& sRtn, THttpFailure failure, long status) {
+void THttpPipeline::HttpDone(const QString& cmd, const QString& sRtn, THttpFailure failure, long status,
+                             TCertificateProblem certificate) {
     bhttpdone = true;
     view->SetWaitState(true);
     if (cmd.isEmpty())
@@ -93,7 +94,9 @@ void THttpPipeline::HttpDone(const QString& cmd, const QString& sRtn, THttpFailu
     // A handler may send again, and its answer come inside a modal box of this one: each sees its own.
     const THttpFailure outerFailure = std::exchange(answerFailure, failure);
     const long outerStatus = std::exchange(answerStatus, status);
+    const TCertificateProblem outerCertificate = std::exchange(answerCertificate, certificate);
     route->handler(sRtn);
     answerFailure = outerFailure;
     answerStatus = outerStatus;
+    answerCertificate = outerCertificate;
 }

@@ -58,13 +58,15 @@ public:
     // Inside a handler: why its answer is empty (None when the service answered), and the HTTP status that came.
     THttpFailure AnswerFailure() const { return answerFailure; }
     long AnswerStatus() const { return answerStatus; }
+    TCertificateProblem AnswerCertificate() const { return answerCertificate; }
 
     // The requests still out (tests and tear-down).
     int Outstanding() const { return static_cast<int>(workers.size()); }
 
 private:
     // The dispatcher; an empty cmd stands for a cancel, which only releases the window.
-    void HttpDone(const QString& cmd, const QString& sRtn, THttpFailure failure = THttpFailure::None, long status = 0);
+    void HttpDone(const QString& cmd, const QString& sRtn, THttpFailure failure = THttpFailure::None, long status = 0,
+                  TCertificateProblem certificate = TCertificateProblem::None);
     // The worker's answer is no longer wanted; it frees itself once its thread has given up.
     void Abandon(TGetHttp* worker);
 
@@ -79,5 +81,6 @@ private:
     QList<QPointer<TGetHttp>> started; // maybe still running: ended when the pipeline goes
     THttpFailure answerFailure = THttpFailure::None;
     long answerStatus = 0;
+    TCertificateProblem answerCertificate = TCertificateProblem::None;
     std::function<TActionTarget()> target = CurrentTarget;
 };

@@ -139,7 +139,8 @@ void Tfrmcode::SetMaxNumbers(int most) {
 
 void Tfrmcode::ShowWeb() {
     if (Plugin)
-        Plugin->FShowWebUrl(ui->sbbox, client->Session().BaseUrl() + QStringLiteral("info/info.html"));
+        // Inside the list's viewport, where a screen reader finds it (beside the scroll area's own parts it sees none).
+        Plugin->FShowWebUrl(ui->sbbox->viewport(), client->Session().BaseUrl() + QStringLiteral("info/info.html"));
 }
 
 void Tfrmcode::SetFirst(bool b) {

@@ -1,6 +1,7 @@
 #include "framemob.h"
 
 #include "actionlabel.h"
+#include "announcement.h"
 #include "dllimport.h"
 #include "palettecolours.h"
 #include "platform.h"
@@ -11,11 +12,11 @@
 
 #include "ui_frmmobtask.h"
 
-#include <QAccessible>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QTextDocumentFragment>
 
@@ -48,6 +49,7 @@ Tframemob::Tframemob(TNumberTask* shown, QWidget* parent) : QWidget(parent), ui(
         MakeActionLabel(w);
     }
     SetAlertColour(ui->lbltip, QPalette::WindowText, QPalette::Base);
+    ui->Memo1->verticalScrollBar()->setAccessibleName(QStringLiteral("短信内容滚动条"));
     // The code strip stands out as the place of the code, in the palette's own colours.
     ui->pnlcode->setBackgroundRole(QPalette::Base);
     // A fixed strip: codes that no longer fit are cut off at its end instead of widening the frame, which would lay
@@ -200,6 +202,7 @@ void Tframemob::StateChanged(TTaskState state) {
         ui->Memo1->appendPlainText(QStringLiteral("任务已结束"));
         ui->Memo1->appendPlainText(kRule);
         StopCountdown();
+        Announce(this, QStringLiteral("号码 %1 的任务已结束，未收到短信").arg(Mobile()));
         break;
     case TTaskState::Waiting:
     case TTaskState::SendOnly:
@@ -219,6 +222,8 @@ void Tframemob::SmsArrived(const QString& sms, const QString& code, bool hasLett
         SetLinkEnabled(ui->lblget, false);
     }
     ShowSms(sms, task->Sms().size() == 1 && task->State() != TTaskState::TimedOut);
+    Announce(this, code.isEmpty() ? QStringLiteral("号码 %1 收到短信").arg(Mobile())
+                                  : QStringLiteral("号码 %1 收到验证码 %2").arg(Mobile(), code));
     if (code.isEmpty())
         return;
     AddCode(code, hasLetters);
@@ -246,10 +251,11 @@ void Tframemob::AddCode(const QString& code, bool hasLetters) {
     label->installEventFilter(this);
     auto* layout = static_cast<QHBoxLayout*>(ui->pnlcode->layout());
     layout->insertWidget(layout->count() - 1, label); // before the spacer: oldest on the left
+    // Read where it stands: after the controls to its left and above, before the SMS box to its right.
+    QWidget* before = ui->btnsend ? static_cast<QWidget*>(ui->btnsend) : ui->lblget;
+    QWidget::setTabOrder(codeLabels.isEmpty() ? before : codeLabels.last(), label);
+    QWidget::setTabOrder(label, ui->Memo1);
     codeLabels.append(label);
-    // A screen reader says that a code has come.
-    QAccessibleEvent arrived(label, QAccessible::Alert);
-    QAccessible::updateAccessibility(&arrived);
 }
 
 QSize Tframemob::sizeHint() const {

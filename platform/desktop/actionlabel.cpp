@@ -29,8 +29,14 @@ class ActionLabelAccessible final : public QAccessibleWidget {
 public:
     explicit ActionLabelAccessible(QLabel* label) : QAccessibleWidget(label, QAccessible::Button) {}
     QString text(QAccessible::Text t) const override {
-        if (t == QAccessible::Name && widget()->accessibleName().isEmpty())
-            return static_cast<QLabel*>(widget())->text().trimmed();
+        const QString shown = static_cast<QLabel*>(widget())->text().trimmed();
+        const bool named = !widget()->accessibleName().isEmpty();
+        // Named for its action, a label whose text tells a state ("第1次获取中") has that text as its description.
+        if (t == QAccessible::Name && !named)
+            return shown;
+        if (t == QAccessible::Description && named && widget()->accessibleDescription().isEmpty() &&
+            shown != widget()->accessibleName())
+            return shown;
         return QAccessibleWidget::text(t);
     }
     QStringList actionNames() const override { return {pressAction()}; }
@@ -104,6 +110,10 @@ void TActionLabel::SetText(const QString& text) {
     setFocusPolicy(Qt::NoFocus);
     setText(text);
     setFocusPolicy(policy);
+    if (!accessibleName().isEmpty()) { // the text is its description: a screen reader hears the new state
+        QAccessibleEvent changed(this, QAccessible::DescriptionChanged);
+        QAccessible::updateAccessibility(&changed);
+    }
 }
 
 // As QLabel measures a one-line text without its document.

@@ -5,7 +5,8 @@
 // Makes a label that acts on a click (a link drawn as a label, a code to copy) a button for the keyboard and for
 // assistive technology: it takes the focus by Tab (not by a click) and shows it in the highlight colours, Enter and
 // Space act on it, and a screen reader meets a button with a press action. The click itself stays with whoever handles
-// the label's left-button release: a key or the press action reaches them as one.
+// the label's left-button release: a key or the press action reaches them as one. Given an accessibleName (what it
+// does), the label's changing text (a state) is its description.
 void MakeActionLabel(QLabel* label);
 
 // A one-line label drawn as a plain label is, also while it takes the focus. Qt gives a label that takes the focus a

@@ -64,7 +64,8 @@ int DesktopPlatform::messageBox(const QString& text, const QString& caption, int
     box.setWindowTitle(caption);
     box.setText(text);
     box.setWindowFlag(Qt::WindowStaysOnTopHint);
-    box.setTextInteractionFlags(Qt::TextSelectableByMouse); // an address in it can be copied
+    // An address in it can be selected and copied, by mouse and by keyboard.
+    box.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     switch (kind) {
     case 1:
         box.setIcon(QMessageBox::Information);

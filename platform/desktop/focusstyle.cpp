@@ -47,7 +47,7 @@ void TFocusStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* op
         return;
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing, false);
-    painter->setPen(IndicatorEdge(option->palette));
+    painter->setPen(IndicatorEdge(option->palette, TabPageColour(baseStyle(), option->palette)));
     painter->setBrush(Qt::NoBrush);
     painter->drawRect(option->rect.adjusted(0, 0, -1, -1));
     painter->restore();

@@ -2,6 +2,10 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QImage>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOption>
 #include <QWidget>
 
 #include <algorithm>
@@ -134,29 +138,60 @@ bool SameReadableColours(const QPalette& a, const QPalette& b) {
     return true;
 }
 
-QPalette ReadablePalette(const QPalette& palette) {
+QPalette ReadablePalette(const QPalette& palette, const QColor& page) {
+    // Read against the tab page too, when there is one: the text stays readable on the window as well.
+    const auto onPage = [&page](const QColor& colour, const QColor& window) {
+        return page.isValid() ? ReadableOn(colour, page, window, kTextRatio) : colour;
+    };
     QPalette readable = palette;
     for (const auto group : {QPalette::Active, QPalette::Inactive}) {
         const QColor window = palette.color(group, QPalette::Window);
         const QColor base = palette.color(group, QPalette::Base);
         for (const auto role : {QPalette::Link, QPalette::LinkVisited})
-            readable.setColor(group, role, ReadableOn(palette.color(group, role), window, base, kTextRatio));
+            readable.setColor(group, role,
+                              onPage(ReadableOn(palette.color(group, role), window, base, kTextRatio), window));
     }
     const QColor window = palette.color(QPalette::Disabled, QPalette::Window);
     const QColor base = palette.color(QPalette::Disabled, QPalette::Base);
     const QColor button = palette.color(QPalette::Disabled, QPalette::Button);
-    readable.setColor(QPalette::Disabled, QPalette::WindowText,
-                      ReadableOn(palette.color(QPalette::Disabled, QPalette::WindowText), window, button, kTextRatio));
+    readable.setColor(
+        QPalette::Disabled, QPalette::WindowText,
+        onPage(ReadableOn(palette.color(QPalette::Disabled, QPalette::WindowText), window, button, kTextRatio),
+               window));
     readable.setColor(QPalette::Disabled, QPalette::Text,
                       ReadableOn(palette.color(QPalette::Disabled, QPalette::Text), base, window, kTextRatio));
-    readable.setColor(QPalette::Disabled, QPalette::ButtonText,
-                      ReadableOn(palette.color(QPalette::Disabled, QPalette::ButtonText), button, window, kTextRatio));
+    // A flat button (a pager's) is its text alone on the page.
+    readable.setColor(
+        QPalette::Disabled, QPalette::ButtonText,
+        onPage(ReadableOn(palette.color(QPalette::Disabled, QPalette::ButtonText), button, window, kTextRatio),
+               window));
     return readable;
 }
 
-QColor IndicatorEdge(const QPalette& palette) {
-    return ReadableOn(palette.color(QPalette::Window), palette.color(QPalette::Window), palette.color(QPalette::Base),
-                      3.0);
+QColor TabPageColour(const QStyle* style, const QPalette& palette) {
+    static const QStyle* drawnBy = nullptr;
+    static qint64 drawnFor = -1; // the palette's cache key
+    static QColor colour;
+    if (style != drawnBy || palette.cacheKey() != drawnFor) {
+        QImage image(8, 8, QImage::Format_ARGB32_Premultiplied);
+        image.fill(palette.color(QPalette::Window));
+        QPainter painter(&image);
+        QStyleOptionTabWidgetFrame page;
+        page.rect = QRect(-16, -16, 40, 40); // the image is the middle of the page, clear of its edges
+        page.palette = palette;
+        style->drawPrimitive(QStyle::PE_FrameTabWidget, &page, &painter);
+        painter.end();
+        colour = image.pixelColor(4, 4);
+        drawnBy = style;
+        drawnFor = palette.cacheKey();
+    }
+    return colour;
+}
+
+QColor IndicatorEdge(const QPalette& palette, const QColor& page) {
+    const QColor window = palette.color(QPalette::Window);
+    const QColor edge = ReadableOn(window, window, palette.color(QPalette::Base), 3.0);
+    return page.isValid() ? ReadableOn(edge, page, window, 3.0) : edge;
 }
 
 namespace {
@@ -173,7 +208,8 @@ public:
     }
 
     static void apply() {
-        const QPalette readable = ReadablePalette(QApplication::palette());
+        const QPalette readable =
+            ReadablePalette(QApplication::palette(), TabPageColour(QApplication::style(), QApplication::palette()));
         if (!SameReadableColours(readable, QApplication::palette())) // what is readable already ends the round
             QApplication::setPalette(readable);
     }

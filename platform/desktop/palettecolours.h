@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QPalette>
 
+class QStyle;
 class QWidget;
 
 // The red of a warning or of a "copied" mark, readable (at least 4.5:1) on the palette's background colour in
@@ -27,14 +28,20 @@ QColor ReadableOn(const QColor& colour, const QColor& back, const QColor& otherB
 
 // The palette with what a theme may leave unreadable made readable: links at least 4.5:1 on windows and lists
 // (a theme's link colour is often the light one's on a dark window), disabled texts at least 4.5:1 (a disabled
-// control still carries its state, "已获取" say). What already reads is kept.
-QPalette ReadablePalette(const QPalette& palette);
+// control still carries its state, "已获取" say), both also on page when valid (TabPageColour). What already reads
+// is kept.
+QPalette ReadablePalette(const QPalette& palette, const QColor& page = QColor());
 
 // Whether a and b agree on every colour ReadablePalette may change.
 bool SameReadableColours(const QPalette& a, const QPalette& b);
 
-// The edge of a check box, at least 3:1 against windows and lists: styles draw it nearly in the window's colour.
-QColor IndicatorEdge(const QPalette& palette);
+// The colour style fills a tab page with in palette: Fusion lightens the button colour for it, which on a dark
+// theme comes close to what reads on the window. Texts and check boxes stand on it as much as on windows and lists.
+QColor TabPageColour(const QStyle* style, const QPalette& palette);
+
+// The edge of a check box, at least 3:1 against windows and lists, and against page (when valid: the colour a style
+// fills tab pages with): styles draw it nearly in the window's colour.
+QColor IndicatorEdge(const QPalette& palette, const QColor& page = QColor());
 
 // Keeps the application's palette readable (ReadablePalette), now and whenever it changes. Installed once.
 void InstallReadableColours();

@@ -2,6 +2,7 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QFrame>
 #include <QWidget>
 
 namespace {
@@ -9,9 +10,17 @@ namespace {
 QAccessibleInterface* windowFor(const QString& className, QObject* object) {
     // Asked once per class up the hierarchy: a plain widget is reached at "QWidget"; main windows, dialogs and
     // menus have interfaces of their own before that.
-    if (className != QLatin1String("QWidget") || !object || !object->isWidgetType())
+    if (!object || !object->isWidgetType())
         return nullptr;
     auto* widget = static_cast<QWidget*>(object);
+    // A plain frame holds controls together (the code strip): to AT-SPI Qt's "border" would read as a window.
+    if (className == QLatin1String("QFrame") && !widget->isWindow()) {
+        const QFrame::Shape shape = static_cast<QFrame*>(widget)->frameShape();
+        const bool line = shape == QFrame::HLine || shape == QFrame::VLine;
+        return new QAccessibleWidget(widget, line ? QAccessible::Separator : QAccessible::Grouping);
+    }
+    if (className != QLatin1String("QWidget"))
+        return nullptr;
     switch (widget->windowType()) {
     case Qt::Window:
     case Qt::Tool:

@@ -1,10 +1,12 @@
 // A host whose certificate is refused: the message names why (an authority nobody vouches for, a certificate of
-// another name, one that has expired), and advises cafile only where it helps.
+// another name, one that has expired), at start and at sign-in alike, and advises cafile only where it helps.
 #include "clientfixture.h"
 #include "frmmain.h"
 
 #include <QFile>
+#include <QLineEdit>
 #include <QProcess>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -91,6 +93,17 @@ void TestCertificateCause::causeIsNamed() {
     QVERIFY2(text.startsWith(QStringLiteral("服务器证书无效")) && text.contains(cause), qPrintable(text));
     QCOMPARE(text.contains(QStringLiteral("cafile")), advisesCafile);
     QVERIFY(client.server.requestsOf(QStringLiteral("/check.txt")).isEmpty());
+
+    // A sign-in tried all the same meets the same refusal, and is told the same cause.
+    client.loginChild<QLineEdit>("edtusers")->setText(QStringLiteral("demo"));
+    client.loginChild<QLineEdit>("edtpwd")->setText(QStringLiteral("demo123"));
+    QTest::mouseClick(client.loginChild<QPushButton>("btnlogin"), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(client.platform.messageBoxes.size(), 2, 30000);
+    const QString signIn = client.platform.messageBoxes[1].text;
+    QVERIFY2(signIn.startsWith(QStringLiteral("登录失败：服务器证书无效")) && signIn.contains(cause),
+             qPrintable(signIn));
+    QCOMPARE(signIn.contains(QStringLiteral("cafile")), advisesCafile);
+    QVERIFY(client.server.requestsOf(QStringLiteral("loginIn")).isEmpty());
 }
 
 QTEST_MAIN(TestCertificateCause)

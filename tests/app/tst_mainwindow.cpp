@@ -414,7 +414,8 @@ void TestMainWindow::messageBoxLooksLikeTheProgram() {
             buttons.append(b->text());
         sameIcon = box->windowIcon().cacheKey() == QApplication::windowIcon().cacheKey();
         auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
-        selectable = label && (label->textInteractionFlags() & Qt::TextSelectableByMouse);
+        selectable = label && (label->textInteractionFlags() & Qt::TextSelectableByMouse) &&
+                     (label->textInteractionFlags() & Qt::TextSelectableByKeyboard);
         box->button(QMessageBox::Cancel)->click();
     });
     DesktopPlatform system;
@@ -776,20 +777,23 @@ void TestMainWindow::enterPressesTheFocusedButton() {
 void TestMainWindow::focusAfterARequest_data() {
     QTest::addColumn<QString>("request");
     QTest::addColumn<QString>("control"); // where the focus is once it has been answered
-    QTest::newRow("sign-in") << QStringLiteral("loginIn") << QStringLiteral("cbopro");
-    QTest::newRow("释放所有") << QStringLiteral("ReleaseMobile") << QStringLiteral("btnget");
-    QTest::newRow("a favourite") << QStringLiteral("setfav") << QStringLiteral("listpro");
+    QTest::addColumn<bool>("fails");      // the service answers with an error status
+    QTest::newRow("sign-in") << QStringLiteral("loginIn") << QStringLiteral("cbopro") << false;
+    QTest::newRow("释放所有") << QStringLiteral("ReleaseMobile") << QStringLiteral("btnget") << false;
+    QTest::newRow("释放所有 that fails") << QStringLiteral("ReleaseMobile") << QStringLiteral("btnget") << true;
+    QTest::newRow("a favourite") << QStringLiteral("setfav") << QStringLiteral("listpro") << false;
 }
 
 void TestMainWindow::focusAfterARequest() {
     // After a request the focus is where the user goes on, with its mark drawn: not on 窗口置顶, nor unseen.
     QFETCH(QString, request);
     QFETCH(QString, control);
+    QFETCH(bool, fails);
     client->server.script(QStringLiteral("getfavpro"), "1\r\n1002`京东`jd.com`1`2`x`说明`10690001\r\n");
     client->server.script(QStringLiteral("getinfo"), "13800000001|x");
     client->server.script(QStringLiteral("getprolist"), "15\n12`abc`abc/reg`0.5`1`1");
     client->server.script(QStringLiteral("setfav"), "OK");
-    client->server.script(QStringLiteral("ReleaseMobile"), "OK");
+    client->server.script(QStringLiteral("ReleaseMobile"), fails ? "" : "OK", "text/plain", fails ? 500 : 200);
     client->start();
     QVERIFY(client->signIn());
     QTRY_VERIFY(fmkelomain->objfmcode->FavouritesLoaded() && fmkelomain->Pipeline()->bhttpdone);
@@ -803,7 +807,21 @@ void TestMainWindow::focusAfterARequest() {
         QTRY_VERIFY(fmkelomain->Pipeline()->bhttpdone);
         auto* release = client->mainChild<QPushButton>("btnfree");
         release->setFocus(Qt::TabFocusReason);
+        // The question box takes the activation; once it has closed the desktop gives it back to the main window
+        // only a moment later, while the request is out and the page disabled.
+        QWidget box;
+        client->platform.asking = [&box] {
+            box.show();
+            box.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&box));
+        };
+        client->server.hold(request);
         QTest::keyClick(release, Qt::Key_Return);
+        client->platform.asking = nullptr;
+        QTRY_VERIFY(!client->mainChild<QWidget>("PageControl1")->isEnabled());
+        fmkelomain->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(fmkelomain));
+        client->server.release();
     } else if (request == QLatin1String("setfav")) {
         client->mainChild<QTabWidget>("PageControl1")->setCurrentIndex(1);
         auto* list = client->mainChild<QTreeWidget>("listpro");

@@ -38,6 +38,8 @@ private Q_SLOTS:
     void rememberedPassword();
     void forgottenPassword();
     void passwordInTheKeyring();
+    void passwordOfTheAccountChosen_data();
+    void passwordOfTheAccountChosen();
     void storedPasswordMovesToTheKeyring();
     void withoutKeyringTheFileKeepsIt();
     void configKeys();
@@ -260,6 +262,53 @@ void TestSettings::passwordInTheKeyring() {
     client->loginChild<QCheckBox>("chkpwd")->click();
     QVERIFY(client->signIn(QStringLiteral("demo"), QStringLiteral("s3cret-pw")));
     QVERIFY(client->platform.secrets.isEmpty());
+}
+
+void TestSettings::passwordOfTheAccountChosen_data() {
+    QTest::addColumn<QString>("typed");   // a password the user typed before the name; empty: none
+    QTest::addColumn<QString>("account"); // typed in the user box
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<bool>("remember");
+    QTest::newRow("another account remembered") << ""
+                                                << "second"
+                                                << "second-pw" << true;
+    QTest::newRow("an account not remembered") << ""
+                                               << "nobody"
+                                               << "" << false;
+    QTest::newRow("the same account") << ""
+                                      << "demo"
+                                      << "demo-pw" << true;
+    QTest::newRow("a password typed first") << "typed-pw"
+                                            << "second"
+                                            << "typed-pw" << true;
+}
+
+void TestSettings::passwordOfTheAccountChosen() {
+    // The secret store keeps a password per account: the one of the account typed in the user box fills the
+    // password field, in place of the one filled for the account before; what the user typed stays.
+    QFETCH(QString, typed);
+    QFETCH(QString, account);
+    QFETCH(QString, password);
+    QFETCH(bool, remember);
+    client = std::make_unique<ClientFixture>();
+    client->platform.keyring = true;
+    client->writeConfig({QStringLiteral("first=1"), QStringLiteral("user=demo"), QStringLiteral("repwd=1")});
+    client->platform.secrets.insert(client->configPath() + QStringLiteral("#demo"), QStringLiteral("demo-pw"));
+    client->platform.secrets.insert(client->configPath() + QStringLiteral("#second"), QStringLiteral("second-pw"));
+    client->start();
+    auto* pwd = client->loginChild<QLineEdit>("edtpwd");
+    QCOMPARE(pwd->text(), QStringLiteral("demo-pw"));
+    if (!typed.isEmpty())
+        pwd->setText(typed);
+    auto* user = client->loginChild<QLineEdit>("edtusers");
+    fmlogin->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(fmlogin));
+    user->setFocus();
+    user->selectAll();
+    QTest::keyClicks(user, account);
+    QTest::keyClick(user, Qt::Key_Tab); // on to the password: the name is finished
+    QCOMPARE(pwd->text(), password);
+    QCOMPARE(client->loginChild<QCheckBox>("chkpwd")->isChecked(), remember);
 }
 
 void TestSettings::storedPasswordMovesToTheKeyring() {

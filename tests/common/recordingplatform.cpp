@@ -15,6 +15,8 @@ int RecordingPlatform::messageBox(const QString& text, const QString& caption, i
     messageBoxes.append({text, caption, kind});
     if (kind != 4)
         return 0;
+    if (asking)
+        asking();
     return answers.isEmpty() ? kIdOk : answers.takeFirst();
 }
 

@@ -40,6 +40,9 @@ public:
 
     QList<MessageBoxCall> messageBoxes;
     QList<int> answers; // for question boxes, taken in order; kIdOk when empty
+    // Run while a question box is open, before its answer: what the desktop does meanwhile (the box takes the
+    // activation, say).
+    std::function<void()> asking;
     QStringList openedUrls;
     QList<StartCall> started;
     QString desktop;

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QStyleFactory>
 #include <QStyleOptionButton>
+#include <QTabWidget>
 #include <QTest>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -17,28 +18,31 @@
 
 namespace {
 
-// Adwaita-dark as Qt's GTK theme hands it over: the dark colours with the light theme's link colour (#308cc6)
-// and GTK's faint insensitive text.
+// Adwaita-dark as Qt 6.4's GTK theme hands it over (QT_QPA_PLATFORMTHEME=gtk3, GTK_THEME=Adwaita:dark, read from
+// QApplication::palette()): the dark colours with the light theme's link colour (#308cc6) and GTK's faint
+// insensitive text.
 QPalette adwaitaDark() {
     QPalette p;
-    const QColor window(0x35, 0x35, 0x35), base(0x2d, 0x2d, 0x2d), text(0xee, 0xee, 0xec), faint(0x91, 0x91, 0x90);
+    const QColor window(0x32, 0x32, 0x32), base(0x24, 0x24, 0x24), text(0xf0, 0xf0, 0xf0), faint(0x82, 0x82, 0x82);
     for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
         const bool off = group == QPalette::Disabled;
         p.setColor(group, QPalette::Window, window);
         p.setColor(group, QPalette::Button, window);
         p.setColor(group, QPalette::Base, off ? window : base);
-        p.setColor(group, QPalette::AlternateBase, QColor(0x3a, 0x3a, 0x3a));
+        p.setColor(group, QPalette::AlternateBase, QColor(0x2b, 0x2b, 0x2b));
         p.setColor(group, QPalette::WindowText, off ? faint : text);
         p.setColor(group, QPalette::Text, off ? faint : text);
         p.setColor(group, QPalette::ButtonText, off ? faint : text);
-        p.setColor(group, QPalette::Light, QColor(0x4a, 0x4a, 0x4a));
-        p.setColor(group, QPalette::Mid, QColor(0x28, 0x28, 0x28));
-        p.setColor(group, QPalette::Dark, QColor(0x1b, 0x1b, 0x1b));
-        p.setColor(group, QPalette::Shadow, Qt::black);
-        p.setColor(group, QPalette::Highlight, QColor(0x15, 0x53, 0x9e));
-        p.setColor(group, QPalette::HighlightedText, Qt::white);
+        p.setColor(group, QPalette::Light, QColor(0x4b, 0x4b, 0x4b));
+        p.setColor(group, QPalette::Midlight, QColor(0x2a, 0x2a, 0x2a));
+        p.setColor(group, QPalette::Mid, QColor(0x26, 0x26, 0x26));
+        p.setColor(group, QPalette::Dark, off ? QColor(0xbe, 0xbe, 0xbe) : QColor(0x21, 0x21, 0x21));
+        p.setColor(group, QPalette::Shadow, QColor(0x19, 0x19, 0x19));
+        p.setColor(group, QPalette::Highlight, off ? QColor(0x91, 0x91, 0x91) : QColor(0x30, 0x8c, 0xc6));
+        p.setColor(group, QPalette::HighlightedText, text);
         p.setColor(group, QPalette::Link, QColor(0x30, 0x8c, 0xc6));
-        p.setColor(group, QPalette::LinkVisited, QColor(0x30, 0x8c, 0xc6));
+        p.setColor(group, QPalette::LinkVisited, QColor(0xff, 0x00, 0xff));
+        p.setColor(group, QPalette::PlaceholderText, text);
     }
     return p;
 }
@@ -82,7 +86,8 @@ void TestReadableColours::measured() {
     QApplication::setPalette(palette);
     // The program's palette follows the one set, made readable, once the change has gone round.
     QTRY_VERIFY(SameReadableColours(QApplication::palette(), ReadablePalette(QApplication::palette())));
-    QCOMPARE(QApplication::palette().color(QPalette::Link), ReadablePalette(palette).color(QPalette::Link));
+    QCOMPARE(QApplication::palette().color(QPalette::Link),
+             ReadablePalette(palette, TabPageColour(QApplication::style(), palette)).color(QPalette::Link));
 
     QWidget window;
     auto* layout = new QVBoxLayout(&window);
@@ -99,9 +104,22 @@ void TestReadableColours::measured() {
     rows->setRootIsDecorated(false);
     auto* row = new QTreeWidgetItem(rows);
     row->setCheckState(0, Qt::Unchecked);
-    for (QWidget* w : std::initializer_list<QWidget*>{box, link, state, pager, rows})
+    auto* pages = new QTabWidget; // a page of the main window: the style fills it in a colour of its own
+    pages->setMinimumHeight(120);
+    auto* page = new QWidget;
+    auto* multi = new QCheckBox(QStringLiteral("同一项目同一号码接收多条短信"), page);
+    multi->move(10, 10);
+    auto* pageLink = new QLabel(QStringLiteral("打开注册页面"), page);
+    StyleAsLink(pageLink);
+    pageLink->move(10, 40);
+    auto* pagePager = new QPushButton(QStringLiteral("上一页"), page);
+    pagePager->setEnabled(false);
+    pagePager->setFlat(true);
+    pagePager->move(120, 40);
+    pages->addTab(page, QStringLiteral("获取验证码"));
+    for (QWidget* w : std::initializer_list<QWidget*>{box, link, state, pager, rows, pages})
         layout->addWidget(w);
-    window.resize(300, 260);
+    window.resize(300, 440);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     const QImage image = window.grab().toImage();
@@ -116,13 +134,20 @@ void TestReadableColours::measured() {
     const QPoint beside = indicator.topLeft() - QPoint(2, 2);
     QVERIFY2(strongest(image, indicator, beside) >= 3.0,
              qPrintable(QString::number(strongest(image, indicator, beside))));
+    // The same on a tab page.
+    option.initFrom(multi);
+    const QRect onPage = inWindow(multi, multi->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, multi));
+    const QPoint besideOnPage = onPage.topLeft() - QPoint(2, 2);
+    QVERIFY2(strongest(image, onPage, besideOnPage) >= 3.0,
+             qPrintable(QString::number(strongest(image, onPage, besideOnPage))));
     // A row's box against the list: the row has no text, only the box.
     const QRect rowArea = inWindow(rows->viewport(), rows->visualItemRect(row));
     const QPoint listBack = inWindow(rows->viewport(), QRect(rows->viewport()->width() - 3, 1, 1, 1)).topLeft();
     QVERIFY2(strongest(image, rowArea, listBack) >= 3.0,
              qPrintable(QString::number(strongest(image, rowArea, listBack))));
-    // Texts: a link, a disabled label that carries a state, a disabled pager button.
-    for (QWidget* w : std::initializer_list<QWidget*>{link, state, pager}) {
+    // Texts: a link, a disabled label that carries a state, a disabled pager button, and on a tab page a link and
+    // a pager button.
+    for (QWidget* w : std::initializer_list<QWidget*>{link, state, pager, pageLink, pagePager}) {
         const QRect area = inWindow(w, w->rect());
         const double ratio = strongest(image, area, area.topLeft() + QPoint(1, 1));
         QVERIFY2(ratio >= 4.5, qPrintable(w->metaObject()->className() + QStringLiteral(" ") + QString::number(ratio)));

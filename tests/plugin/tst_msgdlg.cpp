@@ -3,6 +3,7 @@
 #include "recordingplatform.h"
 #include "scriptedserver.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
@@ -19,6 +20,7 @@
 
 #include <httplib.h>
 
+#include <memory>
 #include <thread>
 
 namespace {
@@ -62,6 +64,8 @@ private Q_SLOTS:
     void shortNoticeOnOneLine();
     void noticeKeepsClearOfADialog();
     void bubblePointsAtControlAndFollowsIt();
+    void webPanelIsReadByAScreenReader();
+    void bubbleKeepsClearOfTheControlsBesideIt_data();
     void bubbleKeepsClearOfTheControlsBesideIt();
     void webPanelShowsHidesAndFails();
     void webPageTrustsTheClientsAuthority();
@@ -276,13 +280,26 @@ void TestMsgDlg::bubblePointsAtControlAndFollowsIt() {
     QTRY_VERIFY(!visibleWidget("msgdlgGuide"));
 }
 
+void TestMsgDlg::bubbleKeepsClearOfTheControlsBesideIt_data() {
+    QTest::addColumn<bool>("controlAbove"); // a control of the page just above the frame (获取数量)
+    QTest::newRow("nothing above") << false;
+    QTest::newRow("a control above") << true;
+}
+
 void TestMsgDlg::bubbleKeepsClearOfTheControlsBesideIt() {
     // A task frame: the number, and under it the strip where a code will arrive as a button.
+    QFETCH(bool, controlAbove);
     auto* frame = new QWidget(m_main.get());
     frame->setGeometry(300, 200, 300, 120);
     auto* number = new QLineEdit(frame);
     number->move(20, 50);
     frame->show();
+    std::unique_ptr<QLineEdit> count;
+    if (controlAbove) {
+        count = std::make_unique<QLineEdit>(m_main.get());
+        count->setGeometry(300, 200 + 50 - 40, 300, 36);
+        count->show();
+    }
     Plugin->FGuideInfo(number, "点击此处即可复制“号码”");
     QPointer<QWidget> bubble = visibleWidget("msgdlgGuide");
     QVERIFY(bubble);
@@ -293,8 +310,15 @@ void TestMsgDlg::bubbleKeepsClearOfTheControlsBesideIt() {
     code->move(20, 50 + number->height() + 4);
     code->show();
     const QRect codeArea(code->mapTo(m_main.get(), QPoint(0, 0)), code->size());
-    QTRY_COMPARE(bubble->geometry().bottom() + 1, numberTop); // moved above, off the code
-    QVERIFY(!bubble->geometry().intersects(codeArea));
+    if (controlAbove) {
+        // Above it would cover that control instead: it stays where it was seen, and leaves the page's alone. (A
+        // change of the frame's size has it look again at once.)
+        frame->resize(frame->width(), frame->height() + 1);
+        QCOMPARE(bubble->geometry().top(), numberTop + number->height());
+    } else {
+        QTRY_COMPARE(bubble->geometry().bottom() + 1, numberTop); // moved above, off the code
+        QVERIFY(!bubble->geometry().intersects(codeArea));
+    }
     QVERIFY(m_main->rect().contains(bubble->geometry()));
 
     Plugin->FCloseGuide();
@@ -334,6 +358,43 @@ void TestMsgDlg::webPanelShowsHidesAndFails() {
     deleteWebPanel();
     QTRY_VERIFY(!host->findChild<QTextBrowser*>("msgdlgWebBrowser"));
     delete host;
+}
+
+namespace {
+
+// The interface under root (inclusive) named name, or null.
+QAccessibleInterface* accessibleNamed(QAccessibleInterface* root, const QString& name) {
+    if (!root)
+        return nullptr;
+    if (root->text(QAccessible::Name) == name)
+        return root;
+    for (int i = 0; i < root->childCount(); ++i) {
+        if (QAccessibleInterface* found = accessibleNamed(root->child(i), name))
+            return found;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+void TestMsgDlg::webPanelIsReadByAScreenReader() {
+    // Over a list's viewport (the task list), the page is in the tree a screen reader walks: a text named for
+    // what it is whose value is the page's text.
+    auto* list = new QScrollArea(m_main.get());
+    list->setGeometry(10, 250, 500, 200);
+    list->show();
+    Plugin->FShowWebUrl(list->viewport(), QString("http://127.0.0.1:%1/info/info.html").arg(m_port));
+    auto* browser = list->findChild<QTextBrowser*>("msgdlgWebBrowser");
+    QVERIFY(browser);
+    QTRY_VERIFY_WITH_TIMEOUT(browser->toPlainText().contains("系统公告"), 15000);
+    QAccessibleInterface* page =
+        accessibleNamed(QAccessible::queryAccessibleInterface(list), QStringLiteral("平台公告"));
+    QVERIFY(page);
+    QVERIFY(page->state().readOnly);
+    QVERIFY2(page->text(QAccessible::Value).contains(QStringLiteral("系统公告")),
+             qPrintable(page->text(QAccessible::Value)));
+    Plugin->FDelWebUrl();
+    delete list;
 }
 
 void TestMsgDlg::webPageTrustsTheClientsAuthority() {

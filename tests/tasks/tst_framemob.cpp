@@ -7,6 +7,7 @@
 #include "secondtick.h"
 #include "serviceanswers.h"
 #include "servicereach.h"
+#include "windowaccessible.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -20,6 +21,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QStyle>
 #include <QTest>
@@ -71,6 +73,7 @@ private Q_SLOTS:
     void codeWithLettersUnderDigitsOnly();
     void readableInLightAndDark_data();
     void keyboardAndScreenReader();
+    void namesRolesAndReadingOrder();
     void labelsWithoutTextDocument();
     void readableInLightAndDark();
 
@@ -837,6 +840,39 @@ void TestFramemob::keyboardAndScreenReader() {
     QCOMPARE(QAccessible::queryAccessibleInterface(release)->text(QAccessible::Name), QStringLiteral("释放号码"));
     QTest::keyClick(release, Qt::Key_Return);
     QCOMPARE(released.size(), 1);
+}
+
+void TestFramemob::namesRolesAndReadingOrder() {
+    // What a screen reader meets in a frame, as the program makes it: the get-code control named for what it does
+    // with its state as its description, the code strip a grouping, the SMS box's scroll bar named; Tab visits the
+    // controls as they are read, the codes before the SMS box to their right.
+    InstallWindowAccessibility();
+    f->server.script(kPoll, "OK");
+    makeFrame(true);
+    QAccessibleInterface* get = QAccessible::queryAccessibleInterface(lblget());
+    QVERIFY(StepClock(f->platform, 1000));
+    QCOMPARE(get->text(QAccessible::Name), QStringLiteral("获取验证码"));
+    QCOMPARE(get->text(QAccessible::Description), QStringLiteral("第1次获取中"));
+    frame->ShowVcode(QStringLiteral("OK|验证码1111"));
+    frame->ShowVcode(QStringLiteral("OK|验证码2222"));
+    QCOMPARE(get->text(QAccessible::Name), QStringLiteral("获取验证码"));
+    QAccessibleInterface* strip = QAccessible::queryAccessibleInterface(frame->findChild<QWidget*>("pnlcode"));
+    QCOMPARE(strip->role(), QAccessible::Grouping);
+    QCOMPARE(strip->text(QAccessible::Name), QStringLiteral("验证码"));
+    QVERIFY(!memo()->verticalScrollBar()->accessibleName().isEmpty());
+
+    QTRY_VERIFY(frame->findChild<QWidget*>(QStringLiteral("code2")) &&
+                frame->findChild<QWidget*>(QStringLiteral("code2"))->isVisible());
+    QStringList order; // the frame's controls as Tab meets them, from the number on
+    QWidget* w = frame->findChild<QWidget*>(QStringLiteral("edtmob"));
+    do {
+        if (frame->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(frame) && w->isEnabled())
+            order.append(w->objectName());
+        w = w->nextInFocusChain();
+    } while (w != frame->findChild<QWidget*>(QStringLiteral("edtmob")));
+    QCOMPARE(order.mid(order.indexOf(QStringLiteral("lblget"))),
+             (QStringList{QStringLiteral("lblget"), QStringLiteral("code1"), QStringLiteral("code2"),
+                          QStringLiteral("Memo1")}));
 }
 
 void TestFramemob::readableInLightAndDark_data() {
