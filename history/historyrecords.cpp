@@ -23,3 +23,7 @@ QString OutcomeText(TTaskOutcome outcome) {
 QString SendStateText(const QString& state) {
     return state.isEmpty() ? QStringLiteral("发送中") : state;
 }
+
+QString SourceText(TTaskSource source) {
+    return source == TTaskSource::CommandLine ? QStringLiteral("命令行") : QString();
+}

@@ -49,7 +49,8 @@ public:
 
     QList<THistoryRow> Search(const THistoryFilter& filter);
     QStringList Accounts();
-    // The open tasks of account started at or after sinceMs, oldest first, with their SMS.
+    // The open tasks of account started at or after sinceMs, oldest first, with their SMS; those of the windows only
+    // (a command-line run may still be polling its own).
     QList<TOpenTask> OpenTasks(const QString& account, qint64 sinceMs);
 
 Q_SIGNALS:
@@ -60,7 +61,8 @@ private:
     using Write = std::function<int(sqlite3*)>; // an SQLite result code
     void Queue(Write write);
     void OpenFile();
-    int SetUp();       // an SQLite result code
+    int SetUp(); // an SQLite result code
+    int AddSourceColumn();
     sqlite3* Reader(); // the connection of the reads, once what is queued is written
     // Moves the file (and its -wal) aside and starts an empty one; notice says so, with %1 for where it went.
     void MoveAside(const QString& notice);
