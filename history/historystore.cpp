@@ -295,6 +295,16 @@ void THistoryStore::ExpireOpenTasks(const QString& account, qint64 nowMs, qint64
     });
 }
 
+void THistoryStore::EndOpenTasks(const QString& account, TTaskOutcome outcome, qint64 atMs) {
+    Queue([account, outcome, atMs](sqlite3* db) {
+        SqliteStatement update(db, "UPDATE tasks SET outcome = ?, ended = ? WHERE account = ? AND outcome = 0");
+        update.Bind(1, qint64(outcome));
+        update.Bind(2, atMs);
+        update.Bind(3, account);
+        return update.Run();
+    });
+}
+
 void THistoryStore::SendSubmitted(const QString& key, const QString& recipient, const QString& text, qint64 atMs) {
     Queue([key, recipient, text, atMs](sqlite3* db) {
         SqliteStatement insert(db, "INSERT INTO sends(task, at, recipient, text, state) VALUES(?,?,?,?,'')");
@@ -414,4 +424,36 @@ QList<TOpenTask> THistoryStore::OpenTasks(const QString& account, qint64 sinceMs
             t.sms.append({sms.Integer(0), sms.Text(1), sms.Text(2)});
     }
     return open;
+}
+
+std::optional<TOpenTask> THistoryStore::LatestTask(const QString& account, const QString& mobile,
+                                                   TTaskOutcome* outcome) {
+    sqlite3* db = Reader();
+    if (!db)
+        return std::nullopt;
+    SqliteStatement query(db, "SELECT key, pid, project, protype, carrier, lock, recv, started, outcome, source "
+                              "FROM tasks WHERE account = ? AND mobile = ? ORDER BY started DESC LIMIT 1");
+    query.Bind(1, account);
+    query.Bind(2, mobile);
+    if (query.Step() != SQLITE_ROW)
+        return std::nullopt;
+    TOpenTask t;
+    t.task.key = query.Text(0);
+    t.task.account = account;
+    t.task.pid = query.Text(1);
+    t.task.project = query.Text(2);
+    t.task.protype = static_cast<int>(query.Integer(3));
+    t.task.mobile = mobile;
+    t.task.carrier = static_cast<int>(query.Integer(4));
+    t.task.lock = query.Integer(5) != 0;
+    t.task.recvMobiles = query.Text(6);
+    t.task.startedMs = query.Integer(7);
+    t.task.source = static_cast<TTaskSource>(query.Integer(9));
+    if (outcome)
+        *outcome = static_cast<TTaskOutcome>(query.Integer(8));
+    SqliteStatement sms(db, "SELECT at, text, code FROM sms WHERE task = ? ORDER BY id");
+    sms.Bind(1, t.task.key);
+    while (sms.Step() == SQLITE_ROW)
+        t.sms.append({sms.Integer(0), sms.Text(1), sms.Text(2)});
+    return t;
 }

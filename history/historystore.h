@@ -10,6 +10,7 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 struct sqlite3;
@@ -52,6 +53,12 @@ public:
     // The open tasks of account started at or after sinceMs, oldest first, with their SMS; those of the windows only
     // (a command-line run may still be polling its own).
     QList<TOpenTask> OpenTasks(const QString& account, qint64 sinceMs);
+
+    // The latest task of mobile for account, whoever took it, with its SMS and (into outcome) how it ended; none
+    // when the number was never taken there.
+    std::optional<TOpenTask> LatestTask(const QString& account, const QString& mobile, TTaskOutcome* outcome);
+    // Ends every open task of account as outcome (a release of all its numbers).
+    void EndOpenTasks(const QString& account, TTaskOutcome outcome, qint64 atMs);
 
 Q_SIGNALS:
     // Writing failed: the history is off from now on. Emitted once, on the store's own thread.

@@ -478,6 +478,18 @@ void TestHistoryStore::commandLineTasks() {
     QCOMPARE(rows[1][3], QStringLiteral("13800000002"));
     QCOMPARE(rows[1].last(), QStringLiteral("命令行"));
     QCOMPARE(rows[2].last(), QString());
+    // The command line finds its numbers again, and ends them all at a release of all.
+    TTaskOutcome outcome = TTaskOutcome::Released;
+    std::optional<TOpenTask> latest = store.LatestTask(QStringLiteral("demo"), QStringLiteral("13800000002"), &outcome);
+    QVERIFY(latest);
+    QCOMPARE(latest->task.key, QStringLiteral("c"));
+    QCOMPARE(latest->task.source, TTaskSource::CommandLine);
+    QCOMPARE(outcome, TTaskOutcome::Open);
+    QVERIFY(!store.LatestTask(QStringLiteral("other"), QStringLiteral("13800000002"), nullptr));
+    store.EndOpenTasks(QStringLiteral("demo"), TTaskOutcome::Released, 300);
+    QVERIFY(store.OpenTasks(QStringLiteral("demo"), 0).isEmpty());
+    QVERIFY(store.LatestTask(QStringLiteral("demo"), QStringLiteral("13800000002"), &outcome));
+    QCOMPARE(outcome, TTaskOutcome::Released);
     QCOMPARE(pragma(path, "PRAGMA user_version"), 1); // still a file earlier clients open
 }
 
