@@ -55,7 +55,8 @@ QString mainHelp() {
                                   "the client's settings\n(client.cfg), secret store and history (history.db).\n\n"
                                   "Commands:\n");
     for (const TCommand& c : kCommands)
-        text += QStringLiteral("  %1  %2\n").arg(QLatin1String(c.name).leftJustified(10), QLatin1String(c.summary));
+        text +=
+            QStringLiteral("  %1  %2\n").arg(QString::fromLatin1(c.name).leftJustified(10), QLatin1String(c.summary));
     text += QStringLiteral(
         "\nOptions of every command:\n"
         "  --json             one JSON object per line and event (number, sms, code, released, sent, delivered,\n"
@@ -120,7 +121,7 @@ TParseResult ParseCliOptions(const QStringList& arguments, TCliOptions& options,
     QCommandLineParser parser;
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     const QCommandLineOption json(QStringLiteral("json"));
-    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")});
+    const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
     const QCommandLineOption version(QStringLiteral("version"));
     const QCommandLineOption clientDir(QStringLiteral("client-dir"), QString(), QStringLiteral("DIR"));
     parser.addOptions({json, help, version, clientDir});

@@ -175,7 +175,8 @@ void TKeloCli::SignIn() {
     client.SignIn(user, password, [this](const TServiceResult<QString>& result) {
         if (!result.Ok()) {
             const bool refused = result.Failure().kind() != TServiceFailure::Kind::Transport;
-            Fail(refused ? kExitSignIn : kExitService, result.Message());
+            Fail(refused ? kExitSignIn : kExitService,
+                 refused ? result.Message() : result.Message() + u' ' + session.BaseUrl());
             return;
         }
         RunCommand();

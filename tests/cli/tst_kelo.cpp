@@ -118,6 +118,7 @@ private Q_SLOTS:
     void wrongPasswordIsRefused();
     void interruptReleasesAndRecords();
     void failsOverToSecondHost();
+    void certificateRefusedWithReason();
     void loginKeepsAccountThenBalance();
     void takenNumbersShowInClientHistory();
 
@@ -349,6 +350,31 @@ void TestKelo::failsOverToSecondHost() {
     const Run alone = kelo({"balance"});
     QCOMPARE(alone.status, 4);
     QVERIFY2(alone.err.contains(QStringLiteral("无法连接服务器")), qPrintable(alone.err));
+}
+
+void TestKelo::certificateRefusedWithReason() {
+    QTemporaryDir tls;
+    QProcess make;
+    make.start(QStringLiteral(MAKE_DEMO_TLS), {tls.path()});
+    QVERIFY(make.waitForFinished(60000));
+    QCOMPARE(make.exitCode(), 0);
+    Service service(QStringLiteral("1-2"), {QStringLiteral("--tls-cert"), tls.filePath(QStringLiteral("server.pem")),
+                                            QStringLiteral("--tls-key"), tls.filePath(QStringLiteral("server.key"))});
+    QVERIFY(service.port);
+    // An authority the system does not know: refused, and the message says which setting helps.
+    writeConfig(QStringLiteral("https://") + service.host());
+    const Run refused = kelo({"balance"});
+    QCOMPARE(refused.status, 4);
+    QVERIFY2(refused.err.contains(QStringLiteral("证书的颁发机构不受信任")), qPrintable(refused.err));
+    QVERIFY2(refused.err.contains(QStringLiteral("cafile")), qPrintable(refused.err));
+    // Named in cafile, as the client is told of it.
+    QFile file(clientDir + QStringLiteral("/client.cfg"));
+    QVERIFY(file.open(QIODevice::Append));
+    file.write(QStringLiteral("cafile=%1\r\n").arg(tls.filePath(QStringLiteral("ca.pem"))).toLocal8Bit());
+    file.close();
+    const Run trusted = kelo({"balance", "--json"});
+    QCOMPARE(trusted.status, 0);
+    QCOMPARE(trusted.events.value(0).value(QStringLiteral("account")).toString(), QStringLiteral("demo"));
 }
 
 void TestKelo::loginKeepsAccountThenBalance() {
