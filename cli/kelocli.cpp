@@ -172,14 +172,62 @@ void TKeloCli::ProbeHosts() {
 }
 
 void TKeloCli::SignIn() {
+    sessionFile = std::make_unique<TSessionFile>(CurrentClientFolders().data + QStringLiteral("kelo.session"));
+    sessionFile->Lock(); // without the file, each run signs in on its own
+    const QString token = sessionFile->Token(user, session.BaseUrl());
+    if (token.isEmpty() || options.command == QLatin1String("login")) {
+        FreshSignIn();
+        return;
+    }
+    // The token of an earlier run, if the service still takes it.
+    session.SetSignedIn(user, token);
+    client.AccountFigures([this](const TServiceResult<TAccountFigures>& result) {
+        if (result.Ok()) {
+            sessionFile->Unlock();
+            RunCommand();
+        } else if (result.Failure().kind() == TServiceFailure::Kind::Transport) {
+            sessionFile->Unlock();
+            Fail(kExitService, result.Message() + u' ' + session.BaseUrl());
+        } else {
+            FreshSignIn();
+        }
+    });
+}
+
+void TKeloCli::FreshSignIn() {
     client.SignIn(user, password, [this](const TServiceResult<QString>& result) {
         if (!result.Ok()) {
+            sessionFile->Unlock();
             const bool refused = result.Failure().kind() != TServiceFailure::Kind::Transport;
             Fail(refused ? kExitSignIn : kExitService,
                  refused ? result.Message() : result.Message() + u' ' + session.BaseUrl());
             return;
         }
+        sessionFile->Keep(user, session.BaseUrl(), result.Value());
+        sessionFile->Unlock();
         RunCommand();
+    });
+}
+
+void TKeloCli::Renew() {
+    if (renewing || !sessionFile)
+        return;
+    renewing = true;
+    sessionFile->Lock();
+    const QString kept = sessionFile->Token(user, session.BaseUrl());
+    if (!kept.isEmpty() && kept != session.Token()) {
+        session.SetSignedIn(user, kept);
+        sessionFile->Unlock();
+        renewing = false;
+        return;
+    }
+    client.SignIn(user, password, [this](const TServiceResult<QString>& result) {
+        if (result.Ok())
+            sessionFile->Keep(user, session.BaseUrl(), result.Value());
+        else
+            lastFailure = result.Message();
+        sessionFile->Unlock();
+        renewing = false;
     });
 }
 
@@ -382,8 +430,11 @@ void TKeloCli::Follow(const THistoryTask& task, const QList<THistorySms>& before
         if (!code.isEmpty())
             out.Event(QStringLiteral("code"), t->Mobile(), project, {{QStringLiteral("code"), code}}, code);
     });
-    connect(t, &TNumberTask::RequestFailed, this,
-            [this](const TServiceFailure& failure) { lastFailure = failure.Message(); });
+    connect(t, &TNumberTask::RequestFailed, this, [this](const TServiceFailure& failure) {
+        lastFailure = failure.Message();
+        if (failure.Word() == QLatin1String("login_error"))
+            Renew(); // the next poll goes with the new token
+    });
     connect(t, &TNumberTask::StateChanged, this, [this, t, key](TTaskState state) {
         THeld* h = HeldOf(t);
         if (!h)

@@ -5,6 +5,7 @@
 #include "clioutput.h"
 #include "historystore.h"
 #include "serviceclient.h"
+#include "sessionfile.h"
 #include "structutil.h"
 
 #include <QElapsedTimer>
@@ -47,6 +48,10 @@ private:
     bool ReadPassword();
     void ProbeHosts();
     void SignIn();
+    void FreshSignIn();
+    // The service refused the shared token (another sign-in dropped it): the token another run got meanwhile, or a
+    // new one.
+    void Renew();
     void RunCommand();
 
     void Login();
@@ -91,6 +96,8 @@ private:
     bool passwordFromPrompt = false;
     QString hosts;
     std::unique_ptr<THistoryStore> history;
+    std::unique_ptr<TSessionFile> sessionFile;
+    bool renewing = false;
     TSession session;
     TServiceClient client{session};
     QPointer<TCheckHost> probe;
