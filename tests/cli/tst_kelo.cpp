@@ -15,6 +15,8 @@
 #include <QTest>
 
 #include <csignal>
+#include <memory>
+#include <vector>
 
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -54,6 +56,7 @@ public:
         }
     }
     QString host() const { return QStringLiteral("127.0.0.1:%1").arg(port); }
+    QString database() const { return dir.filePath(QStringLiteral("kelo.db")); }
 
     int port = 0;
 
@@ -121,6 +124,7 @@ private Q_SLOTS:
     void certificateRefusedWithReason();
     void loginKeepsAccountThenBalance();
     void takenNumbersShowInClientHistory();
+    void twentyRunsAtOnce();
 
 private:
     // client.cfg in the test's client folder, in the client's format.
@@ -426,6 +430,45 @@ void TestKelo::takenNumbersShowInClientHistory() {
     QCOMPARE(history.events.size(), 1);
     QCOMPARE(history.events[0].value(QStringLiteral("code")).toString(), code);
     QVERIFY(history.events[0].value(QStringLiteral("commandLine")).toBool());
+}
+
+void TestKelo::twentyRunsAtOnce() {
+    constexpr int kRuns = 20;
+    Service service(QStringLiteral("1-2"));
+    QVERIFY(service.port);
+    QCOMPARE(QProcess::execute(kService, {"adduser", "--db", service.database(), "--user", "many", "--password",
+                                          "many123", "--balance", "100", "--max", QString::number(kRuns)}),
+             0);
+    QFile file(clientDir + QStringLiteral("/client.cfg"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QStringLiteral("[config]\r\nhosts=%1\r\nuser=many\r\n").arg(service.host()).toLatin1());
+    file.close();
+    std::vector<std::unique_ptr<QProcess>> runs;
+    for (int n = 0; n < kRuns; ++n) {
+        runs.push_back(std::make_unique<QProcess>());
+        runs.back()->setProcessEnvironment(environment(QStringLiteral("many123")));
+        runs.back()->setStandardInputFile(QProcess::nullDevice());
+        runs.back()->start(kKelo, {"take", "1", "--wait", "--json", "--release-after"});
+    }
+    QSet<QString> numbers;
+    for (auto& run : runs) {
+        QVERIFY(run->waitForFinished(240000));
+        const QString err = QString::fromUtf8(run->readAllStandardError());
+        QVERIFY2(run->exitStatus() == QProcess::NormalExit && run->exitCode() == 0, qPrintable(err));
+        const QList<QJsonObject> events = eventsOf(QString::fromUtf8(run->readAllStandardOutput()));
+        QCOMPARE(kindsOf(events), (QStringList{"number", "sms", "code", "released"}));
+        numbers.insert(events[0].value(QStringLiteral("number")).toString());
+    }
+    QCOMPARE(numbers.size(), kRuns); // each its own
+    // One sign-in for all: the service keeps only a few tokens of an account, and a client open at the same time
+    // must keep its own.
+    QFile log(service.database() + QStringLiteral(".log"));
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    QCOMPARE(log.readAll().count(" loginIn "), 1);
+    THistoryStore store(clientDir + QStringLiteral("/history.db"));
+    THistoryFilter all;
+    all.limit = -1;
+    QCOMPARE(store.Search(all).size(), kRuns);
 }
 
 QTEST_MAIN(TestKelo)
