@@ -175,21 +175,22 @@ TParseResult ParseCliOptions(const QStringList& arguments, TCliOptions& options,
     options.command = positional.isEmpty() ? QString() : positional.first();
     const TCommand* command = findCommand(options.command);
     const QString who = command ? QStringLiteral("kelo ") + options.command : QStringLiteral("kelo");
+    auto synopsis = [&] {
+        return QStringLiteral("usage: kelo %1 %2").arg(options.command, QLatin1String(command->args)).trimmed();
+    };
     auto usage = [&](const QString& what) {
         message = QStringLiteral("%1: %2\n").arg(who, what);
         if (command)
-            message += QStringLiteral("usage: kelo %1 %2\n").arg(options.command, QLatin1String(command->args));
+            message += synopsis() + u'\n';
         message += QStringLiteral("See `%1 --help`.\n").arg(who);
         return TParseResult::Usage;
     };
     if (parser.isSet(version) && parsed)
         return TParseResult::Version;
     if (parser.isSet(help) && parsed) {
-        message = command
-                      ? QStringLiteral("Usage: kelo %1 %2\n\n%3.\n\n")
-                                .arg(options.command, QLatin1String(command->args), QLatin1String(command->summary)) +
-                            exitStatusText()
-                      : mainHelp();
+        message = command ? QStringLiteral("Usage: ") + synopsis().mid(7) +
+                                QStringLiteral("\n\n%1.\n\n").arg(QLatin1String(command->summary)) + exitStatusText()
+                          : mainHelp();
         return TParseResult::Help;
     }
     if (options.command.isEmpty() && parsed)

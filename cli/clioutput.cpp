@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QJsonDocument>
+#include <QStringList>
 
 #include <unistd.h>
 
@@ -30,7 +31,12 @@ void TCliOutput::Line(std::FILE* to, const QString& text) {
 void TCliOutput::Event(const QString& kind, const QString& number, const QString& project, const QJsonObject& fields,
                        const QString& plain) {
     if (!json) {
-        Line(out, plain.isEmpty() ? kind + u' ' + number : kind + u' ' + number + u' ' + plain);
+        QStringList words{kind};
+        for (const QString& word : {number, plain}) {
+            if (!word.isEmpty())
+                words.append(word);
+        }
+        Line(out, words.join(u' '));
         return;
     }
     QJsonObject event = fields;
