@@ -100,8 +100,6 @@ void TKeloCli::Start() {
     connect(interrupt, &TTermSignal::Received, this, [this] { Interrupted(kExitInterrupt); });
     terminate = new TTermSignal(SIGTERM, true, this);
     connect(terminate, &TTermSignal::Received, this, [this] { Interrupted(kExitTerminate); });
-    if (!ReadPassword())
-        return;
     ProbeHosts();
 }
 
@@ -144,10 +142,8 @@ bool TKeloCli::ReadPassword() {
         Platform::current().readSecret(SecretKey(), password);
     if (password.isEmpty() && stored.user == user && stored.repwd)
         password = stored.pwd; // remembered in client.cfg by a client that had no secret store
-    if (password.isEmpty() && CanPromptForPassword()) {
+    if (password.isEmpty() && CanPromptForPassword())
         password = PromptForPassword(QStringLiteral("Password for %1: ").arg(user));
-        passwordFromPrompt = !password.isEmpty();
-    }
     if (password.isEmpty()) {
         Fail(kExitSignIn,
              QStringLiteral("no password for %1: set KELO_PASSWORD, or run `kelo login` on a terminal").arg(user));
@@ -195,6 +191,10 @@ void TKeloCli::SignIn() {
 }
 
 void TKeloCli::FreshSignIn() {
+    if (password.isEmpty() && !ReadPassword()) {
+        sessionFile->Unlock();
+        return;
+    }
     client.SignIn(user, password, [this](const TServiceResult<QString>& result) {
         if (!result.Ok()) {
             sessionFile->Unlock();
@@ -217,6 +217,11 @@ void TKeloCli::Renew() {
     const QString kept = sessionFile->Token(user, session.BaseUrl());
     if (!kept.isEmpty() && kept != session.Token()) {
         session.SetSignedIn(user, kept);
+        sessionFile->Unlock();
+        renewing = false;
+        return;
+    }
+    if (password.isEmpty() && !ReadPassword()) {
         sessionFile->Unlock();
         renewing = false;
         return;

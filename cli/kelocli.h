@@ -93,7 +93,6 @@ private:
     TUserInfo stored; // the account as client.cfg has it
     QString user;
     QString password;
-    bool passwordFromPrompt = false;
     QString hosts;
     std::unique_ptr<THistoryStore> history;
     std::unique_ptr<TSessionFile> sessionFile;
