@@ -4,6 +4,7 @@
 #include "autoupdate.h"
 #include "checkhost.h"
 #include "clientfolders.h"
+#include "clientsession.h"
 #include "dllimport.h"
 #include "elidedlabel.h"
 #include "focusstyle.h"
@@ -25,6 +26,7 @@
 #include "platform.h"
 #include "polltimer.h"
 #include "releaseledger.h"
+#include "serviceclient.h"
 #include "servicereach.h"
 #include "servicerequest.h"
 #include "session.h"
@@ -138,9 +140,12 @@ Tfmkelomain::Tfmkelomain() {
     QApplication::setWindowIcon(appIcon()); // every window and message box carries it
 
     SysInfo = new TSysInfo;
-    UserInfo = new TUserInfo;
+    session = std::make_unique<TSession>();
+    UserInfo = &session->Account(); // for the pages that still read it
+    client = std::make_unique<TServiceClient>(*session);
     TServiceReach::Instance().Reset();
     objpipe = new THttpPipeline(this, this);
+    objpipe->SetTarget([this] { return session->Target(); });
     objpipe->Route(QStringLiteral("loginIn"), [this](const QString& a) { LoginResult(a); });
     objpipe->Route(QStringLiteral("getUserInfos"), [this](const QString& a) { UserInfoResult(a); });
     if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
@@ -270,29 +275,23 @@ bool Tfmkelomain::eventFilter(QObject* watched, QEvent* event) {
 }
 
 Tfmkelomain::~Tfmkelomain() {
-    // The process is ending: nothing here may stop the tear-down.
-    try {
-        delete objupdate;      // stops it and waits: a check under way gives up at once
-        objautoupdate.reset(); // stops a download under way
-        delete objCheckHost;   // waits for the probe to give up
-        objCheckHost = nullptr;
-        delete fmlogin;
-        delete FrmGetOne;
-        FrmGetOne = nullptr;
-        delete fmwait; // it refers to the pipeline
-        fmwait = nullptr;
-        delete UserInfo;
-        UserInfo = nullptr;
-        delete SysInfo;
-        SysInfo = nullptr;
-        FreePages();
-        delete objpipe;
-        objpipe = nullptr;
-        delete Plugin;
-        Plugin = nullptr;
-    } catch (...) {
-        LogSwallowed("main window tear-down");
-    }
+    delete objupdate;      // stops it and waits: a check under way gives up at once
+    objautoupdate.reset(); // stops a download under way
+    delete objCheckHost;   // waits for the probe to give up
+    objCheckHost = nullptr;
+    delete fmlogin;
+    delete FrmGetOne;
+    FrmGetOne = nullptr;
+    delete fmwait; // it refers to the pipeline
+    fmwait = nullptr;
+    FreePages(); // their tasks use the client and the settings
+    UserInfo = nullptr;
+    delete SysInfo;
+    SysInfo = nullptr;
+    delete objpipe;
+    objpipe = nullptr;
+    delete Plugin;
+    Plugin = nullptr;
     BaseUrl.clear();
     SetCaFile(QString());
     fmkelomain = nullptr;
@@ -500,8 +499,8 @@ void Tfmkelomain::UserLogin(const QString& username, const QString& pwd, bool re
 }
 
 void Tfmkelomain::LoginResult(const QString& answer) {
-    const QStringList fields = DelimitedSplit(answer, u'|');
-    if (fields.size() < 2) {
+    const TServiceResult<QString> token = ReadSignIn({answer, objpipe->AnswerFailure(), objpipe->AnswerStatus()});
+    if (!token.Ok()) {
         if (fmlogin)
             fmlogin->SetBtn(true);
         ShowMessageBox(LoginFailureText(answer, objpipe->AnswerFailure(), objpipe->AnswerStatus(), BaseUrl), kCaption,
@@ -510,7 +509,7 @@ void Tfmkelomain::LoginResult(const QString& answer) {
     }
     TrayIcon1->show();
     bclose = false;
-    UserInfo->token = fields[1];
+    session->SetSignedIn(UserInfo->user, token.Value());
     bsignedout = false;
     focusProjectOnFigures = true;
     if (fmlogin)
@@ -531,14 +530,17 @@ void Tfmkelomain::GetUserInfo() {
 }
 
 void Tfmkelomain::UserInfoResult(const QString& answer) {
-    const QStringList fields = DelimitedSplit(answer, u';');
-    if (fields.size() < 4) {
-        ShowMessageBox(QStringLiteral("获取用户信息发送了错误，请重新登录！"), kCaption, 1);
+    const TServiceResult<TAccountFigures> figures =
+        ReadAccountFigures({answer, objpipe->AnswerFailure(), objpipe->AnswerStatus()});
+    if (!figures.Ok()) {
+        const TServiceFailure& failure = figures.Failure();
+        ShowMessageBox(failure.kind() == TServiceFailure::Kind::Transport
+                           ? tr("获取用户信息发送了错误：%1").arg(failure.Message()) // why: no service, no answer...
+                           : failure.Message(),
+                       kCaption, 1);
         return;
     }
-    UserInfo->Money = std::nearbyint(WireDecimal(fields[2]) / 0.01) * 0.01; // half to even
-    UserInfo->jifen = WireInteger(fields[1]);
-    UserInfo->MaxMobNum = WireInteger(fields[3]);
+    session->SetFigures(figures.Value());
     objfmcode->SetMaxNumbers(UserInfo->MaxMobNum < 11 ? UserInfo->MaxMobNum : 10);
     bfigures = true;
     ShowAccountLine();
@@ -564,8 +566,8 @@ void Tfmkelomain::EndAccountTasks() {
     // user waits for it; a release that does not get through leaves the tasks open for the restore offer.
     THttpFailure failure = THttpFailure::None;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const QString answer = RunActionNow(QStringLiteral("ReleaseMobile"), {{QStringLiteral("mobile"), QString()}},
-                                        kEndReleaseLimitMs, &failure);
+    const QString answer = RunActionNow(session->Target(), QStringLiteral("ReleaseMobile"),
+                                        {{QStringLiteral("mobile"), QString()}}, kEndReleaseLimitMs, &failure);
     QApplication::restoreOverrideCursor();
     if (answer == QLatin1String("OK"))
         objfmcode->DelAllFrames(TTaskOutcome::Released);
@@ -647,7 +649,8 @@ void Tfmkelomain::SharedErrorArrived() {
 void Tfmkelomain::CheckHostDone() {
     TCheckHost* probe = objCheckHost;
     objCheckHost = nullptr;
-    BaseUrl = HostBaseUrl(probe->UseHost);
+    session->UseHost(probe->UseHost);
+    BaseUrl = session->BaseUrl();
     const bool certificateRejected = probe->CertificateRejected;
     const TCertificateProblem certificateProblem = probe->CertificateProblem;
     probe->deleteLater();
@@ -713,12 +716,12 @@ QString Tfmkelomain::UpdateBlocker() const {
 void Tfmkelomain::CreatePages() {
     objfmpro = new Tframepro(objpipe, ui->tabpro);
     ui->tabproLayout->addWidget(objfmpro);
-    objfmcode = new Tfrmcode(objpipe, ui->tabcode);
+    objfmcode = new Tfrmcode(objpipe, client.get(), ui->tabcode);
     connect(objfmcode, &Tfrmcode::AccountFiguresWanted, this, &Tfmkelomain::GetUserInfo);
     connect(objfmcode, &Tfrmcode::FirstTipShown, this, &Tfmkelomain::SetFirstTip);
     connect(objfmcode, &Tfrmcode::ServicePageWanted, this, &Tfmkelomain::GoMainUrl);
     connect(objfmpro, &Tframepro::FavouritesChanged, objfmcode, &Tfrmcode::FavouritesChanged);
-    recorder->Attach(objfmcode);
+    objfmcode->RecordTasks(recorder.get());
     connect(objfmcode, &Tfrmcode::CodeArrived, this, &Tfmkelomain::CodeNotice);
     connect(objfmcode, &Tfrmcode::HeldChanged, this, &Tfmkelomain::ShowAccountLine);
     connect(objfmcode, &Tfrmcode::CatalogueSearchWanted, this, [this](const QString& key) {

@@ -19,6 +19,8 @@ class QSystemTrayIcon;
 class TAutoUpdate;
 enum class TUpdateState : qintptr;
 class TCheckHost;
+class TServiceClient;
+class TSession;
 class THistoryStore;
 class TTaskRecorder;
 class Tfmhistory;
@@ -182,6 +184,8 @@ private:
     std::unique_ptr<THistoryStore> history;
     std::unique_ptr<TTaskRecorder> recorder; // follows the task frames into history; goes before it
     QPointer<Tframemob> noticeFrame;         // the frame of the tray's latest notice
+    std::unique_ptr<TSession> session;       // the account signed in and the host in use
+    std::unique_ptr<TServiceClient> client;  // the service for the number tasks, on the session
     THttpPipeline* objpipe = nullptr;
     QLabel* StatusPanel0 = nullptr;
     QLabel* StatusPanel1 = nullptr;

@@ -21,7 +21,15 @@ QString OutcomeText(TTaskOutcome outcome) {
 }
 
 QString SendStateText(const QString& state) {
-    return state.isEmpty() ? QStringLiteral("发送中") : state;
+    if (state.isEmpty())
+        return QStringLiteral("发送中");
+    if (state == kSendDelivered)
+        return QStringLiteral("发送成功");
+    if (state == kSendFailed)
+        return QStringLiteral("发送失败！");
+    if (state == kSendRejected)
+        return QStringLiteral("短信提交失败！");
+    return state;
 }
 
 QString SourceText(TTaskSource source) {

@@ -1,5 +1,6 @@
 // Whole user flows: the real client windows against the real kelo-service on 127.0.0.1.
 #include "clientfixture.h"
+#include "clientsession.h"
 #include "clientwindows.h"
 #include "clockstep.h"
 #include "framecode.h"
@@ -279,8 +280,11 @@ void TestFlows::infoPageNamesTheControlsShown() {
     signIn();
     // Every caption the page quotes is one the client shows: on its pages, or on a task frame.
     QStringList shown;
-    Tframemob sample(nullptr);
-    sample.HideSend(2);
+    TSession session;
+    TServiceClient unused(session);
+    THistoryTask both;
+    both.protype = 2;
+    Tframemob sample(new TNumberTask(unused, both, nullptr), nullptr); // never started: it sends nothing
     for (QWidget* root : {static_cast<QWidget*>(MainWindow()), static_cast<QWidget*>(&sample)}) {
         for (QAbstractButton* b : root->findChildren<QAbstractButton*>())
             shown << b->text();

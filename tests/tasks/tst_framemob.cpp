@@ -5,8 +5,8 @@
 #include "pluginrecorder.h"
 #include "readability.h"
 #include "secondtick.h"
+#include "serviceanswers.h"
 #include "servicereach.h"
-#include "taskanswers.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -76,6 +76,8 @@ private Q_SLOTS:
 
 private:
     Tframemob* makeSendFrame(int type);
+    // The frame's task receives answer at its next poll.
+    [[nodiscard]] bool receive(const QByteArray& answer);
     void typeAndSend(const QString& text);
     QPushButton* btnsend() const { return frame->findChild<QPushButton*>(QStringLiteral("btnsend")); }
     TPollTimer* tmrsend() const { return frame->findChild<TPollTimer*>(QStringLiteral("tmrsend")); }
@@ -84,7 +86,7 @@ private:
     QStringList notices(); // the notices shown since clearNotices()
     void clearNotices();
 
-    Tframemob* makeFrame(bool block = false);
+    Tframemob* makeFrame(bool block = false, int type = 0, const QString& recipients = QString());
     QLabel* lblget() const { return frame->findChild<QLabel*>(QStringLiteral("lblget")); }
     QLabel* lblleft() const { return frame->findChild<QLabel*>(QStringLiteral("lblleft")); }
     QPlainTextEdit* memo() const { return frame->findChild<QPlainTextEdit*>(QStringLiteral("Memo1")); }
@@ -122,16 +124,26 @@ void TestFramemob::cleanup() {
     f.reset();
 }
 
-Tframemob* TestFramemob::makeFrame(bool block) {
-    frame = new Tframemob(window.get());
-    frame->HideSend(0);
-    frame->SetMobile(QStringLiteral("13800000001"));
-    frame->sPid = QStringLiteral("1001");
-    frame->SetProjectName(QStringLiteral("淘宝"));
-    frame->block = block;
+Tframemob* TestFramemob::makeFrame(bool block, int type, const QString& recipients) {
+    THistoryTask spec;
+    spec.pid = QStringLiteral("1001");
+    spec.project = QStringLiteral("淘宝");
+    spec.protype = type;
+    spec.mobile = QStringLiteral("13800000001");
+    spec.lock = block;
+    spec.recvMobiles = recipients;
+    auto* task = new TNumberTask(f->client, spec, &f->sys);
+    frame = new Tframemob(task, window.get());
     frame->resize(680, frame->height());
     frame->show();
+    task->Start();
     return frame;
+}
+
+bool TestFramemob::receive(const QByteArray& answer) {
+    const qsizetype before = frame->Task()->Sms().size();
+    f->server.script(kPoll, answer);
+    return StepClockUntil(f->platform, [&] { return frame->Task()->Sms().size() > before; });
 }
 
 QStringList TestFramemob::codes() const {
@@ -234,7 +246,7 @@ void TestFramemob::budgetEndsTask() {
     QVERIFY(WaitForRequests());
     QCOMPARE(f->server.answered(kPoll), 1);
     QCOMPARE(memo()->toPlainText().isEmpty(), !withSms);
-    f->platform.advance(Tframemob::kTaskBudgetMs); // the first tick from then on ends it
+    f->platform.advance(TNumberTask::kBudgetMs); // the first tick from then on ends it
     QCOMPARE(lblget()->text(), QStringLiteral("任务已结束"));
     QVERIFY(!lblget()->isEnabled());
     const QString rule = QStringLiteral("--------------------------");
@@ -250,9 +262,9 @@ void TestFramemob::budgetEndsWhileAPollIsOut() {
     // the task stays ended (no more polls, one end).
     f->server.script(kPoll, "OK");
     makeFrame(true);
-    QSignalSpy ended(frame.data(), &Tframemob::PollingEnded);
+    QSignalSpy ended(frame->Task(), &TNumberTask::StateChanged);
     QVERIFY(StepClock(f->platform, 1000));
-    QVERIFY(StepClock(f->platform, Tframemob::kTaskBudgetMs - 3000));
+    QVERIFY(StepClock(f->platform, TNumberTask::kBudgetMs - 3000));
     QVERIFY(WaitForRequests());
     f->server.hold(kPoll);
     const int before = polls();
@@ -291,7 +303,7 @@ void TestFramemob::endedStatusIgnoresClicks() {
     QVERIFY(StepClock(f->platform, 1000));
     QVERIFY(WaitForRequests());
     if (budgetSpent)
-        f->platform.advance(Tframemob::kTaskBudgetMs);
+        f->platform.advance(TNumberTask::kBudgetMs);
     QCOMPARE(lblget()->text(), status);
     QVERIFY(!lblget()->isEnabled());
     const int before = polls();
@@ -367,8 +379,7 @@ void TestFramemob::projectTypes() {
     QFETCH(int, type);
     QFETCH(int, height);
     QFETCH(bool, polls);
-    frame = new Tframemob(window.get());
-    frame->HideSend(type);
+    makeFrame(false, type);
     QCOMPARE(frame->height(), height);
     QCOMPARE(trmget()->isActive(), polls);
     QCOMPARE(memo()->isHidden(), !polls);
@@ -408,7 +419,7 @@ void TestFramemob::copying() {
     QFETCH(int, itime);
     makeFrame();
     if (withSms)
-        frame->ShowVcode(QStringLiteral("OK| 验证码4321 "));
+        QVERIFY(receive(QByteArray("OK| 验证码4321 ")));
     QGuiApplication::clipboard()->setText(QStringLiteral("untouched"));
     recorder->take();
     QWidget* widget = frame->findChild<QWidget*>(target);
@@ -466,7 +477,7 @@ void TestFramemob::keyboardCopying() {
     QFETCH(QString, clipboard);
     QFETCH(QString, notice);
     makeFrame();
-    frame->ShowVcode(QStringLiteral("OK| 验证码4321 "));
+    QVERIFY(receive(QByteArray("OK| 验证码4321 ")));
     QGuiApplication::clipboard()->setText(QStringLiteral("untouched"));
     recorder->take();
     QWidget* widget = frame->findChild<QWidget*>(target);
@@ -484,8 +495,7 @@ void TestFramemob::keyboardCopying() {
 void TestFramemob::stoppedServiceShownThenCleared() {
     f->server.script(kPoll, "OK"); // no SMS yet: it polls on
     makeFrame();
-    const QString service = BaseUrl;
-    BaseUrl = QStringLiteral("http://") + RefusingHost() + u'/'; // the service stops
+    f->account.UseHost(RefusingHost()); // the service stops
     for (int n = 1; n < TServiceReach::kFailuresInRow; ++n) {
         QVERIFY(StepClock(f->platform, 1000));
         QVERIFY(WaitForRequests());
@@ -500,7 +510,7 @@ void TestFramemob::stoppedServiceShownThenCleared() {
     QVERIFY(TServiceReach::Instance().Unreachable());
     QVERIFY(trmget()->isActive());
 
-    BaseUrl = service; // back: the first answer clears it
+    f->account.UseHost(f->server.host()); // back: the first answer clears it
     QVERIFY(StepClock(f->platform, 1000));
     QVERIFY(WaitForRequests());
     QCOMPARE(polls(), 1);
@@ -510,7 +520,7 @@ void TestFramemob::stoppedServiceShownThenCleared() {
 
 void TestFramemob::guideChain() {
     makeFrame();
-    frame->ShowVcode(QStringLiteral("OK|验证码4321"));
+    QVERIFY(receive(QByteArray("OK|验证码4321")));
     recorder->take();
     auto* edtmob = frame->findChild<QWidget*>(QStringLiteral("edtmob"));
     auto* memoView = memo()->viewport();
@@ -549,14 +559,7 @@ void TestFramemob::guideChain() {
 }
 
 Tframemob* TestFramemob::makeSendFrame(int type) {
-    frame = new Tframemob(window.get());
-    frame->HideSend(type);
-    frame->SetMobile(QStringLiteral("13800000001"));
-    frame->sPid = QStringLiteral("1001");
-    frame->SetRecvMob(QStringLiteral("10690001,10690002"));
-    frame->resize(680, frame->height());
-    frame->show();
-    return frame;
+    return makeFrame(false, type, QStringLiteral("10690001,10690002"));
 }
 
 void TestFramemob::typeAndSend(const QString& text) {
@@ -589,9 +592,7 @@ void TestFramemob::recvList_data() {
 void TestFramemob::recvList() {
     QFETCH(QString, numbers);
     QFETCH(QStringList, items);
-    frame = new Tframemob(window.get());
-    frame->HideSend(1);
-    frame->SetRecvMob(numbers);
+    makeFrame(false, 1, numbers);
     auto* cborecv = frame->findChild<QComboBox*>(QStringLiteral("cborecv"));
     QStringList found;
     for (int i = 0; i < cborecv->count(); ++i)
@@ -748,17 +749,17 @@ QTEST_MAIN(TestFramemob)
 
 void TestFramemob::countdown_data() {
     QTest::addColumn<QString>("ending");
-    QTest::addColumn<int>("outcome"); // -1: the frame reports no end of its own
-    QTest::newRow("code received") << "code" << int(TTaskOutcome::CodeReceived);
-    QTest::newRow("budget over") << "budget" << int(TTaskOutcome::BudgetOver);
-    QTest::newRow("frame closed") << "closed" << -1;
+    QTest::addColumn<TTaskState>("state");
+    QTest::newRow("code received") << "code" << TTaskState::Received;
+    QTest::newRow("budget over") << "budget" << TTaskState::TimedOut;
+    QTest::newRow("frame closed") << "closed" << TTaskState::Closed;
 }
 
 void TestFramemob::countdown() {
     QFETCH(QString, ending);
-    QFETCH(int, outcome);
+    QFETCH(TTaskState, state);
     makeFrame();
-    QSignalSpy ended(frame.data(), &Tframemob::PollingEnded);
+    QSignalSpy ended(frame->Task(), &TNumberTask::StateChanged);
     QCOMPARE(lblleft()->text(), QStringLiteral("剩余 5:00"));
     QVERIFY(lblleft()->isVisible());
     QVERIFY(StepClock(f->platform, 48'000));
@@ -771,7 +772,7 @@ void TestFramemob::countdown() {
         QVERIFY(StepClock(f->platform, 1000));
         QTRY_COMPARE_WITH_TIMEOUT(lblget()->text(), QStringLiteral("已获取"), 20000);
     } else if (ending == QLatin1String("budget")) {
-        QVERIFY(StepClock(f->platform, Tframemob::kTaskBudgetMs));
+        QVERIFY(StepClock(f->platform, TNumberTask::kBudgetMs));
         QCOMPARE(lblget()->text(), QStringLiteral("任务已结束"));
     } else {
         frame->CloseTask();
@@ -782,9 +783,8 @@ void TestFramemob::countdown() {
     f->platform.advance(10'000);
     QCOMPARE(tick.size(), 1);
     QCOMPARE(lblleft()->text(), last);
-    QCOMPARE(ended.size(), outcome < 0 ? 0 : 1);
-    if (outcome >= 0)
-        QCOMPARE(ended.first().first().value<TTaskOutcome>(), TTaskOutcome(outcome));
+    QCOMPARE(ended.size(), 1);
+    QCOMPARE(ended.first().first().value<TTaskState>(), state);
 }
 
 void TestFramemob::autoCopy_data() {
@@ -799,11 +799,11 @@ void TestFramemob::autoCopy() {
     QGuiApplication::clipboard()->setText(QStringLiteral("before"));
     f->server.script(kPoll, "OK|您的验证码是 4321");
     makeFrame();
-    QSignalSpy arrived(frame.data(), &Tframemob::SmsArrived);
+    QSignalSpy arrived(frame->Task(), &TNumberTask::SmsArrived);
     clearNotices();
     QVERIFY(StepClock(f->platform, 1000));
     QTRY_COMPARE_WITH_TIMEOUT(arrived.size(), 1, 20000);
-    QCOMPARE(arrived.first(), (QVariantList{QStringLiteral("您的验证码是 4321"), QStringLiteral("4321")}));
+    QCOMPARE(arrived.first(), (QVariantList{QStringLiteral("您的验证码是 4321"), QStringLiteral("4321"), false}));
     QCOMPARE(QGuiApplication::clipboard()->text(), on ? QStringLiteral("4321") : QStringLiteral("before"));
     QCOMPARE(notices().contains(QStringLiteral("4321 验证码已复制/10")), on);
 }
@@ -812,7 +812,7 @@ void TestFramemob::keyboardAndScreenReader() {
     // The code and the links of a frame are buttons to the keyboard and to a screen reader.
     makeFrame();
     QSignalSpy released(frame.data(), &Tframemob::ReleaseClicked);
-    frame->ShowVcode(QStringLiteral("OK|验证码4321"));
+    QVERIFY(receive(QByteArray("OK|验证码4321")));
     auto* code = frame->findChild<QLabel*>(QStringLiteral("code1"));
     QVERIFY(code->focusPolicy() & Qt::TabFocus);
     QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(code);
@@ -853,7 +853,7 @@ void TestFramemob::readableInLightAndDark() {
     QApplication::setPalette(dark && !switched ? DarkPalette() : QApplication::style()->standardPalette());
     makeFrame();
     QCOMPARE(HardToRead(frame), QStringList());
-    frame->ShowVcode(QStringLiteral("OK|验证码4321"));
+    QVERIFY(receive(QByteArray("OK|验证码4321")));
     QTest::mouseClick(frame->findChild<QWidget*>(QStringLiteral("code1")), Qt::LeftButton, {}, QPoint(2, 2));
     QTest::mouseClick(frame->findChild<QWidget*>(QStringLiteral("edtmob")), Qt::LeftButton, {}, QPoint(2, 2));
     if (switched)
@@ -870,11 +870,11 @@ void TestFramemob::codeWithLettersUnderDigitsOnly() {
     f->sys.AutoCopyCode = true;
     const QString sms = QStringLiteral("【海豚音乐】您的验证码是AZ2R82，5分钟内有效");
     makeFrame();
-    QSignalSpy arrived(frame.data(), &Tframemob::SmsArrived);
-    frame->ShowVcode(QStringLiteral("OK|") + sms);
+    QSignalSpy arrived(frame->Task(), &TNumberTask::SmsArrived);
+    QVERIFY(receive("OK|" + sms.toUtf8()));
     QCOMPARE(codes(), QStringList{QStringLiteral("AZ2R82  ")});
     QCOMPARE(arrived.size(), 1);
-    QCOMPARE(arrived.first(), (QVariantList{sms, QStringLiteral("AZ2R82")}));
+    QCOMPARE(arrived.first(), (QVariantList{sms, QStringLiteral("AZ2R82"), true}));
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("AZ2R82"));
     QVERIFY(frame->findChild<QLabel*>(QStringLiteral("code1"))->toolTip().contains(QStringLiteral("含有字母")));
 }
@@ -883,8 +883,8 @@ void TestFramemob::labelsWithoutTextDocument() {
     // The frame's links and codes take the focus, yet are measured and drawn as plain labels are: no text document
     // (a fifth of a millisecond each) is built for them, whatever happens to them.
     makeFrame();
-    frame->ShowVcode(QStringLiteral("OK|验证码4321"));
-    frame->GetVcode();
+    QVERIFY(receive(QByteArray("OK|验证码4321")));
+    frame->Task()->PollNow();
     auto* code = frame->findChild<QLabel*>(QStringLiteral("code1"));
     code->setFocus(Qt::TabFocusReason);
     frame->grab();
