@@ -695,20 +695,20 @@ void TKeloCli::Send() {
             }
             break;
         case TSendState::Delivered:
-            history->SendState(key, QStringLiteral("发送成功"));
+            history->SendState(key, kSendDelivered);
             out.Event(QStringLiteral("delivered"), number, project, {{QStringLiteral("to"), options.to}}, options.to);
             h->done = true;
             t->End(TTaskState::Closed);
             CheckAllDone();
             break;
         case TSendState::Failed:
-            history->SendState(key, QStringLiteral("发送失败"));
+            history->SendState(key, kSendFailed);
             h->done = true;
             t->End(TTaskState::Closed);
             Fail(kExitService, QStringLiteral("the SMS was not delivered"), number, project);
             break;
         case TSendState::SubmitFailed:
-            history->SendState(key, QStringLiteral("发送失败"));
+            history->SendState(key, kSendRejected);
             h->done = true;
             t->End(TTaskState::Closed);
             Fail(endStatus >= 0 ? endStatus : kExitService,

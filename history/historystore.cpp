@@ -118,16 +118,21 @@ int THistoryStore::SetUp() {
     }
     if ((rc = exec(db, "PRAGMA synchronous=NORMAL")) != SQLITE_OK)
         return rc;
-    SqliteStatement version(db, "PRAGMA user_version");
-    if (version.Step() != SQLITE_ROW)
-        return Sqlite().errcode(db);
-    const qint64 found = version.Integer(0);
+    qint64 found = 0;
+    if ((rc = SchemaVersion(found)) != SQLITE_OK)
+        return rc;
     if (found > kSchemaVersion)
         return SQLITE_ERROR; // a newer client's file: left as it is
     if (found < kSchemaVersion) {
+        // Read again inside the write lock: a program started at the same moment may have made it meanwhile, and
+        // the version read before the lock must not stay open (its old snapshot would refuse the lock at once).
         if ((rc = exec(db, "BEGIN IMMEDIATE")) != SQLITE_OK)
             return rc;
-        rc = exec(db, kSchema);
+        rc = SchemaVersion(found);
+        if (rc == SQLITE_OK && found > kSchemaVersion)
+            rc = SQLITE_ERROR;
+        if (rc == SQLITE_OK)
+            rc = exec(db, kSchema);
         if (rc == SQLITE_OK)
             rc = exec(db, "PRAGMA user_version=1");
         if (rc == SQLITE_OK)
@@ -138,6 +143,14 @@ int THistoryStore::SetUp() {
         }
     }
     return AddSourceColumn();
+}
+
+int THistoryStore::SchemaVersion(qint64& version) {
+    SqliteStatement query(db, "PRAGMA user_version");
+    if (query.Step() != SQLITE_ROW)
+        return Sqlite().errcode(db);
+    version = query.Integer(0);
+    return SQLITE_OK;
 }
 
 int THistoryStore::AddSourceColumn() {

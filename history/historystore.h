@@ -68,7 +68,8 @@ private:
     using Write = std::function<int(sqlite3*)>; // an SQLite result code
     void Queue(Write write);
     void OpenFile();
-    int SetUp(); // an SQLite result code
+    int SetUp();                        // an SQLite result code
+    int SchemaVersion(qint64& version); // an SQLite result code
     int AddSourceColumn();
     sqlite3* Reader(); // the connection of the reads, once what is queued is written
     // Moves the file (and its -wal) aside and starts an empty one; notice says so, with %1 for where it went.

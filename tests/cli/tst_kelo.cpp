@@ -455,8 +455,9 @@ void TestKelo::twentyRunsAtOnce() {
         QVERIFY(run->waitForFinished(240000));
         const QString err = QString::fromUtf8(run->readAllStandardError());
         QVERIFY2(run->exitStatus() == QProcess::NormalExit && run->exitCode() == 0, qPrintable(err));
-        const QList<QJsonObject> events = eventsOf(QString::fromUtf8(run->readAllStandardOutput()));
-        QCOMPARE(kindsOf(events), (QStringList{"number", "sms", "code", "released"}));
+        const QString out = QString::fromUtf8(run->readAllStandardOutput());
+        const QList<QJsonObject> events = eventsOf(out);
+        QVERIFY2(kindsOf(events) == (QStringList{"number", "sms", "code", "released"}), qPrintable(out + err));
         numbers.insert(events[0].value(QStringLiteral("number")).toString());
     }
     QCOMPARE(numbers.size(), kRuns); // each its own

@@ -13,7 +13,9 @@
 #include <csignal>
 #include <sys/resource.h>
 
+#include <atomic>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -104,6 +106,7 @@ private Q_SLOTS:
     void commandLineTasks_data();
     void commandLineTasks();
     void twoWritersLoseNothing();
+    void manyOpenANewFileAtOnce();
 
 private:
     void fill(THistoryStore& store);
@@ -516,6 +519,36 @@ void TestHistoryStore::twoWritersLoseNothing() {
     THistoryFilter all;
     all.limit = 10 * kTasks;
     QCOMPARE(first.Search(all).size(), 2 * kTasks);
+}
+
+void TestHistoryStore::manyOpenANewFileAtOnce() {
+    // Programs started together (twenty command-line runs) open a history that is not there yet: every one of them
+    // can use it, and none takes the file for a broken one.
+    constexpr int kStores = 20;
+    std::vector<std::thread> threads;
+    std::atomic<int> usable{0};
+    std::atomic<bool> go{false};
+    for (int n = 0; n < kStores; ++n) {
+        threads.emplace_back([&, n] {
+            while (!go) {
+            }
+            THistoryStore store(path);
+            if (store.Available() && store.OpeningNotice().isEmpty()) {
+                store.TaskStarted(
+                    task(QString::number(n), QStringLiteral("demo"), QStringLiteral("p"), QString::number(n), n + 1));
+                store.Flush();
+                ++usable;
+            }
+        });
+    }
+    go = true;
+    for (std::thread& t : threads)
+        t.join();
+    QCOMPARE(usable.load(), kStores);
+    QVERIFY(QDir(dir->path()).entryList({QStringLiteral("*corrupt*")}).isEmpty());
+    THistoryFilter all;
+    all.limit = -1;
+    QCOMPARE(THistoryStore(path).Search(all).size(), kStores);
 }
 
 QTEST_GUILESS_MAIN(TestHistoryStore)
