@@ -23,7 +23,7 @@ key=$(sed -n 2p "$demo/kelo.pub")
 cmake -S . -B build -DKELO_UPDATE_KEY="$key" >/dev/null
 # Only what this run starts: the tests and benchmarks are ./test.sh's.
 if [[ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]]; then
-  programs=(kelo-client MsgDlg update)
+  programs=(kelo-client MsgDlg update kelo)
 else
   programs=(kelo-tour)
 fi
@@ -75,6 +75,7 @@ if [[ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]]; then
   # The built-in demo key verifies updates; an updatekey left by an earlier run is the same key.
   scripts/set-config "$installed/client.cfg" hosts "https://$host" cafile "$cafile"
   echo "run.sh: kelo-service listens on https://$host; sign in as demo / demo123"
+  echo "run.sh: the command line on the same client: KELO_CLIENT_DIR=$installed build/bin/kelo take 1 --wait"
   status=0
   "$installed/kelo-client" || status=$?
   if [[ -f $installed/uplog.txt ]]; then

@@ -2,6 +2,7 @@
 
 #include "httpresult.h"
 #include "pipeline.h"
+#include "servicereach.h"
 #include "settingsfile.h"
 
 #include <QMainWindow>
@@ -221,8 +222,6 @@ private:
 // The main window of the running client.
 extern Tfmkelomain* fmkelomain;
 
-// The message of a host certificate the probe refused, naming the cause.
-QString CertificateMessage(TCertificateProblem problem, const QString& url);
 // The message of a sign-in that brought no session: the cause of a failed request, or the service's own words.
 QString LoginFailureText(const QString& answer, THttpFailure failure, long status, const QString& baseUrl,
                          TCertificateProblem certificate = TCertificateProblem::None);

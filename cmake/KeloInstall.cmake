@@ -24,12 +24,12 @@ foreach(size 16 22 24 32 48 64 128 256 512)
     install(FILES ${dist}/icons/${size}x${size}.png DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
             RENAME ${KELO_APP_ID}.png)
 endforeach()
-install(FILES ${dist}/completions/kelo-client ${dist}/completions/kelo-service
+install(FILES ${dist}/completions/kelo-client ${dist}/completions/kelo-service ${dist}/completions/kelo
         DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
 
 # Man pages, compressed the way Debian wants them (no name or time stamp in the gzip header).
 set(man_pages)
-foreach(page kelo-client kelo-service)
+foreach(page kelo-client kelo-service kelo)
     configure_file(${dist}/man/${page}.1.in ${gen}/${page}.1 @ONLY)
     add_custom_command(OUTPUT ${gen}/${page}.1.gz
                        COMMAND gzip -9nf -k ${gen}/${page}.1

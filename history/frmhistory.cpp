@@ -19,6 +19,13 @@ namespace {
 
 QString lastExportFolder; // of this run
 
+// The result, and who took the number when it was not these windows.
+QString ResultText(const THistoryRow& row) {
+    const QString result = row.sent ? SendStateText(row.sendState) : OutcomeText(row.outcome);
+    const QString source = SourceText(row.source);
+    return source.isEmpty() ? result : QStringLiteral("%1（%2）").arg(result, source);
+}
+
 } // namespace
 
 Tfmhistory::Tfmhistory(THistoryStore* store, const QString& account, QWidget* parent)
@@ -88,7 +95,7 @@ void Tfmhistory::Search() {
                                  row.mobile,
                                  row.code,
                                  QString(text).replace(u'\n', u' ').replace(u'\r', u' '),
-                                 row.sent ? SendStateText(row.sendState) : OutcomeText(row.outcome)};
+                                 ResultText(row)};
         for (int c = 0; c < 7; ++c)
             table->setItem(n, c, new QTableWidgetItem(cells[c]));
         table->item(n, kColSms)->setToolTip(text);

@@ -23,7 +23,7 @@ QString HistoryTime(qint64 ms) {
 }
 
 QByteArray HistoryCsv(const QList<THistoryRow>& rows) {
-    QString out = QStringLiteral("时间,账号,项目,号码,验证码,短信,短信时间,结果,发往,发送状态\r\n");
+    QString out = QStringLiteral("时间,账号,项目,号码,验证码,短信,短信时间,结果,发往,发送状态,来源\r\n");
     for (const THistoryRow& row : rows) {
         const QStringList fields{HistoryTime(row.startedMs),
                                  row.account,
@@ -34,7 +34,8 @@ QByteArray HistoryCsv(const QList<THistoryRow>& rows) {
                                  HistoryTime(row.smsMs),
                                  OutcomeText(row.outcome),
                                  row.recipient,
-                                 row.sent ? SendStateText(row.sendState) : QString()};
+                                 row.sent ? SendStateText(row.sendState) : QString(),
+                                 SourceText(row.source)};
         QStringList quoted;
         for (const QString& f : fields)
             quoted.append(field(f));

@@ -31,3 +31,7 @@ QString SendStateText(const QString& state) {
         return QStringLiteral("短信提交失败！");
     return state;
 }
+
+QString SourceText(TTaskSource source) {
+    return source == TTaskSource::CommandLine ? QStringLiteral("命令行") : QString();
+}

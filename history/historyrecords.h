@@ -23,6 +23,14 @@ inline const QString kSendRejected = QStringLiteral("rejected"); // the service 
 // text itself, which is shown as it is.
 QString SendStateText(const QString& state);
 
+// Who took a number: the client's windows, or the command line `kelo`.
+enum class TTaskSource {
+    Windows = 0,
+    CommandLine = 1,
+};
+// What the history window shows beside a number the command line took; empty for the windows' own.
+QString SourceText(TTaskSource source);
+
 // One number obtained for one project. key is made by the client and names the task in later records.
 struct THistoryTask {
     QString key;
@@ -35,6 +43,7 @@ struct THistoryTask {
     bool lock = false;
     QString recvMobiles;  // the numbers an SMS may be sent to, separated by ","
     qint64 startedMs = 0; // wall clock
+    TTaskSource source = TTaskSource::Windows;
 };
 
 struct THistorySms {
@@ -62,6 +71,7 @@ struct THistoryRow {
     bool sent = false; // the SMS was sent from the number, to recipient; sendState is its latest state
     QString recipient; // (empty while no answer has come)
     QString sendState;
+    TTaskSource source = TTaskSource::Windows;
 };
 
 // What the history window shows: rows whose project, number, code, SMS or recipient contain text, of tasks started in

@@ -18,7 +18,7 @@ namespace {
 const char* const kSchema = R"(
 CREATE TABLE IF NOT EXISTS tasks(key TEXT PRIMARY KEY, account TEXT NOT NULL, pid TEXT, project TEXT,
     protype INTEGER, mobile TEXT, carrier INTEGER, lock INTEGER, recv TEXT, started INTEGER NOT NULL,
-    ended INTEGER, outcome INTEGER NOT NULL DEFAULT 0);
+    ended INTEGER, outcome INTEGER NOT NULL DEFAULT 0, source INTEGER NOT NULL DEFAULT 0);
 CREATE INDEX IF NOT EXISTS tasks_started ON tasks(started);
 CREATE INDEX IF NOT EXISTS tasks_open ON tasks(account, outcome, started);
 CREATE TABLE IF NOT EXISTS sms(id INTEGER PRIMARY KEY, task TEXT NOT NULL, at INTEGER NOT NULL, text TEXT,
@@ -118,19 +118,52 @@ int THistoryStore::SetUp() {
     }
     if ((rc = exec(db, "PRAGMA synchronous=NORMAL")) != SQLITE_OK)
         return rc;
-    SqliteStatement version(db, "PRAGMA user_version");
-    if (version.Step() != SQLITE_ROW)
-        return Sqlite().errcode(db);
-    const qint64 found = version.Integer(0);
+    qint64 found = 0;
+    if ((rc = SchemaVersion(found)) != SQLITE_OK)
+        return rc;
     if (found > kSchemaVersion)
         return SQLITE_ERROR; // a newer client's file: left as it is
-    if (found == kSchemaVersion)
+    if (found < kSchemaVersion) {
+        // Read again inside the write lock: a program started at the same moment may have made it meanwhile, and
+        // the version read before the lock must not stay open (its old snapshot would refuse the lock at once).
+        if ((rc = exec(db, "BEGIN IMMEDIATE")) != SQLITE_OK)
+            return rc;
+        rc = SchemaVersion(found);
+        if (rc == SQLITE_OK && found > kSchemaVersion)
+            rc = SQLITE_ERROR;
+        if (rc == SQLITE_OK)
+            rc = exec(db, kSchema);
+        if (rc == SQLITE_OK)
+            rc = exec(db, "PRAGMA user_version=1");
+        if (rc == SQLITE_OK)
+            rc = exec(db, "COMMIT");
+        if (rc != SQLITE_OK) {
+            exec(db, "ROLLBACK");
+            return rc;
+        }
+    }
+    return AddSourceColumn();
+}
+
+int THistoryStore::SchemaVersion(qint64& version) {
+    SqliteStatement query(db, "PRAGMA user_version");
+    if (query.Step() != SQLITE_ROW)
+        return Sqlite().errcode(db);
+    version = query.Integer(0);
+    return SQLITE_OK;
+}
+
+int THistoryStore::AddSourceColumn() {
+    // Who took the number: a column with a default rather than a new schema version, so that clients that know
+    // nothing of it keep reading and writing the file (their rows are the windows' own).
+    if (SqliteStatement probe(db, "SELECT source FROM tasks LIMIT 0"); probe.Prepared())
         return SQLITE_OK;
-    if ((rc = exec(db, "BEGIN IMMEDIATE")) != SQLITE_OK)
+    int rc = exec(db, "BEGIN IMMEDIATE");
+    if (rc != SQLITE_OK)
         return rc;
-    rc = exec(db, kSchema);
-    if (rc == SQLITE_OK)
-        rc = exec(db, "PRAGMA user_version=1");
+    if (SqliteStatement probe(db, "SELECT source FROM tasks LIMIT 0"); probe.Prepared())
+        return exec(db, "COMMIT"); // another process added it meanwhile
+    rc = exec(db, "ALTER TABLE tasks ADD COLUMN source INTEGER NOT NULL DEFAULT 0");
     if (rc == SQLITE_OK)
         return exec(db, "COMMIT");
     exec(db, "ROLLBACK");
@@ -218,7 +251,7 @@ void THistoryStore::Flush() {
 void THistoryStore::TaskStarted(const THistoryTask& task) {
     Queue([task](sqlite3* db) {
         SqliteStatement insert(db, "INSERT OR REPLACE INTO tasks(key, account, pid, project, protype, mobile, "
-                                   "carrier, lock, recv, started, outcome) VALUES(?,?,?,?,?,?,?,?,?,?,0)");
+                                   "carrier, lock, recv, started, outcome, source) VALUES(?,?,?,?,?,?,?,?,?,?,0,?)");
         insert.Bind(1, task.key);
         insert.Bind(2, task.account);
         insert.Bind(3, task.pid);
@@ -229,6 +262,7 @@ void THistoryStore::TaskStarted(const THistoryTask& task) {
         insert.Bind(8, qint64(task.lock ? 1 : 0));
         insert.Bind(9, task.recvMobiles);
         insert.Bind(10, task.startedMs);
+        insert.Bind(11, qint64(task.source));
         return insert.Run();
     });
 }
@@ -274,6 +308,16 @@ void THistoryStore::ExpireOpenTasks(const QString& account, qint64 nowMs, qint64
     });
 }
 
+void THistoryStore::EndOpenTasks(const QString& account, TTaskOutcome outcome, qint64 atMs) {
+    Queue([account, outcome, atMs](sqlite3* db) {
+        SqliteStatement update(db, "UPDATE tasks SET outcome = ?, ended = ? WHERE account = ? AND outcome = 0");
+        update.Bind(1, qint64(outcome));
+        update.Bind(2, atMs);
+        update.Bind(3, account);
+        return update.Run();
+    });
+}
+
 void THistoryStore::SendSubmitted(const QString& key, const QString& recipient, const QString& text, qint64 atMs) {
     Queue([key, recipient, text, atMs](sqlite3* db) {
         SqliteStatement insert(db, "INSERT INTO sends(task, at, recipient, text, state) VALUES(?,?,?,?,'')");
@@ -315,14 +359,14 @@ QList<THistoryRow> THistoryStore::Search(const THistoryFilter& filter) {
         return rows;
     // Received SMS and sent ones of the same tasks, in one order; a task without either shows once, bare.
     SqliteStatement query(db, R"(
-SELECT t.account, t.project, t.mobile, t.started, s.at AS at, s.text, s.code, t.outcome, 0, '', ''
+SELECT t.account, t.project, t.mobile, t.started, s.at AS at, s.text, s.code, t.outcome, 0, '', '', t.source
 FROM tasks t LEFT JOIN sms s ON s.task = t.key
 WHERE t.started >= ?1 AND (?2 = 0 OR t.started < ?2) AND (?3 = '' OR t.account = ?3)
   AND (?4 = '' OR t.project LIKE ?4 ESCAPE '\' OR t.mobile LIKE ?4 ESCAPE '\' OR s.code LIKE ?4 ESCAPE '\'
        OR s.text LIKE ?4 ESCAPE '\')
   AND (s.id IS NOT NULL OR NOT EXISTS (SELECT 1 FROM sends d WHERE d.task = t.key))
 UNION ALL
-SELECT t.account, t.project, t.mobile, t.started, d.at, d.text, '', t.outcome, 1, d.recipient, d.state
+SELECT t.account, t.project, t.mobile, t.started, d.at, d.text, '', t.outcome, 1, d.recipient, d.state, t.source
 FROM tasks t JOIN sends d ON d.task = t.key
 WHERE t.started >= ?1 AND (?2 = 0 OR t.started < ?2) AND (?3 = '' OR t.account = ?3)
   AND (?4 = '' OR t.project LIKE ?4 ESCAPE '\' OR t.mobile LIKE ?4 ESCAPE '\' OR d.recipient LIKE ?4 ESCAPE '\'
@@ -346,6 +390,7 @@ ORDER BY 4 DESC, at DESC LIMIT ?5)");
         row.sent = query.Integer(8) != 0;
         row.recipient = query.Text(9);
         row.sendState = query.Text(10);
+        row.source = static_cast<TTaskSource>(query.Integer(11));
         rows.append(row);
     }
     return rows;
@@ -368,7 +413,7 @@ QList<TOpenTask> THistoryStore::OpenTasks(const QString& account, qint64 sinceMs
     if (!db)
         return open;
     SqliteStatement tasks(db, "SELECT key, pid, project, protype, mobile, carrier, lock, recv, started FROM tasks "
-                              "WHERE account = ? AND outcome = 0 AND started >= ? ORDER BY started");
+                              "WHERE account = ? AND outcome = 0 AND started >= ? AND source = 0 ORDER BY started");
     tasks.Bind(1, account);
     tasks.Bind(2, sinceMs);
     while (tasks.Step() == SQLITE_ROW) {
@@ -392,4 +437,36 @@ QList<TOpenTask> THistoryStore::OpenTasks(const QString& account, qint64 sinceMs
             t.sms.append({sms.Integer(0), sms.Text(1), sms.Text(2)});
     }
     return open;
+}
+
+std::optional<TOpenTask> THistoryStore::LatestTask(const QString& account, const QString& mobile,
+                                                   TTaskOutcome* outcome) {
+    sqlite3* db = Reader();
+    if (!db)
+        return std::nullopt;
+    SqliteStatement query(db, "SELECT key, pid, project, protype, carrier, lock, recv, started, outcome, source "
+                              "FROM tasks WHERE account = ? AND mobile = ? ORDER BY started DESC LIMIT 1");
+    query.Bind(1, account);
+    query.Bind(2, mobile);
+    if (query.Step() != SQLITE_ROW)
+        return std::nullopt;
+    TOpenTask t;
+    t.task.key = query.Text(0);
+    t.task.account = account;
+    t.task.pid = query.Text(1);
+    t.task.project = query.Text(2);
+    t.task.protype = static_cast<int>(query.Integer(3));
+    t.task.mobile = mobile;
+    t.task.carrier = static_cast<int>(query.Integer(4));
+    t.task.lock = query.Integer(5) != 0;
+    t.task.recvMobiles = query.Text(6);
+    t.task.startedMs = query.Integer(7);
+    t.task.source = static_cast<TTaskSource>(query.Integer(9));
+    if (outcome)
+        *outcome = static_cast<TTaskOutcome>(query.Integer(8));
+    SqliteStatement sms(db, "SELECT at, text, code FROM sms WHERE task = ? ORDER BY id");
+    sms.Bind(1, t.task.key);
+    while (sms.Step() == SQLITE_ROW)
+        t.sms.append({sms.Integer(0), sms.Text(1), sms.Text(2)});
+    return t;
 }

@@ -10,6 +10,7 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 struct sqlite3;
@@ -49,8 +50,15 @@ public:
 
     QList<THistoryRow> Search(const THistoryFilter& filter);
     QStringList Accounts();
-    // The open tasks of account started at or after sinceMs, oldest first, with their SMS.
+    // The open tasks of account started at or after sinceMs, oldest first, with their SMS; those of the windows only
+    // (a command-line run may still be polling its own).
     QList<TOpenTask> OpenTasks(const QString& account, qint64 sinceMs);
+
+    // The latest task of mobile for account, whoever took it, with its SMS and (into outcome) how it ended; none
+    // when the number was never taken there.
+    std::optional<TOpenTask> LatestTask(const QString& account, const QString& mobile, TTaskOutcome* outcome);
+    // Ends every open task of account as outcome (a release of all its numbers).
+    void EndOpenTasks(const QString& account, TTaskOutcome outcome, qint64 atMs);
 
 Q_SIGNALS:
     // Writing failed: the history is off from now on. Emitted once, on the store's own thread.
@@ -60,7 +68,9 @@ private:
     using Write = std::function<int(sqlite3*)>; // an SQLite result code
     void Queue(Write write);
     void OpenFile();
-    int SetUp();       // an SQLite result code
+    int SetUp();                        // an SQLite result code
+    int SchemaVersion(qint64& version); // an SQLite result code
+    int AddSourceColumn();
     sqlite3* Reader(); // the connection of the reads, once what is queued is written
     // Moves the file (and its -wal) aside and starts an empty one; notice says so, with %1 for where it went.
     void MoveAside(const QString& notice);

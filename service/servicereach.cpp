@@ -50,3 +50,20 @@ QString FailureText(THttpFailure failure, long status) {
     }
     return QStringLiteral("网络错误");
 }
+
+// Names the cause: only an unknown authority is helped by cafile.
+QString CertificateMessage(TCertificateProblem problem, const QString& url) {
+    switch (problem) {
+    case TCertificateProblem::WrongName:
+        return QStringLiteral("服务器证书无效：证书不属于这个地址 ") + url +
+               QStringLiteral("\n请检查 client.cfg 中 hosts 的服务器地址是否与证书上的名称一致");
+    case TCertificateProblem::Expired:
+        return QStringLiteral("服务器证书无效：证书已过期或尚未生效 ") + url +
+               QStringLiteral("\n请检查本机的日期和时间，或请服务器管理员更换证书");
+    case TCertificateProblem::UnknownAuthority:
+    case TCertificateProblem::None:
+        break;
+    }
+    return QStringLiteral("服务器证书无效：证书的颁发机构不受信任 ") + url +
+           QStringLiteral("\n自建的服务请在 client.cfg 中用 cafile 指定证书颁发机构");
+}

@@ -36,3 +36,5 @@ private:
 // Why a request brought no answer, for the user: "无法连接服务器" and the like; empty for None and Cancelled.
 // status is the HTTP status of an answer that came (HttpStatus).
 QString FailureText(THttpFailure failure, long status = 0);
+// The message of a host certificate the probe refused, naming the cause.
+QString CertificateMessage(TCertificateProblem problem, const QString& url);

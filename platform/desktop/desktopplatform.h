@@ -1,16 +1,14 @@
 #pragma once
 
-#include "linux/linuxplatform.h"
+#include "keyring/keyringplatform.h"
 
-// The operating system of a program with windows: message boxes, the browser, the tray, the notification service
-// and the secret store of the desktop.
+// The operating system of a program with windows: message boxes, the browser, the tray and the notification service,
+// beside the secret store.
 // Programs with windows install it in main(); the rest keep the plain Linux services.
-class DesktopPlatform final : public LinuxPlatform {
+class DesktopPlatform final : public KeyringPlatform {
 public:
     int messageBox(const QString& text, const QString& caption, int kind) override;
     void openUrl(const QString& url, std::function<void()> failed) override;
     bool trayAvailable() override;
     bool desktopNotice(const QString& title, const QString& text, std::function<void()> clicked) override;
-    bool readSecret(const QString& key, QString& secret) override;
-    bool writeSecret(const QString& key, const QString& secret) override;
 };

@@ -13,7 +13,9 @@
 #include <csignal>
 #include <sys/resource.h>
 
+#include <atomic>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -101,7 +103,10 @@ private Q_SLOTS:
     void corruptFileMovedAside();
     void linksAreNeverFollowed();
     void newerSchemaLeftAlone();
+    void commandLineTasks_data();
+    void commandLineTasks();
     void twoWritersLoseNothing();
+    void manyOpenANewFileAtOnce();
 
 private:
     void fill(THistoryStore& store);
@@ -297,7 +302,7 @@ void TestHistoryStore::csvReadBack() {
     const QList<QStringList> rows = parseCsv(QString::fromUtf8(csv.mid(3)));
     QCOMPARE(rows.size(), 3);
     QCOMPARE(rows[0].first(), QStringLiteral("时间"));
-    QCOMPARE(rows[0].mid(8), (QStringList{QStringLiteral("发往"), QStringLiteral("发送状态")}));
+    QCOMPARE(rows[0].mid(8), (QStringList{QStringLiteral("发往"), QStringLiteral("发送状态"), QStringLiteral("来源")}));
     QCOMPARE(rows[1].size(), rows[0].size());
     QCOMPARE(rows[1][5], QStringLiteral("TD")); // the SMS sent, still on its way
     QCOMPARE(rows[1][8], QStringLiteral("10690000"));
@@ -423,6 +428,74 @@ void TestHistoryStore::newerSchemaLeftAlone() {
     QCOMPARE(pragma(path, "PRAGMA user_version"), 99);
 }
 
+void TestHistoryStore::commandLineTasks_data() {
+    QTest::addColumn<bool>("earlierFile");
+    QTest::newRow("new file") << false;
+    QTest::newRow("file of an earlier client") << true;
+}
+
+void TestHistoryStore::commandLineTasks() {
+    QFETCH(bool, earlierFile);
+    if (earlierFile) {
+        // The tasks table as clients before the command line made it, with a row of theirs.
+        sqlite3* db = nullptr;
+        QCOMPARE(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(db,
+                              "CREATE TABLE tasks(key TEXT PRIMARY KEY, account TEXT NOT NULL, pid TEXT, project TEXT,"
+                              " protype INTEGER, mobile TEXT, carrier INTEGER, lock INTEGER, recv TEXT,"
+                              " started INTEGER NOT NULL, ended INTEGER, outcome INTEGER NOT NULL DEFAULT 0);"
+                              "CREATE TABLE sms(id INTEGER PRIMARY KEY, task TEXT NOT NULL, at INTEGER NOT NULL,"
+                              " text TEXT, code TEXT);"
+                              "CREATE TABLE sends(id INTEGER PRIMARY KEY, task TEXT NOT NULL, at INTEGER NOT NULL,"
+                              " recipient TEXT, text TEXT, state TEXT);"
+                              "INSERT INTO tasks(key, account, pid, project, mobile, started) VALUES"
+                              " ('old', 'demo', '1', 'p', '13800000009', 50);"
+                              "PRAGMA user_version=1;",
+                              nullptr, nullptr, nullptr),
+                 SQLITE_OK);
+        sqlite3_close(db);
+    }
+    THistoryStore store(path);
+    QVERIFY(store.Available());
+    THistoryTask windows =
+        task(QStringLiteral("w"), QStringLiteral("demo"), QStringLiteral("p"), QStringLiteral("13800000001"), 100);
+    THistoryTask cli =
+        task(QStringLiteral("c"), QStringLiteral("demo"), QStringLiteral("p"), QStringLiteral("13800000002"), 200);
+    cli.source = TTaskSource::CommandLine;
+    store.TaskStarted(windows);
+    store.TaskStarted(cli);
+    QHash<QString, TTaskSource> sources;
+    for (const THistoryRow& row : store.Search({}))
+        sources.insert(row.mobile, row.source);
+    QCOMPARE(sources.value(QStringLiteral("13800000001")), TTaskSource::Windows);
+    QCOMPARE(sources.value(QStringLiteral("13800000002")), TTaskSource::CommandLine);
+    if (earlierFile)
+        QCOMPARE(sources.value(QStringLiteral("13800000009"), TTaskSource::CommandLine), TTaskSource::Windows);
+    // A number the command line holds is never offered to the windows for a restore: that run polls it.
+    QStringList offered;
+    for (const TOpenTask& open : store.OpenTasks(QStringLiteral("demo"), 0))
+        offered.append(open.task.key);
+    QCOMPARE(offered, earlierFile ? QStringList({"old", "w"}) : QStringList({"w"}));
+    // The export and the window say who took it.
+    const QList<QStringList> rows = parseCsv(QString::fromUtf8(HistoryCsv(store.Search({})).mid(3)));
+    QCOMPARE(rows[1][3], QStringLiteral("13800000002"));
+    QCOMPARE(rows[1].last(), QStringLiteral("命令行"));
+    QCOMPARE(rows[2].last(), QString());
+    // The command line finds its numbers again, and ends them all at a release of all.
+    TTaskOutcome outcome = TTaskOutcome::Released;
+    std::optional<TOpenTask> latest = store.LatestTask(QStringLiteral("demo"), QStringLiteral("13800000002"), &outcome);
+    QVERIFY(latest);
+    QCOMPARE(latest->task.key, QStringLiteral("c"));
+    QCOMPARE(latest->task.source, TTaskSource::CommandLine);
+    QCOMPARE(outcome, TTaskOutcome::Open);
+    QVERIFY(!store.LatestTask(QStringLiteral("other"), QStringLiteral("13800000002"), nullptr));
+    store.EndOpenTasks(QStringLiteral("demo"), TTaskOutcome::Released, 300);
+    QVERIFY(store.OpenTasks(QStringLiteral("demo"), 0).isEmpty());
+    QVERIFY(store.LatestTask(QStringLiteral("demo"), QStringLiteral("13800000002"), &outcome));
+    QCOMPARE(outcome, TTaskOutcome::Released);
+    QCOMPARE(pragma(path, "PRAGMA user_version"), 1); // still a file earlier clients open
+}
+
 void TestHistoryStore::twoWritersLoseNothing() {
     // Two clients on the same folder write at the same time.
     THistoryStore first(path);
@@ -446,6 +519,36 @@ void TestHistoryStore::twoWritersLoseNothing() {
     THistoryFilter all;
     all.limit = 10 * kTasks;
     QCOMPARE(first.Search(all).size(), 2 * kTasks);
+}
+
+void TestHistoryStore::manyOpenANewFileAtOnce() {
+    // Programs started together (twenty command-line runs) open a history that is not there yet: every one of them
+    // can use it, and none takes the file for a broken one.
+    constexpr int kStores = 20;
+    std::vector<std::thread> threads;
+    std::atomic<int> usable{0};
+    std::atomic<bool> go{false};
+    for (int n = 0; n < kStores; ++n) {
+        threads.emplace_back([&, n] {
+            while (!go) {
+            }
+            THistoryStore store(path);
+            if (store.Available() && store.OpeningNotice().isEmpty()) {
+                store.TaskStarted(
+                    task(QString::number(n), QStringLiteral("demo"), QStringLiteral("p"), QString::number(n), n + 1));
+                store.Flush();
+                ++usable;
+            }
+        });
+    }
+    go = true;
+    for (std::thread& t : threads)
+        t.join();
+    QCOMPARE(usable.load(), kStores);
+    QVERIFY(QDir(dir->path()).entryList({QStringLiteral("*corrupt*")}).isEmpty());
+    THistoryFilter all;
+    all.limit = -1;
+    QCOMPARE(THistoryStore(path).Search(all).size(), kStores);
 }
 
 QTEST_GUILESS_MAIN(TestHistoryStore)

@@ -30,12 +30,13 @@ DESTDIR=$stage cmake --install "$build" >"$work/install.log" || { cat "$work/ins
 
 # --- the file list, exactly -----------------------------------------------------------------------------------
 expected=(
-    "$prefix/bin/kelo-client" "$prefix/bin/kelo-service"
+    "$prefix/bin/kelo-client" "$prefix/bin/kelo-service" "$prefix/bin/kelo"
     "$prefix/libexec/kelo/kelo-client" "$prefix/libexec/kelo/update" "$prefix/libexec/kelo/libMsgDlg.so"
     "$prefix/share/applications/org.kelo.Client.desktop"
     "$prefix/share/metainfo/org.kelo.Client.metainfo.xml"
     "$prefix/share/icons/hicolor/scalable/apps/org.kelo.Client.svg"
     "$prefix/share/man/man1/kelo-client.1.gz" "$prefix/share/man/man1/kelo-service.1.gz"
+    "$prefix/share/man/man1/kelo.1.gz" "$prefix/share/bash-completion/completions/kelo"
     "$prefix/share/bash-completion/completions/kelo-client"
     "$prefix/share/bash-completion/completions/kelo-service"
     "$prefix/share/doc/kelo/copyright" "$prefix/share/doc/kelo/changelog.gz"
@@ -75,7 +76,7 @@ done
 
 # --- --help and --version ------------------------------------------------------------------------------------------
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
-for program in "$root/bin/kelo-client" "$root/bin/kelo-service" "$root/libexec/kelo/update"; do
+for program in "$root/bin/kelo-client" "$root/bin/kelo-service" "$root/bin/kelo" "$root/libexec/kelo/update"; do
     "$program" --help | grep -q . || fail "$program --help"
     "$program" --version | grep -qF "$version" || fail "$program --version does not say $version"
 done

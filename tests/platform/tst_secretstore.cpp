@@ -1,6 +1,6 @@
-// The desktop's secret store through QtKeychain: against a real Secret Service (gnome-keyring, run by
-// with-keyring.sh), and on a desktop that has none.
-#include "desktopplatform.h"
+// The desktop's secret store through QtKeychain, as the client and the command line keep it: against a real Secret
+// Service (gnome-keyring, run by with-keyring.sh), and on a desktop that has none.
+#include "keyring/keyringplatform.h"
 
 #include <QTest>
 
@@ -12,7 +12,7 @@ private Q_SLOTS:
 };
 
 void TestSecretStore::roundTrip() {
-    DesktopPlatform desktop;
+    KeyringPlatform desktop;
     const QString key = QStringLiteral("/opt/kelo/client.cfg");
     QString secret = QStringLiteral("left over");
     QVERIFY(desktop.readSecret(key, secret));
@@ -30,7 +30,7 @@ void TestSecretStore::roundTrip() {
 }
 
 void TestSecretStore::withoutService() {
-    DesktopPlatform desktop;
+    KeyringPlatform desktop;
     QString secret;
     QVERIFY(!desktop.readSecret(QStringLiteral("k"), secret));
     QVERIFY(!desktop.writeSecret(QStringLiteral("k"), QStringLiteral("x")));

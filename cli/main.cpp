@@ -1,0 +1,41 @@
+// kelo: the client's engine on the command line, for scripts.
+#include "clioptions.h"
+#include "kelocli.h"
+#include "keyring/keyringplatform.h"
+#include "version.h"
+
+#include <QCoreApplication>
+
+#include <cstdio>
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("kelo"));
+    QCoreApplication::setApplicationVersion(ClientVersion());
+    TCliOptions options;
+    QString message;
+    switch (ParseCliOptions(QCoreApplication::arguments(), options, message)) {
+    case TParseResult::Help:
+        std::fputs(message.toUtf8().constData(), stdout);
+        return kExitOk;
+    case TParseResult::Version:
+        std::printf("kelo %s\n", ClientVersion().toUtf8().constData());
+        return kExitOk;
+    case TParseResult::Usage:
+        std::fputs(message.toUtf8().constData(), stderr);
+        return kExitUsage;
+    case TParseResult::Run:
+        break;
+    }
+    KeyringPlatform platform;
+    Platform::install(&platform);
+    int status = kExitOk;
+    {
+        TKeloCli cli(options);
+        QObject::connect(&cli, &TKeloCli::Finished, &app, [](int code) { QCoreApplication::exit(code); });
+        QMetaObject::invokeMethod(&cli, &TKeloCli::Start, Qt::QueuedConnection);
+        status = QCoreApplication::exec();
+    }
+    Platform::install(nullptr);
+    return status;
+}

@@ -1,0 +1,476 @@
+// The command line `kelo` as scripts run it: the program itself against the real kelo-service on loopback (a port
+// of its own, a database and a client folder of its own, SMS after 1-2 s), read through its output, its exit status
+// and the client's history.
+#include "frmhistory.h"
+#include "historystore.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+#include <memory>
+#include <vector>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+const QString kKelo = QStringLiteral(KELO_PROGRAM);
+const QString kService = QStringLiteral(KELO_SERVICE);
+const QString kPassword = QStringLiteral("demo123");
+
+// `kelo-service serve` with demo data as a child process on a port of its own; ended by its PID.
+class Service {
+public:
+    explicit Service(const QString& smsDelay, const QStringList& extra = {}) {
+        process.setProcessChannelMode(QProcess::SeparateChannels);
+        process.start(kService, QStringList{QStringLiteral("serve"), QStringLiteral("--db"),
+                                            dir.filePath(QStringLiteral("kelo.db")), QStringLiteral("--listen"),
+                                            QStringLiteral("127.0.0.1:0"), QStringLiteral("--demo"),
+                                            QStringLiteral("--sms-delay"), smsDelay} +
+                                    extra);
+        QDeadlineTimer deadline(60000);
+        while (port == 0 && !deadline.hasExpired() && process.state() != QProcess::NotRunning) {
+            if (!process.canReadLine() && !process.waitForReadyRead(1000))
+                continue;
+            const QString line = QString::fromUtf8(process.readLine()).trimmed();
+            if (line.startsWith(QStringLiteral("listening on 127.0.0.1:")))
+                port = line.section(u':', 1).toInt();
+        }
+    }
+    ~Service() {
+        if (process.state() != QProcess::NotRunning) {
+            ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
+            if (!process.waitForFinished(30000))
+                process.kill();
+            process.waitForFinished();
+        }
+    }
+    QString host() const { return QStringLiteral("127.0.0.1:%1").arg(port); }
+    QString database() const { return dir.filePath(QStringLiteral("kelo.db")); }
+
+    int port = 0;
+
+private:
+    QTemporaryDir dir;
+    QProcess process;
+};
+
+// A port on loopback that refuses connections: bound, never listening, for as long as it lives.
+class RefusingPort {
+public:
+    RefusingPort() {
+        fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        if (::bind(fd, reinterpret_cast<sockaddr*>(&address), size) == 0 &&
+            ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) == 0)
+            port = ntohs(address.sin_port);
+    }
+    ~RefusingPort() { ::close(fd); }
+    int port = 0;
+
+private:
+    int fd = -1;
+};
+
+struct Run {
+    int status = -1;
+    QString out;
+    QString err;
+    QList<QJsonObject> events; // the JSON lines of standard output
+};
+
+QList<QJsonObject> eventsOf(const QString& out) {
+    QList<QJsonObject> events;
+    for (const QString& line : out.split(u'\n', Qt::SkipEmptyParts))
+        events.append(QJsonDocument::fromJson(line.toUtf8()).object());
+    return events;
+}
+
+QStringList kindsOf(const QList<QJsonObject>& events) {
+    QStringList kinds;
+    for (const QJsonObject& e : events)
+        kinds.append(e.value(QStringLiteral("event")).toString());
+    return kinds;
+}
+
+} // namespace
+
+class TestKelo : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void usageErrors_data();
+    void usageErrors();
+    void helpNamesExitStatuses();
+    void takeWaitPrintsNumberThenCode();
+    void countThreeGetsThreeCodes();
+    void timeLimitReleases();
+    void wrongPasswordIsRefused();
+    void interruptReleasesAndRecords();
+    void failsOverToSecondHost();
+    void certificateRefusedWithReason();
+    void loginKeepsAccountThenBalance();
+    void takenNumbersShowInClientHistory();
+    void twentyRunsAtOnce();
+
+private:
+    // client.cfg in the test's client folder, in the client's format.
+    void writeConfig(const QString& hosts);
+    QProcessEnvironment environment(const QString& password = kPassword) const;
+    Run kelo(const QStringList& args, const QString& password = kPassword) const;
+
+    std::unique_ptr<QTemporaryDir> home;
+    QString clientDir;
+};
+
+void TestKelo::init() {
+    home = std::make_unique<QTemporaryDir>();
+    QVERIFY(home->isValid());
+    clientDir = home->filePath(QStringLiteral("client"));
+    QVERIFY(QDir().mkpath(clientDir));
+}
+
+void TestKelo::writeConfig(const QString& hosts) {
+    QFile file(clientDir + QStringLiteral("/client.cfg"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QStringLiteral("[config]\r\nhosts=%1\r\nuser=demo\r\n").arg(hosts).toLatin1());
+}
+
+QProcessEnvironment TestKelo::environment(const QString& password) const {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), home->path());
+    env.insert(QStringLiteral("KELO_CLIENT_DIR"), clientDir);
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=%1/no-bus").arg(home->path()));
+    env.remove(QStringLiteral("KELO_PASSWORD"));
+    if (!password.isEmpty())
+        env.insert(QStringLiteral("KELO_PASSWORD"), password);
+    return env;
+}
+
+Run TestKelo::kelo(const QStringList& args, const QString& password) const {
+    QProcess process;
+    process.setProcessEnvironment(environment(password));
+    process.setStandardInputFile(QProcess::nullDevice()); // no terminal: nothing is prompted for
+    process.start(kKelo, args);
+    Run run;
+    if (!process.waitForFinished(120000)) {
+        process.kill();
+        process.waitForFinished();
+        return run;
+    }
+    run.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.out = QString::fromUtf8(process.readAllStandardOutput());
+    run.err = QString::fromUtf8(process.readAllStandardError());
+    run.events = eventsOf(run.out);
+    return run;
+}
+
+void TestKelo::usageErrors_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("no command") << QStringList{} << "a command is needed";
+    QTest::newRow("unknown command") << QStringList{"fly"} << "unknown command 'fly'";
+    QTest::newRow("unknown option") << QStringList{"take", "1", "--fast"} << "Unknown option 'fast'";
+    QTest::newRow("take without project") << QStringList{"take"} << "PROJECT is needed";
+    QTest::newRow("two projects") << QStringList{"take", "1", "2"} << "one PROJECT only";
+    QTest::newRow("count 0") << QStringList{"take", "1", "--count", "0"} << "--count must be 1 to 10";
+    QTest::newRow("count 11") << QStringList{"take", "1", "--count", "11"} << "--count must be 1 to 10";
+    QTest::newRow("count not a number") << QStringList{"take", "1", "--count", "x"} << "--count must be 1 to 10";
+    QTest::newRow("count without value") << QStringList{"take", "1", "--count"} << "Missing value after '--count'";
+    QTest::newRow("named number and count")
+        << QStringList{"take", "1", "--number", "13800000001", "--count", "2"} << "leave out --count";
+    QTest::newRow("short number") << QStringList{"take", "1", "--number", "1380000"} << "11 digits";
+    QTest::newRow("unknown carrier") << QStringList{"take", "1", "--carrier", "pigeon"} << "--carrier must be";
+    QTest::newRow("timeout 0") << QStringList{"take", "1", "--wait", "--timeout", "0"} << "--timeout must be";
+    QTest::newRow("release after without wait") << QStringList{"take", "1", "--release-after"} << "needs --wait";
+    QTest::newRow("option of another command")
+        << QStringList{"balance", "--count", "2"} << "--count is not an option of balance";
+    QTest::newRow("wait without number") << QStringList{"wait"} << "NUMBER is needed";
+    QTest::newRow("wait for a word") << QStringList{"wait", "abc"} << "'abc' is not a phone number";
+    QTest::newRow("release nothing") << QStringList{"release"} << "NUMBER... or --all is needed";
+    QTest::newRow("release both") << QStringList{"release", "13800000001", "--all"} << "either NUMBER... or --all";
+    QTest::newRow("send without text") << QStringList{"send", "13800000001", "--to", "10690001001"}
+                                       << "--text TEXT is needed";
+    QTest::newRow("send without recipient")
+        << QStringList{"send", "13800000001", "--text", "hi"} << "--to RECIPIENT is needed";
+    QTest::newRow("history json and csv") << QStringList{"history", "--json", "--csv"} << "either --json or --csv";
+    QTest::newRow("history since nonsense") << QStringList{"history", "--since", "yesterday"} << "--since must be";
+    QTest::newRow("projects page 0") << QStringList{"projects", "--page", "0"} << "--page must be";
+    QTest::newRow("balance with argument") << QStringList{"balance", "now"} << "unexpected argument 'now'";
+    QTest::newRow("empty user") << QStringList{"login", "--user", " "} << "--user needs a name";
+}
+
+void TestKelo::usageErrors() {
+    QFETCH(QStringList, args);
+    QFETCH(QString, said);
+    const Run run = kelo(args);
+    QCOMPARE(run.status, 1);
+    QVERIFY2(run.err.contains(said), qPrintable(run.err));
+    QVERIFY2(run.err.contains(QStringLiteral("--help")), qPrintable(run.err)); // where to look next
+    QVERIFY(run.out.isEmpty());
+}
+
+void TestKelo::helpNamesExitStatuses() {
+    const Run help = kelo({QStringLiteral("--help")});
+    QCOMPARE(help.status, 0);
+    for (const char* line : {"  0 ", "  1 ", "  2 ", "  3 ", "  4 ", "  5 ", "  130 "})
+        QVERIFY2(help.out.contains(QLatin1String(line)), line);
+    for (const char* command :
+         {"login", "balance", "projects", "take", "wait", "release", "blacklist", "send", "history"})
+        QVERIFY2(help.out.contains(QLatin1String("  ") + QLatin1String(command)), command);
+    const Run takeHelp = kelo({QStringLiteral("take"), QStringLiteral("--help")});
+    QCOMPARE(takeHelp.status, 0);
+    QVERIFY(takeHelp.out.contains(QStringLiteral("--release-after")));
+    const Run version = kelo({QStringLiteral("--version")});
+    QCOMPARE(version.status, 0);
+    QVERIFY(version.out.startsWith(QStringLiteral("kelo 1.")));
+}
+
+void TestKelo::takeWaitPrintsNumberThenCode() {
+    Service service(QStringLiteral("1-2"));
+    QVERIFY(service.port);
+    writeConfig(service.host());
+    const Run run = kelo({"take", "1", "--wait", "--json"});
+    QCOMPARE(run.status, 0);
+    QCOMPARE(kindsOf(run.events), (QStringList{"number", "sms", "code"}));
+    const QString number = run.events[0].value(QStringLiteral("number")).toString();
+    QCOMPARE(number.size(), 11);
+    for (const QJsonObject& e : run.events) {
+        QCOMPARE(e.value(QStringLiteral("number")).toString(), number);
+        QCOMPARE(e.value(QStringLiteral("project")).toString(), QStringLiteral("某某网"));
+        QVERIFY(!e.value(QStringLiteral("time")).toString().isEmpty());
+    }
+    const QString code = run.events[2].value(QStringLiteral("code")).toString();
+    QVERIFY(!code.isEmpty());
+    QVERIFY(run.events[1].value(QStringLiteral("sms")).toString().contains(code));
+    QVERIFY2(run.err.isEmpty(), qPrintable(run.err)); // no terminal: no progress
+}
+
+void TestKelo::countThreeGetsThreeCodes() {
+    Service service(QStringLiteral("1-2"));
+    QVERIFY(service.port);
+    writeConfig(service.host());
+    // By its exact name, which is not among the favourites: found in the catalogue.
+    const Run run = kelo({"take", QStringLiteral("测试"), "--count", "3", "--wait", "--json", "--release-after"});
+    QCOMPARE(run.status, 0);
+    QSet<QString> numbers, coded, released;
+    for (const QJsonObject& e : run.events) {
+        const QString kind = e.value(QStringLiteral("event")).toString();
+        const QString number = e.value(QStringLiteral("number")).toString();
+        if (kind == QLatin1String("number"))
+            numbers.insert(number);
+        else if (kind == QLatin1String("code") && !e.value(QStringLiteral("code")).toString().isEmpty())
+            coded.insert(number);
+        else if (kind == QLatin1String("released"))
+            released.insert(number);
+    }
+    QCOMPARE(numbers.size(), 3);
+    QCOMPARE(coded, numbers);
+    QCOMPARE(released, numbers);
+}
+
+void TestKelo::timeLimitReleases() {
+    Service service(QStringLiteral("600"));
+    QVERIFY(service.port);
+    writeConfig(service.host());
+    const Run run = kelo({"take", "1", "--wait", "--timeout", "3", "--json"});
+    QCOMPARE(run.status, 2);
+    QCOMPARE(kindsOf(run.events), (QStringList{"number", "error", "released"}));
+    const QString number = run.events[0].value(QStringLiteral("number")).toString();
+    QVERIFY2(run.err.contains(QStringLiteral("time limit")), qPrintable(run.err));
+    // The service has it back: the same number can be named again at once.
+    const Run again = kelo({"take", "1", "--number", number, "--json"});
+    QCOMPARE(again.status, 0);
+    QCOMPARE(again.events.value(0).value(QStringLiteral("number")).toString(), number);
+}
+
+void TestKelo::wrongPasswordIsRefused() {
+    Service service(QStringLiteral("1-2"));
+    QVERIFY(service.port);
+    writeConfig(service.host());
+    const QString wrong = QStringLiteral("not-the-password-7Q");
+    const Run run = kelo({"take", "1", "--wait", "--json"}, wrong);
+    QCOMPARE(run.status, 3);
+    QVERIFY2(!run.err.isEmpty(), "the reason is told");
+    QVERIFY(!run.out.contains(wrong));
+    QVERIFY(!run.err.contains(wrong));
+    QCOMPARE(kindsOf(run.events), QStringList{"error"});
+    // Without any password and no terminal to ask on, it says how to give one.
+    const Run none = kelo({"balance"}, QString());
+    QCOMPARE(none.status, 3);
+    QVERIFY2(none.err.contains(QStringLiteral("KELO_PASSWORD")), qPrintable(none.err));
+}
+
+void TestKelo::interruptReleasesAndRecords() {
+    Service service(QStringLiteral("600"));
+    QVERIFY(service.port);
+    writeConfig(service.host());
+    QProcess process;
+    process.setProcessEnvironment(environment());
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.start(kKelo, {"take", "1", "--wait", "--json"});
+    QString out;
+    QTRY_VERIFY_WITH_TIMEOUT((out += QString::fromUtf8(process.readAllStandardOutput())).contains(u'\n'), 60000);
+    const QString number = eventsOf(out).value(0).value(QStringLiteral("number")).toString();
+    QCOMPARE(number.size(), 11);
+    ::kill(static_cast<pid_t>(process.processId()), SIGINT);
+    QVERIFY(process.waitForFinished(60000));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 130);
+    out += QString::fromUtf8(process.readAllStandardOutput());
+    QCOMPARE(kindsOf(eventsOf(out)), (QStringList{"number", "released"}));
+    THistoryStore store(clientDir + QStringLiteral("/history.db"));
+    TTaskOutcome outcome = TTaskOutcome::Open;
+    const std::optional<TOpenTask> task = store.LatestTask(QStringLiteral("demo"), number, &outcome);
+    QVERIFY(task);
+    QCOMPARE(outcome, TTaskOutcome::Released);
+    QCOMPARE(task->task.source, TTaskSource::CommandLine);
+}
+
+void TestKelo::failsOverToSecondHost() {
+    Service service(QStringLiteral("1-2"));
+    QVERIFY(service.port);
+    RefusingPort refusing;
+    QVERIFY(refusing.port);
+    writeConfig(QStringLiteral("127.0.0.1:%1|%2").arg(refusing.port).arg(service.host()));
+    const Run run = kelo({"balance", "--json"});
+    QCOMPARE(run.status, 0);
+    QCOMPARE(run.events.value(0).value(QStringLiteral("account")).toString(), QStringLiteral("demo"));
+    // With the refusing host alone, the reason is said and the status is the network's.
+    writeConfig(QStringLiteral("127.0.0.1:%1").arg(refusing.port));
+    const Run alone = kelo({"balance"});
+    QCOMPARE(alone.status, 4);
+    QVERIFY2(alone.err.contains(QStringLiteral("无法连接服务器")), qPrintable(alone.err));
+}
+
+void TestKelo::certificateRefusedWithReason() {
+    QTemporaryDir tls;
+    QProcess make;
+    make.start(QStringLiteral(MAKE_DEMO_TLS), {tls.path()});
+    QVERIFY(make.waitForFinished(60000));
+    QCOMPARE(make.exitCode(), 0);
+    Service service(QStringLiteral("1-2"), {QStringLiteral("--tls-cert"), tls.filePath(QStringLiteral("server.pem")),
+                                            QStringLiteral("--tls-key"), tls.filePath(QStringLiteral("server.key"))});
+    QVERIFY(service.port);
+    // An authority the system does not know: refused, and the message says which setting helps.
+    writeConfig(QStringLiteral("https://") + service.host());
+    const Run refused = kelo({"balance"});
+    QCOMPARE(refused.status, 4);
+    QVERIFY2(refused.err.contains(QStringLiteral("证书的颁发机构不受信任")), qPrintable(refused.err));
+    QVERIFY2(refused.err.contains(QStringLiteral("cafile")), qPrintable(refused.err));
+    // Named in cafile, as the client is told of it.
+    QFile file(clientDir + QStringLiteral("/client.cfg"));
+    QVERIFY(file.open(QIODevice::Append));
+    file.write(QStringLiteral("cafile=%1\r\n").arg(tls.filePath(QStringLiteral("ca.pem"))).toLocal8Bit());
+    file.close();
+    const Run trusted = kelo({"balance", "--json"});
+    QCOMPARE(trusted.status, 0);
+    QCOMPARE(trusted.events.value(0).value(QStringLiteral("account")).toString(), QStringLiteral("demo"));
+}
+
+void TestKelo::loginKeepsAccountThenBalance() {
+    Service service(QStringLiteral("1-2"));
+    QVERIFY(service.port);
+    QFile file(clientDir + QStringLiteral("/client.cfg"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QStringLiteral("[config]\r\nhosts=%1\r\n").arg(service.host()).toLatin1());
+    file.close();
+    const Run nobody = kelo({"balance"});
+    QCOMPARE(nobody.status, 1);
+    QVERIFY2(nobody.err.contains(QStringLiteral("kelo login --user")), qPrintable(nobody.err));
+    const Run login = kelo({"login", "--user", "demo"});
+    QCOMPARE(login.status, 0);
+    QVERIFY(!login.out.contains(kPassword));
+    QVERIFY(!login.err.contains(kPassword));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray cfg = file.readAll();
+    QVERIFY2(cfg.contains("user=demo"), cfg.constData());
+    const Run balance = kelo({"balance", "--json"});
+    QCOMPARE(balance.status, 0);
+    QCOMPARE(balance.events.value(0).value(QStringLiteral("maxNumbers")).toInt(), 10);
+    const Run projects = kelo({"projects", "--favourites", "--json"});
+    QCOMPARE(projects.status, 0);
+    QCOMPARE(projects.events.size(), 3);
+}
+
+void TestKelo::takenNumbersShowInClientHistory() {
+    Service service(QStringLiteral("1-2"));
+    QVERIFY(service.port);
+    writeConfig(service.host());
+    const Run run = kelo({"take", "1", "--wait", "--json"});
+    QCOMPARE(run.status, 0);
+    const QString number = run.events.value(0).value(QStringLiteral("number")).toString();
+    const QString code = run.events.value(2).value(QStringLiteral("code")).toString();
+    // The client's history window, on the same file.
+    THistoryStore store(clientDir + QStringLiteral("/history.db"));
+    Tfmhistory window(&store, QStringLiteral("demo"), nullptr);
+    window.show();
+    auto* table = window.findChild<QTableWidget*>(QStringLiteral("tbhistory"));
+    QVERIFY(table);
+    QCOMPARE(table->rowCount(), 1);
+    QCOMPARE(table->item(0, Tfmhistory::kColMobile)->text(), number);
+    QCOMPARE(table->item(0, Tfmhistory::kColCode)->text(), code);
+    QCOMPARE(table->item(0, Tfmhistory::kColOutcome)->text(), QStringLiteral("已收到验证码（命令行）"));
+    // And kelo's own view of it.
+    const Run history = kelo({"history", "--json"});
+    QCOMPARE(history.status, 0);
+    QCOMPARE(history.events.size(), 1);
+    QCOMPARE(history.events[0].value(QStringLiteral("code")).toString(), code);
+    QVERIFY(history.events[0].value(QStringLiteral("commandLine")).toBool());
+}
+
+void TestKelo::twentyRunsAtOnce() {
+    constexpr int kRuns = 20;
+    Service service(QStringLiteral("1-2"));
+    QVERIFY(service.port);
+    QCOMPARE(QProcess::execute(kService, {"adduser", "--db", service.database(), "--user", "many", "--password",
+                                          "many123", "--balance", "100", "--max", QString::number(kRuns)}),
+             0);
+    QFile file(clientDir + QStringLiteral("/client.cfg"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QStringLiteral("[config]\r\nhosts=%1\r\nuser=many\r\n").arg(service.host()).toLatin1());
+    file.close();
+    std::vector<std::unique_ptr<QProcess>> runs;
+    for (int n = 0; n < kRuns; ++n) {
+        runs.push_back(std::make_unique<QProcess>());
+        runs.back()->setProcessEnvironment(environment(QStringLiteral("many123")));
+        runs.back()->setStandardInputFile(QProcess::nullDevice());
+        runs.back()->start(kKelo, {"take", "1", "--wait", "--json", "--release-after"});
+    }
+    QSet<QString> numbers;
+    for (auto& run : runs) {
+        QVERIFY(run->waitForFinished(240000));
+        const QString err = QString::fromUtf8(run->readAllStandardError());
+        QVERIFY2(run->exitStatus() == QProcess::NormalExit && run->exitCode() == 0, qPrintable(err));
+        const QString out = QString::fromUtf8(run->readAllStandardOutput());
+        const QList<QJsonObject> events = eventsOf(out);
+        QVERIFY2(kindsOf(events) == (QStringList{"number", "sms", "code", "released"}), qPrintable(out + err));
+        numbers.insert(events[0].value(QStringLiteral("number")).toString());
+    }
+    QCOMPARE(numbers.size(), kRuns); // each its own
+    // One sign-in for all: the service keeps only a few tokens of an account, and a client open at the same time
+    // must keep its own.
+    QFile log(service.database() + QStringLiteral(".log"));
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    QCOMPARE(log.readAll().count(" loginIn "), 1);
+    THistoryStore store(clientDir + QStringLiteral("/history.db"));
+    THistoryFilter all;
+    all.limit = -1;
+    QCOMPARE(store.Search(all).size(), kRuns);
+}
+
+QTEST_MAIN(TestKelo)
+#include "tst_kelo.moc"
