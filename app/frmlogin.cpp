@@ -90,7 +90,7 @@ void Tfmlogin::Fill(const QString& user, const QString& pwd, bool repwd, bool au
 
 void Tfmlogin::SetBtn(bool b) {
     ui->btnlogin->setEnabled(b);
-    ui->btnlogin->setText(b ? QStringLiteral("马上登录") : QStringLiteral("登录中..."));
+    ui->btnlogin->setText(b ? tr("马上登录") : tr("登录中..."));
 }
 
 void Tfmlogin::ShowMe() {
@@ -109,12 +109,12 @@ void Tfmlogin::ClickLogin() {
 
 void Tfmlogin::btnloginClick() {
     if (ui->edtusers->text().isEmpty()) {
-        ShowMessageBox(QStringLiteral("用户名不能为空！"), QStringLiteral("提示"), 1);
+        ShowMessageBox(tr("用户名不能为空！"), NoticeCaption(), 1);
         ui->edtusers->setFocus();
         return;
     }
     if (ui->edtpwd->text().isEmpty()) {
-        ShowMessageBox(QStringLiteral("用户密码不能为空！"), QStringLiteral("提示"), 1);
+        ShowMessageBox(tr("用户密码不能为空！"), NoticeCaption(), 1);
         ui->edtpwd->setFocus();
         return;
     }

@@ -121,8 +121,17 @@ bool TSettingsFile::SavePlace(const TWindowPlace& place) {
     file.setString(kSection, QStringLiteral("winy"), QString::number(place.normal.y()));
     file.setString(kSection, QStringLiteral("winwidth"), QString::number(place.normal.width()));
     file.setString(kSection, QStringLiteral("winheight"), QString::number(place.normal.height()));
-    file.setString(kSection, QStringLiteral("winmaximized"), place.maximized ? QStringLiteral("1") : QStringLiteral("0"));
+    file.setString(kSection, QStringLiteral("winmaximized"),
+                   place.maximized ? QStringLiteral("1") : QStringLiteral("0"));
     return file.save();
+}
+
+QString TSettingsFile::Language() const {
+    return file.readString(kSection, QStringLiteral("language"), QStringLiteral("auto"));
+}
+
+bool TSettingsFile::SetLanguage(const QString& language) {
+    return file.writeString(kSection, QStringLiteral("language"), language);
 }
 
 bool TSettingsFile::FirstDone() const {

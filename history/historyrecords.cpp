@@ -1,25 +1,29 @@
 #include "historyrecords.h"
 
+#include <QCoreApplication>
+
 QString OutcomeText(TTaskOutcome outcome) {
     switch (outcome) {
     case TTaskOutcome::Open:
-        return QStringLiteral("未完成");
+        return QCoreApplication::translate("History", "未完成");
     case TTaskOutcome::CodeReceived:
-        return QStringLiteral("已收到验证码");
+        return QCoreApplication::translate("History", "已收到验证码");
     case TTaskOutcome::Released:
-        return QStringLiteral("已释放");
+        return QCoreApplication::translate("History", "已释放");
     case TTaskOutcome::Blacklisted:
-        return QStringLiteral("已加黑");
+        return QCoreApplication::translate("History", "已加黑");
     case TTaskOutcome::BudgetOver:
-        return QStringLiteral("已超时");
+        return QCoreApplication::translate("History", "已超时");
     case TTaskOutcome::Removed:
-        return QStringLiteral("已移除");
+        return QCoreApplication::translate("History", "已移除");
     case TTaskOutcome::SmsSent:
-        return QStringLiteral("已发送");
+        return QCoreApplication::translate("History", "已发送");
     }
     return QString();
 }
 
 QString SendStateText(const QString& state) {
-    return state.isEmpty() ? QStringLiteral("发送中") : state;
+    // Kept in the frame's own (source) words, shown in the language of this run.
+    return state.isEmpty() ? QCoreApplication::translate("History", "发送中")
+                           : QCoreApplication::translate("Tframemob", state.toUtf8().constData());
 }

@@ -25,8 +25,8 @@ Tfmwait::Tfmwait(THttpPipeline* pipeline)
     ui->Label1->setFont(font);
     ui->Label1->setForegroundRole(QPalette::Link);
     ui->Label1->installEventFilter(this);
-    ui->Label1->setAccessibleName(QStringLiteral("取消"));
-    ui->Label1->setToolTip(QStringLiteral("取消（Esc）"));
+    ui->Label1->setAccessibleName(tr("取消"));
+    ui->Label1->setToolTip(tr("取消（Esc）"));
     MakeActionLabel(ui->Label1);
     cancelKey = new QShortcut(QKeySequence(Qt::Key_Escape), this, this, &Tfmwait::Label1Click, Qt::ApplicationShortcut);
     cancelKey->setEnabled(false);
@@ -51,11 +51,11 @@ void Tfmwait::hideEvent(QHideEvent* event) {
 void Tfmwait::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     cancelKey->setEnabled(true);
-    ui->Panel1->setText(pipeline->WaitText.isEmpty() ? QStringLiteral("正在处理，请稍后...")
-                                                     : pipeline->WaitText + QStringLiteral("，请稍后..."));
+    ui->Panel1->setText(pipeline->WaitText.isEmpty() ? tr("正在处理，请稍后...")
+                                                     : tr("%1，请稍后...").arg(pipeline->WaitText));
 }
 
 void Tfmwait::Label1Click() {
     if (pipeline->CancelHttp())
-        ShowNotice(QStringLiteral("操作已取消!!"), true, 1000);
+        ShowNotice(tr("操作已取消!!"), true, 1000);
 }

@@ -1,12 +1,14 @@
 #include "servicereach.h"
 
+#include <QCoreApplication>
+
 TServiceReach& TServiceReach::Instance() {
     static TServiceReach reach;
     return reach;
 }
 
 QString TServiceReach::UnreachableText() {
-    return QStringLiteral("无法连接服务器，正在重试…");
+    return QCoreApplication::translate("ServiceReach", "无法连接服务器，正在重试…");
 }
 
 void TServiceReach::RequestEnded(THttpFailure failure) {
@@ -36,17 +38,17 @@ QString FailureText(THttpFailure failure, long status) {
     case THttpFailure::Cancelled:
         return QString();
     case THttpFailure::CannotConnect:
-        return QStringLiteral("无法连接服务器");
+        return QCoreApplication::translate("ServiceReach", "无法连接服务器");
     case THttpFailure::TimedOut:
-        return QStringLiteral("服务器没有应答");
+        return QCoreApplication::translate("ServiceReach", "服务器没有应答");
     case THttpFailure::Certificate:
-        return QStringLiteral("服务器证书无效");
+        return QCoreApplication::translate("ServiceReach", "服务器证书无效");
     case THttpFailure::HttpStatus:
-        return QStringLiteral("服务器出错（HTTP %1）").arg(status);
+        return QCoreApplication::translate("ServiceReach", "服务器出错（HTTP %1）").arg(status);
     case THttpFailure::Unrecognised:
-        return QStringLiteral("服务器的应答无法识别");
+        return QCoreApplication::translate("ServiceReach", "服务器的应答无法识别");
     case THttpFailure::Other:
         break;
     }
-    return QStringLiteral("网络错误");
+    return QCoreApplication::translate("ServiceReach", "网络错误");
 }

@@ -33,7 +33,6 @@ const QString kPollCmd = QStringLiteral("getVcodeAndHoldMobilenum");
 const QString kSendCmd = QStringLiteral("sendSms");
 const QString kStatusCmd = QStringLiteral("getSmsStatus");
 const QString kRule = QStringLiteral("--------------------------");
-const QString kLettersHint = QStringLiteral("此短信的验证码含有字母（“参数设置”中验证码类型可选“数字或字母”）");
 
 int pollIntervalMs() {
     return (SysInfo ? SysInfo->GetCodeTime() : 3) * 1000;
@@ -45,7 +44,7 @@ void copyText(const QString& text) {
 
 void copyCode(const QString& code) {
     copyText(code);
-    ShowNotice(code + QStringLiteral(" 验证码已复制"), true, 10);
+    ShowNotice(Tframemob::tr("%1 验证码已复制").arg(code), true, 10);
 }
 
 } // namespace
@@ -80,8 +79,8 @@ Tframemob::Tframemob(QWidget* parent) : QWidget(parent), ui(new Ui::Tframemob) {
     iStartTick = Platform::current().tickMs();
     ui->Memo1->clear();
     const bool autoget = !SysInfo || SysInfo->AutoGetCode;
-    ui->lbltip->setText(autoget ? QStringLiteral("正在获取验证码，请稍后...")
-                                : QStringLiteral("没有打开自动提取验证码，可在“参数设置”中进行设置"));
+    ui->lbltip->setText(autoget ? tr("正在获取验证码，请稍后...")
+                                : tr("没有打开自动提取验证码，可在“参数设置”中进行设置"));
     trmget.setObjectName(QStringLiteral("trmget"));
     connect(&trmget, &TPollTimer::timeout, this, &Tframemob::trmgetTimer);
     tmrsend.setObjectName(QStringLiteral("tmrsend"));
@@ -172,7 +171,7 @@ void Tframemob::StartGuide() {
     bshowtip = true;
     guideAt = ui->edtmob;
     if (Plugin)
-        Plugin->FGuideInfo(ui->edtmob, QStringLiteral("点击此处即可复制“号码”"));
+        Plugin->FGuideInfo(ui->edtmob, tr("点击此处即可复制“号码”"));
 }
 
 void Tframemob::Resume(qint64 elapsedMs, const QList<THistorySms>& sms) {
@@ -195,7 +194,7 @@ void Tframemob::CloseTask() {
 void Tframemob::ShowTimeLeft() {
     const qint64 left = std::max<qint64>(0, kTaskBudgetMs - (Platform::current().tickMs() - iStartTick));
     const qint64 seconds = (left + 999) / 1000;
-    const QString text = QStringLiteral("剩余 %1:%2").arg(seconds / 60).arg(seconds % 60, 2, 10, QLatin1Char('0'));
+    const QString text = tr("剩余 %1:%2").arg(seconds / 60).arg(seconds % 60, 2, 10, QLatin1Char('0'));
     ui->lblleft->setText(text); // of fixed size in the form: a new text never lays the frame out again
 }
 
@@ -214,7 +213,7 @@ void Tframemob::StopCountdown() {
 
 void Tframemob::ShowPollState() {
     ui->lblget->SetText(TServiceReach::Instance().Unreachable() ? TServiceReach::UnreachableText()
-                                                                : QStringLiteral("第%1次获取中").arg(ipoll));
+                                                                : tr("第%1次获取中").arg(ipoll));
 }
 
 void Tframemob::GetVcode() {
@@ -246,10 +245,10 @@ void Tframemob::TaskCmdDone(TAnswerHandler handler, const QString& sRtn) {
 void Tframemob::trmgetTimer() {
     trmget.stop();
     if (Platform::current().tickMs() - iStartTick >= kTaskBudgetMs) {
-        ui->lblget->SetText(QStringLiteral("任务已结束"));
+        ui->lblget->SetText(tr("任务已结束"));
         SetLinkEnabled(ui->lblget, false);
         ui->Memo1->appendPlainText(kRule);
-        ui->Memo1->appendPlainText(QStringLiteral("任务已结束"));
+        ui->Memo1->appendPlainText(tr("任务已结束"));
         ui->Memo1->appendPlainText(kRule);
         StopCountdown();
         bended = true;
@@ -271,7 +270,7 @@ void Tframemob::ShowVcode(const QString& sRtn) {
         return;
     }
     if (!block) {
-        ui->lblget->SetText(QStringLiteral("已获取"));
+        ui->lblget->SetText(tr("已获取"));
         SetLinkEnabled(ui->lblget, false);
     }
     if (ShowSms(sms))
@@ -312,10 +311,11 @@ void Tframemob::AddCode(const QString& code, bool hasLetters) {
     auto* label = new TActionLabel(code + QStringLiteral("  "), ui->pnlcode);
     label->setObjectName(QStringLiteral("code%1").arg(codeLabels.size() + 1));
     label->setCursor(Qt::PointingHandCursor);
-    label->setToolTip(hasLetters ? kLettersHint + QStringLiteral("\n点击复制") : QStringLiteral("点击复制"));
+    label->setToolTip(hasLetters ? tr("此短信的验证码含有字母（“参数设置”中验证码类型可选“数字或字母”）\n点击复制")
+                                 : tr("点击复制"));
     label->setForegroundRole(QPalette::Link);
     MakeActionLabel(label);
-    label->setAccessibleName(QStringLiteral("验证码 ") + code);
+    label->setAccessibleName(tr("验证码 %1").arg(code));
     label->installEventFilter(this);
     auto* layout = static_cast<QHBoxLayout*>(ui->pnlcode->layout());
     layout->insertWidget(layout->count() - 1, label); // before the spacer: oldest on the left
@@ -361,7 +361,7 @@ bool Tframemob::eventFilter(QObject* watched, QEvent* event) {
         if ((copy || press) && watched == ui->Memo1) {
             if (const QTextCursor cursor = ui->Memo1->textCursor(); copy && cursor.hasSelection()) {
                 copyText(cursor.selection().toPlainText()); // the part chosen
-                ShowNotice(QStringLiteral("短信内容已复制"), true, 10);
+                ShowNotice(tr("短信内容已复制"), true, 10);
             } else {
                 Memo1Click();
             }
@@ -403,22 +403,22 @@ void Tframemob::Guide(QWidget* at, const QString& text) {
 
 void Tframemob::edtmobClick() {
     if (bshowtip)
-        Guide(ui->Memo1, QStringLiteral("点击此处可复制“短信内容”"));
+        Guide(ui->Memo1, tr("点击此处可复制“短信内容”"));
     copyText(Mobile());
     SetAlertColour(ui->edtmob, QPalette::Text, QPalette::Base); // copied
-    ShowNotice(Mobile() + QStringLiteral(" 号码已复制"), true, 10);
+    ShowNotice(tr("%1 号码已复制").arg(Mobile()), true, 10);
 }
 
 void Tframemob::Memo1Click() {
     if (bshowtip)
-        Guide(ui->pnlcode, QStringLiteral("点击此处可直接复制“验证码”"));
+        Guide(ui->pnlcode, tr("点击此处可直接复制“验证码”"));
     const QString text = ui->Memo1->toPlainText();
     if (text.trimmed().isEmpty()) {
-        ShowNotice(QStringLiteral("还没有短信内容，无法复制"), true, 1000);
+        ShowNotice(tr("还没有短信内容，无法复制"), true, 1000);
         return;
     }
     copyText(text);
-    ShowNotice(QStringLiteral("短信内容已复制"), true, 10);
+    ShowNotice(tr("短信内容已复制"), true, 10);
 }
 
 void Tframemob::pnlcodeClick() {
@@ -426,7 +426,7 @@ void Tframemob::pnlcodeClick() {
         bshowtip = false;
         Guide(nullptr, QString());
     }
-    ShowNotice(QStringLiteral("暂无验证码可复制"), true, 10);
+    ShowNotice(tr("暂无验证码可复制"), true, 10);
 }
 
 void Tframemob::CodeLabelClick(QLabel* label) {
@@ -447,10 +447,10 @@ void Tframemob::btnsendClick() {
         return;
     }
     if (ui->edtsms->text().isEmpty()) {
-        ShowNotice(QStringLiteral("还没输入短信内容！"), true, 1500);
+        ShowNotice(tr("还没输入短信内容！"), true, 1500);
         return;
     }
-    ui->btnsend->setText(QStringLiteral("发送中..."));
+    ui->btnsend->setText(tr("发送中..."));
     bsent = true;
     SendSms();
 }
@@ -472,7 +472,7 @@ void Tframemob::SendSms() {
 
 void Tframemob::GetSmsStatus() {
     ++isend;
-    ui->btnsend->setText(QStringLiteral("发送中(%1)...").arg(isend));
+    ui->btnsend->setText(tr("发送中(%1)...").arg(isend));
     TaskCmd(kStatusCmd, {{QStringLiteral("pid"), sPid}, {QStringLiteral("mobile"), Mobile()}},
             &Tframemob::SmsStatusResult);
 }
@@ -486,31 +486,31 @@ void Tframemob::tmrsendTimer() {
 
 void Tframemob::SendSmsResult(const QString& sRtn) {
     if (sRtn == QLatin1String("OK")) {
-        ShowNotice(QStringLiteral("短信提交成功,正在检测发送状态！"), true, 1500);
+        ShowNotice(tr("短信提交成功,正在检测发送状态！"), true, 1500);
         if (!tmrsend.isActive())
             tmrsend.start();
     } else {
-        ShowNotice(QStringLiteral("短信提交失败！"), true, 1500);
+        ShowNotice(tr("短信提交失败！"), true, 1500);
         tmrsend.stop();
-        Q_EMIT SendFinished(QStringLiteral("短信提交失败！"));
+        Q_EMIT SendFinished(QStringLiteral("短信提交失败！")); // the history keeps the source words
     }
 }
 
 void Tframemob::SmsStatusResult(const QString& sRtn) {
     tmrsend.setInterval(pollIntervalMs()); // restarts a running timer
     if (sRtn == QLatin1String("succ")) {
-        ui->btnsend->setText(QStringLiteral("发送成功"));
+        ui->btnsend->setText(tr("发送成功"));
         ui->btnsend->setEnabled(false);
         tmrsend.stop();
-        Q_EMIT SendFinished(ui->btnsend->text());
+        Q_EMIT SendFinished(QStringLiteral("发送成功"));
         Q_EMIT Charged();
         return;
     }
     ui->btnsend->setEnabled(true);
     if (sRtn == QLatin1String("fail")) {
-        ui->btnsend->setText(QStringLiteral("发送失败！"));
+        ui->btnsend->setText(tr("发送失败！"));
         tmrsend.stop();
-        Q_EMIT SendFinished(ui->btnsend->text());
+        Q_EMIT SendFinished(QStringLiteral("发送失败！"));
     } else if (!tmrsend.isActive()) {
         tmrsend.start();
     }

@@ -98,7 +98,8 @@ Q_SIGNALS:
     void SmsArrived(const QString& sms, const QString& code);
     // Polling ended by itself: the code came, or the budget ran out.
     void PollingEnded(TTaskOutcome outcome);
-    // An SMS was handed to the service; later its final state ("发送成功", "发送失败！", "短信提交失败！").
+    // An SMS was handed to the service; later its final state in the source words, whatever the language shown
+    // ("发送成功", "发送失败！", "短信提交失败！").
     void SmsSubmitted(const QString& recipient, const QString& text);
     void SendFinished(const QString& state);
 
