@@ -54,6 +54,9 @@ Tfmlogin::Tfmlogin()
     ui->setupUi(this);
     setAttribute(Qt::WA_DeleteOnClose);
     setFixedSize(size()); // no resizing
+    // Placed by hand: a longer caption than the designed one widens its box to the right.
+    for (QWidget* box : {static_cast<QWidget*>(ui->chkpwd), static_cast<QWidget*>(ui->chkauto)})
+        box->resize(std::max(box->width(), box->sizeHint().width()), box->height());
     for (QWidget* edit : {static_cast<QWidget*>(ui->edtusers), static_cast<QWidget*>(ui->edtpwd)}) {
         QFont font = edit->font();
         font.setPointSizeF(10.5);

@@ -168,9 +168,10 @@ void Tfmkelomain::EnsureBuilt() {
     ui->setupUi(this);
     setWindowTitle(MyExeAppName + QStringLiteral(" V") + ClientVersion());
     RestorePlace();
-    // In the tab row, after the tabs (which are wider here than the designed 145 pixels).
+    // In the tab row, after the tabs (which are wider here than the designed 145 pixels), as wide as its caption.
     if (const auto* tabs = ui->PageControl1->findChild<QTabBar*>())
         ui->chktop->move(std::max(ui->chktop->x(), tabs->sizeHint().width() + 8), ui->chktop->y());
+    ui->chktop->resize(std::max(ui->chktop->width(), ui->chktop->sizeHint().width()), ui->chktop->height());
     ui->chktop->raise();
     StatusPanel0 = new QLabel(this);
     StatusPanel0->setObjectName(QStringLiteral("StatusPanel0"));

@@ -55,9 +55,14 @@ Tframepro::Tframepro(THttpPipeline* pipeline, QWidget* parent)
     ui->setupUi(this);
     ui->listpro->header()->setStretchLastSection(false);
     const int widths[] = {70, 150, 70, 60, 250, -1, 60};
+    // At least as wide as the column's caption, and the favourite column as its marks, in any language.
+    const QFontMetrics fm = ui->listpro->header()->fontMetrics();
     for (int c = 0; c < ColCount; ++c) {
+        int need = fm.horizontalAdvance(ui->listpro->headerItem()->text(c));
+        if (c == ColFav)
+            need = std::max({need, fm.horizontalAdvance(FavText()), fm.horizontalAdvance(NotFavText())});
         if (widths[c] > 0)
-            ui->listpro->setColumnWidth(c, widths[c]);
+            ui->listpro->setColumnWidth(c, std::max(widths[c], need + 16));
     }
 
     lblempty = new QLabel(tr("还没有收藏项目，点击“搜索”查看全部项目"), ui->listpro->viewport());

@@ -9,6 +9,8 @@
 #include <QMouseEvent>
 #include <QShortcut>
 
+#include <algorithm>
+
 Tfmwait* fmwait = nullptr;
 
 Tfmwait::Tfmwait(THttpPipeline* pipeline)
@@ -28,6 +30,10 @@ Tfmwait::Tfmwait(THttpPipeline* pipeline)
     ui->Label1->setAccessibleName(tr("取消"));
     ui->Label1->setToolTip(tr("取消（Esc）"));
     MakeActionLabel(ui->Label1);
+    // Captions longer than the designed ones: the link stays centred below, the text wraps above it.
+    ui->Label1->resize(std::max(ui->Label1->width(), ui->Label1->sizeHint().width()), ui->Label1->height());
+    ui->Label1->move((width() - ui->Label1->width()) / 2, ui->Label1->y());
+    ui->Panel1->setWordWrap(true);
     cancelKey = new QShortcut(QKeySequence(Qt::Key_Escape), this, this, &Tfmwait::Label1Click, Qt::ApplicationShortcut);
     cancelKey->setEnabled(false);
 }
