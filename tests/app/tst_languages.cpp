@@ -10,6 +10,7 @@
 #include "frmupwin.h"
 #include "frmwait.h"
 #include "pipeline.h"
+#include "settingsfile.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -347,6 +348,15 @@ int child(int argc, char** argv) {
     fmkelomain->findChild<QAction*>(QStringLiteral("About1"))->trigger();
     fmkelomain->findChild<QAction*>(english ? QStringLiteral("LanguageChinese") : QStringLiteral("LanguageEnglish"))
         ->trigger();
+    // The other language is written for the next start, and the message says when it comes.
+    const QString chosen = english ? QStringLiteral("zh_CN") : QStringLiteral("en");
+    if (TSettingsFile(client.configPath()).Language() != chosen)
+        walk.problems << QStringLiteral("menu: the language chosen was not written");
+    if (client.platform.messageBoxes.isEmpty() ||
+        client.platform.messageBoxes.last().text !=
+            (english ? QStringLiteral("The language changes the next time the program starts")
+                     : QStringLiteral("界面语言将在程序下次启动时更改")))
+        walk.problems << QStringLiteral("menu: no word of the next start");
     for (const auto& box : client.platform.messageBoxes)
         walk.box(box.text, box.caption);
     if (client.platform.messageBoxes.size() < 3)
