@@ -55,10 +55,14 @@ Tframepro::Tframepro(THttpPipeline* pipeline, QWidget* parent)
     ui->setupUi(this);
     ui->listpro->header()->setStretchLastSection(false);
     const int widths[] = {70, 150, 70, 60, 250, -1, 60};
-    // At least as wide as the column's caption, and the favourite column as its marks, in any language.
+    // At least as wide as the column's caption, and the type and favourite columns as their words, in any
+    // language.
     const QFontMetrics fm = ui->listpro->header()->fontMetrics();
     for (int c = 0; c < ColCount; ++c) {
         int need = fm.horizontalAdvance(ui->listpro->headerItem()->text(c));
+        if (c == ColType)
+            for (const char* type : {"0", "1", "2"})
+                need = std::max(need, fm.horizontalAdvance(ProTypeText(QLatin1String(type))));
         if (c == ColFav)
             need = std::max({need, fm.horizontalAdvance(FavText()), fm.horizontalAdvance(NotFavText())});
         if (widths[c] > 0)

@@ -130,7 +130,7 @@
     <name>TFrmGetOne</name>
     <message>
         <source>获取指定号码</source>
-        <translation>Get a specific number</translation>
+        <translation>Specific number</translation>
     </message>
     <message>
         <source>请输入指定的手机号码：</source>
@@ -1129,7 +1129,7 @@ Click to copy</translation>
     </message>
     <message>
         <source>同一项目同一号码接收多条短信</source>
-        <translation>Several SMS for one project on one number</translation>
+        <translation>Several SMS per number</translation>
     </message>
     <message>
         <source>获取数量：</source>
