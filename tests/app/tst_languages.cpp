@@ -149,6 +149,27 @@ public:
             report(name, w, english ? QStringLiteral("not translated") : QStringLiteral("not the designed text"), now);
     }
 
+    // The columns of a list that hold the client's own words (a project's type, state, favourite mark): whole
+    // in the column, and in the language shown.
+    void cells(const QString& name, QTreeWidget* list, const QList<int>& columns) {
+        if (!list || list->topLevelItemCount() == 0) {
+            problems << name + QStringLiteral(": no rows");
+            return;
+        }
+        for (int row = 0; row < list->topLevelItemCount(); ++row) {
+            for (int column : columns) {
+                const QString t = list->topLevelItem(row)->text(column);
+                const QRect cell = list->visualItemRect(list->topLevelItem(row));
+                const int need = list->fontMetrics().horizontalAdvance(t) + 8;
+                if (english && hasHan(t))
+                    report(name, list, QStringLiteral("Chinese"), t);
+                if (need > list->columnWidth(column) + 1 && cell.isValid())
+                    report(name, list, QStringLiteral("cut off (%1 of %2)").arg(list->columnWidth(column)).arg(need),
+                           t);
+            }
+        }
+    }
+
     QStringList problems;
 
 private:
@@ -250,7 +271,8 @@ int child(int argc, char** argv) {
     client.server.script(QStringLiteral("getinfo"), "13800000001|x");
     client.server.script(QStringLiteral("getVcodeAndHoldMobilenum"), "OK|【京东】验证码4321");
     client.server.script(QStringLiteral("getfavlist"), "OK|1002,");
-    client.server.script(QStringLiteral("getprolist"), "2\n1002`京东`jd.com`1`0`1\n1003`小熊商城`xx.com`1`1`0");
+    client.server.script(QStringLiteral("getprolist"),
+                         "3\n1002`京东`jd.com`1`0`1\n1003`小熊商城`xx.com`1`1`0\n1004`海豚音乐`hd.com`1`2`1");
     client.start();
     if (!client.waitForHost())
         return 2;
@@ -295,6 +317,7 @@ int child(int argc, char** argv) {
         }))
         return 8;
     walk.window(QStringLiteral("catalogue"), fmkelomain);
+    walk.cells(QStringLiteral("catalogue"), client.mainChild<QTreeWidget>("listpro"), {2, 5, 6});
     walk.designed(QStringLiteral("catalogue"),
                   fmkelomain->objfmpro->findChild<QPushButton*>(QStringLiteral("btnsearch")),
                   QStringLiteral("搜    索"));
