@@ -18,6 +18,8 @@ class QSystemTrayIcon;
 class TAutoUpdate;
 enum class TUpdateState : qintptr;
 class TCheckHost;
+class TServiceClient;
+class TSession;
 class THistoryStore;
 class TTaskRecorder;
 class Tfmhistory;
@@ -78,6 +80,8 @@ public:
     void SetWaitState(bool bdone) override;
     void SharedErrorArrived() override;
     THttpPipeline* Pipeline() const { return objpipe; }
+    // The session of the account signed in: the host in use, the account, its figures.
+    TSession* Session() const { return session.get(); }
 
     // Host selection
     void CheckHostDone();
@@ -184,6 +188,8 @@ private:
     std::unique_ptr<THistoryStore> history;
     std::unique_ptr<TTaskRecorder> recorder; // follows the task frames into history; goes before it
     QPointer<Tframemob> noticeFrame;         // the frame of the tray's latest notice
+    std::unique_ptr<TSession> session;       // the account signed in and the host in use
+    std::unique_ptr<TServiceClient> client;  // the service for the number tasks, on the session
     THttpPipeline* objpipe = nullptr;
     QLabel* StatusPanel0 = nullptr;
     QLabel* StatusPanel1 = nullptr;

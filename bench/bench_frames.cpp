@@ -8,11 +8,13 @@
 // not add to CPU per poll nor to the longest stall. Then the longest stall while a page adds the frames of one
 // answer of 10 numbers, and while it restores 50 tasks of an earlier run. Every figure is printed with its goal.
 // Usage: bench_frames [rounds] [polls|sms|adding] (one section only)
+#include "clientsession.h"
 #include "framecode.h"
 #include "framemob.h"
 #include "historystore.h"
 #include "median.h"
 #include "pipeline.h"
+#include "serviceclient.h"
 #include "session.h"
 #include "structutil.h"
 #include "taskrecorder.h"
@@ -37,6 +39,9 @@
 #include <cstdio>
 #include <thread>
 #include <vector>
+
+// The service of the pages measured, on the session main() makes.
+static TServiceClient* benchClient = nullptr;
 
 namespace {
 
@@ -201,11 +206,11 @@ Result runFrames(int frames, Shared* shared, int seconds, THistoryStore* history
     THttpPipeline pipeline(&view);
     QWidget window;
     window.resize(900, 600);
-    auto* page = new Tfrmcode(&pipeline, &window);
+    auto* page = new Tfrmcode(&pipeline, benchClient, &window);
     std::unique_ptr<TTaskRecorder> recorder;
     if (history) {
         recorder = std::make_unique<TTaskRecorder>(history);
-        recorder->Attach(page);
+        page->RecordTasks(recorder.get());
     }
     const bool keep = shared->sms.load(); // kept numbers poll on after each SMS
     page->resize(900, 600);
@@ -248,7 +253,7 @@ double stallWhileAdding(int count, bool restore) {
     THttpPipeline pipeline(&view);
     QWidget window;
     window.resize(900, 600);
-    auto* page = new Tfrmcode(&pipeline, &window);
+    auto* page = new Tfrmcode(&pipeline, benchClient, &window);
     page->resize(900, 600);
     window.show();
     runFor(100);
@@ -302,10 +307,12 @@ int main(int argc, char* argv[]) {
                                                    "&pid=1001&mobile=13800000000"))
                                 .toStdString();
 
-    TUserInfo user;
-    user.user = QStringLiteral("demo");
-    user.token = QStringLiteral("t");
-    UserInfo = &user;
+    TSession session;
+    session.SetHosts({QStringLiteral("127.0.0.1:%1").arg(shared->port.load())});
+    session.SetSignedIn(QStringLiteral("demo"), QStringLiteral("t"));
+    TServiceClient client(session);
+    benchClient = &client;
+    UserInfo = &session.Account();
     TSysInfo sys;
     sys.SetGetKey(QStringLiteral("验证码"));
     sys.SetGetCodeTime(1);

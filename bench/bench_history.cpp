@@ -1,11 +1,13 @@
 // The history file at size: 100 000 tasks with an SMS each. The history window opens and searches (median time
 // to its first rows, goal under 50 ms) against a bare sqlite3 query of the same rows; and 50 open tasks restored
 // after a sign-in (goal: all frames polling within 1 s).
+#include "clientsession.h"
 #include "framecode.h"
 #include "framemob.h"
 #include "frmhistory.h"
 #include "historystore.h"
 #include "pipeline.h"
+#include "serviceclient.h"
 #include "session.h"
 #include "structutil.h"
 
@@ -22,6 +24,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <vector>
+
+// The service of the pages measured, on the session main() makes.
+static TServiceClient* benchClient = nullptr;
 
 namespace {
 
@@ -119,13 +124,13 @@ double restoreMs(const QString& path, qint64 now) {
     THttpPipeline pipeline(&view);
     QWidget window;
     window.resize(900, 600);
-    auto* page = new Tfrmcode(&pipeline, &window);
+    auto* page = new Tfrmcode(&pipeline, benchClient, &window);
     page->resize(900, 600);
     window.show();
     QCoreApplication::processEvents();
     QElapsedTimer clock;
     clock.start();
-    page->RestoreTasks(store.OpenTasks(QStringLiteral("demo"), now - Tframemob::kTaskBudgetMs));
+    page->RestoreTasks(store.OpenTasks(QStringLiteral("demo"), now - TNumberTask::kBudgetMs));
     const QList<Tframemob*> frames = page->Frames();
     const bool polling = frames.size() == 50 && std::all_of(frames.begin(), frames.end(), [](Tframemob* f) {
                              return f->findChild<TPollTimer*>(QStringLiteral("trmget"))->isActive();
@@ -164,9 +169,12 @@ int main(int argc, char* argv[]) {
                 "(%.2fx; goal: under 50 ms)\n",
                 qPrintable(kTerm), kRuns, bareMs, windowMedian, windowMedian / bareMs);
 
-    TUserInfo user;
-    user.user = QStringLiteral("demo");
-    UserInfo = &user;
+    TSession session;
+    session.SetHosts({QStringLiteral("127.0.0.1:9")}); // the polls themselves are not measured here
+    session.SetSignedIn(QStringLiteral("demo"), QString());
+    TServiceClient client(session);
+    benchClient = &client;
+    UserInfo = &session.Account();
     TSysInfo sys;
     sys.SetGetCodeTime(1);
     SysInfo = &sys;

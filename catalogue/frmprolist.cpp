@@ -8,7 +8,7 @@
 #include "palettecolours.h"
 #include "pipeline.h"
 #include "platform.h"
-#include "proanswers.h"
+#include "serviceanswers.h"
 
 #include "ui_frmprolist.h"
 

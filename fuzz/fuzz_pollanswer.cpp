@@ -2,8 +2,8 @@
 // request, over any bytes (run with -max_len=1048576: an answer of a megabyte must not stall the window). An SMS
 // text never keeps a line break and is cut to what a frame keeps; a text taken after a bar is a tail of the answer;
 // the code found in the SMS is taken from it.
+#include "serviceanswers.h"
 #include "structutil.h"
-#include "taskanswers.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -23,7 +23,13 @@ QString OutcomeText(TTaskOutcome outcome) {
 }
 
 QString SendStateText(const QString& state) {
-    // Kept in the frame's own (source) words, shown in the language of this run.
-    return state.isEmpty() ? QCoreApplication::translate("History", "发送中")
-                           : QCoreApplication::translate("Tframemob", state.toUtf8().constData());
+    if (state.isEmpty())
+        return QCoreApplication::translate("History", "发送中");
+    if (state == kSendDelivered)
+        return QCoreApplication::translate("History", "发送成功");
+    if (state == kSendFailed)
+        return QCoreApplication::translate("History", "发送失败！");
+    if (state == kSendRejected)
+        return QCoreApplication::translate("History", "短信提交失败！");
+    return state;
 }

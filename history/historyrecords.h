@@ -15,7 +15,12 @@ enum class TTaskOutcome {
     SmsSent,      // a send-only task whose SMS was delivered
 };
 QString OutcomeText(TTaskOutcome outcome);
-// The state of an SMS sent as the frame last showed it; "发送中" while none has come.
+// How an SMS sent ended, as the history keeps it: a word of its own, apart from what any window says.
+inline const QString kSendDelivered = QStringLiteral("delivered");
+inline const QString kSendFailed = QStringLiteral("failed");
+inline const QString kSendRejected = QStringLiteral("rejected"); // the service did not take it
+// The state of an SMS sent as it is shown: "发送中" while none has come; rows of earlier clients kept the shown
+// text itself, which is shown as it is.
 QString SendStateText(const QString& state);
 
 // One number obtained for one project. key is made by the client and names the task in later records.

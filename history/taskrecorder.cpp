@@ -1,39 +1,63 @@
 #include "taskrecorder.h"
 
-#include "framecode.h"
-#include "framemob.h"
 #include "historystore.h"
+#include "numbertask.h"
 #include "platform.h"
+
+namespace {
+
+// The history's word for an end of a send; empty for a state on the way.
+QString SendStateWord(TSendState state) {
+    switch (state) {
+    case TSendState::Delivered:
+        return kSendDelivered;
+    case TSendState::Failed:
+        return kSendFailed;
+    case TSendState::SubmitFailed:
+        return kSendRejected;
+    case TSendState::None:
+    case TSendState::Queued:
+    case TSendState::Submitting:
+    case TSendState::Submitted:
+    case TSendState::Checking:
+        break;
+    }
+    return QString();
+}
+
+} // namespace
 
 TTaskRecorder::TTaskRecorder(THistoryStore* store, QObject* parent) : QObject(parent), store(store) {}
 
-void TTaskRecorder::Attach(Tfrmcode* page) {
-    connect(page, &Tfrmcode::TaskStarted, this, &TTaskRecorder::Start);
-    connect(page, &Tfrmcode::TaskRestored, this, &TTaskRecorder::Follow);
-    connect(page, &Tfrmcode::TaskEnded, this, &TTaskRecorder::End);
+void TTaskRecorder::Start(TNumberTask* task) {
+    THistoryTask record = task->Task();
+    record.startedMs = Platform::current().wallClockMs();
+    store->TaskStarted(record);
+    Follow(task);
 }
 
-void TTaskRecorder::Start(Tframemob* frame, THistoryTask task) {
-    task.key = frame->historyKey;
-    task.startedMs = Platform::current().wallClockMs();
-    store->TaskStarted(task);
-    Follow(frame);
-}
-
-void TTaskRecorder::Follow(Tframemob* frame) {
-    connect(frame, &Tframemob::PollingEnded, this,
-            [this, frame](TTaskOutcome outcome) { End(frame->historyKey, outcome); });
-    connect(frame, &Tframemob::SmsArrived, this, [this, frame](const QString& sms, const QString& code) {
-        store->SmsReceived(frame->historyKey, {Platform::current().wallClockMs(), sms, code});
+void TTaskRecorder::Follow(TNumberTask* task) {
+    connect(task, &TNumberTask::StateChanged, this, [this, task](TTaskState state) {
+        // Its own ends; those the user or the program chose the page records with the end it knows.
+        if (state == TTaskState::Received)
+            End(task->Key(), TTaskOutcome::CodeReceived);
+        else if (state == TTaskState::TimedOut)
+            End(task->Key(), TTaskOutcome::BudgetOver);
     });
-    connect(frame, &Tframemob::SmsSubmitted, this, [this, frame](const QString& recipient, const QString& text) {
-        store->SendSubmitted(frame->historyKey, recipient, text, Platform::current().wallClockMs());
+    connect(task, &TNumberTask::SmsArrived, this, [this, task](const QString& sms, const QString& code) {
+        store->SmsReceived(task->Key(), {Platform::current().wallClockMs(), sms, code});
     });
-    connect(frame, &Tframemob::SendFinished, this, [this, frame](const QString& state) {
-        store->SendState(frame->historyKey, state);
+    connect(task, &TNumberTask::SmsSubmitted, this, [this, task](const QString& recipient, const QString& text) {
+        store->SendSubmitted(task->Key(), recipient, text, Platform::current().wallClockMs());
+    });
+    connect(task, &TNumberTask::SendStateChanged, this, [this, task](TSendState state) {
+        const QString word = SendStateWord(state);
+        if (word.isEmpty())
+            return; // not an end
+        store->SendState(task->Key(), word);
         // A number taken only to send from has done its work once the SMS is delivered.
-        if (frame->protype == 1 && state == QStringLiteral("发送成功"))
-            End(frame->historyKey, TTaskOutcome::SmsSent);
+        if (task->Task().protype == 1 && state == TSendState::Delivered)
+            End(task->Key(), TTaskOutcome::SmsSent);
     });
 }
 
@@ -46,8 +70,8 @@ QList<TOpenTask> TTaskRecorder::OfferRestore(const QString& account,
     if (!store->Available())
         return {};
     const qint64 now = Platform::current().wallClockMs();
-    store->ExpireOpenTasks(account, now, Tframemob::kTaskBudgetMs);
-    const QList<TOpenTask> open = store->OpenTasks(account, now - Tframemob::kTaskBudgetMs + 1);
+    store->ExpireOpenTasks(account, now, TNumberTask::kBudgetMs);
+    const QList<TOpenTask> open = store->OpenTasks(account, now - TNumberTask::kBudgetMs + 1);
     if (open.isEmpty() || accept(open.size()))
         return open;
     for (const TOpenTask& task : open) // not offered again

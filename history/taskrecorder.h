@@ -8,23 +8,19 @@
 #include <functional>
 
 class THistoryStore;
-class Tframemob;
-class Tfrmcode;
+class TNumberTask;
 
 // Keeps each task's life in the history: its start, every SMS received and sent from it and how it ended, by
-// following its frame's signals; and offers at sign-in the tasks a previous run left open.
+// following the number task's signals; and offers at sign-in the tasks a previous run left open.
 class TTaskRecorder final : public QObject {
     Q_OBJECT
 public:
     explicit TTaskRecorder(THistoryStore* store, QObject* parent = nullptr);
 
-    // Records every task of the page from now on.
-    void Attach(Tfrmcode* page);
-
     // A new task, recorded as started now and followed.
-    void Start(Tframemob* frame, THistoryTask task);
+    void Start(TNumberTask* task);
     // A task brought back under its key: followed from here.
-    void Follow(Tframemob* frame);
+    void Follow(TNumberTask* task);
     // The end of the task of key (THistoryStore::TaskEnded says which end counts).
     void End(const QString& key, TTaskOutcome outcome);
 

@@ -46,6 +46,18 @@
         <source>时间,账号,项目,号码,验证码,短信,短信时间,结果,发往,发送状态</source>
         <translation>Time,Account,Project,Number,Code,SMS,SMS time,Result,Sent to,Send state</translation>
     </message>
+    <message>
+        <source>发送成功</source>
+        <translation>Sent</translation>
+    </message>
+    <message>
+        <source>发送失败！</source>
+        <translation>Sending failed!</translation>
+    </message>
+    <message>
+        <source>短信提交失败！</source>
+        <translation>The SMS was not accepted!</translation>
+    </message>
 </context>
 <context>
     <name>Platform</name>
@@ -177,6 +189,57 @@
     <message>
         <source>登录错误：用户名或密码不正确！</source>
         <translation>Sign-in error: wrong user name or password!</translation>
+    </message>
+</context>
+<context>
+    <name>TServiceClient</name>
+    <message>
+        <source>登录错误：用户名或密码不正确！</source>
+        <translation>Sign-in error: wrong user name or password!</translation>
+    </message>
+    <message>
+        <source>登录失败！</source>
+        <translation>Sign-in failed!</translation>
+    </message>
+    <message>
+        <source>登录失败：服务器回答“%1”</source>
+        <translation>Sign-in failed: the server answered “%1”</translation>
+    </message>
+    <message>
+        <source>获取用户信息发送了错误，请重新登录！</source>
+        <translation>Getting the account information failed; please sign in again!</translation>
+    </message>
+    <message>
+        <source>已达到最大号码获取数，可点击“释放号码”按钮或等待任务结束后再获取</source>
+        <translation>The most numbers allowed are held. Click “Release” or wait for tasks to end before getting more</translation>
+    </message>
+    <message>
+        <source>此项目系统暂时缺号，请联系客服或者稍后再试，系统不定时更新号码! </source>
+        <translation>This project has no numbers at the moment. Contact support or try again later; numbers are added from time to time! </translation>
+    </message>
+    <message>
+        <source>指定的号码不存在于系统中！</source>
+        <translation>The number is not in the system!</translation>
+    </message>
+    <message>
+        <source>指定的号码繁忙，请稍后再试！！</source>
+        <translation>The number is busy; please try again later!!</translation>
+    </message>
+    <message>
+        <source>获取号码发生了错误，请稍后再试！</source>
+        <translation>Getting numbers failed; please try again later!</translation>
+    </message>
+    <message>
+        <source>号码释放发生了错误！</source>
+        <translation>Releasing the numbers failed!</translation>
+    </message>
+    <message>
+        <source>加黑号码失败</source>
+        <translation>Blacklisting failed</translation>
+    </message>
+    <message>
+        <source>短信提交失败！</source>
+        <translation>The SMS was not accepted!</translation>
     </message>
 </context>
 <context>
@@ -484,10 +547,6 @@ Server %1</translation>
         <translation>The password is sent in clear. Write the server as https://host in hosts of client.cfg to encrypt the connection</translation>
     </message>
     <message>
-        <source>获取用户信息发送了错误，请重新登录！</source>
-        <translation>Getting the account information failed; please sign in again!</translation>
-    </message>
-    <message>
         <source>%1 已登录  |  余额：%2  |  已占用号码：%3/%4</source>
         <translation>%1 signed in  |  Balance: %2  |  Numbers held: %3/%4</translation>
     </message>
@@ -552,6 +611,10 @@ For a service of your own, name its certificate authority with cafile in client.
     <message>
         <source>程序仍在后台运行，点击托盘图标可打开主窗口；在托盘菜单中选择“退出”可结束程序</source>
         <translation>The program is still running in the background. Click the tray icon to open the main window; choose “Quit” in the tray menu to end the program</translation>
+    </message>
+    <message>
+        <source>获取用户信息发送了错误：%1</source>
+        <translation>Getting the account information failed: %1</translation>
     </message>
 </context>
 <context>
@@ -945,6 +1008,10 @@ Click to copy</translation>
         <source>发送失败！</source>
         <translation>Sending failed!</translation>
     </message>
+    <message>
+        <source>短信提交失败：%1</source>
+        <translation>The SMS was not accepted: %1</translation>
+    </message>
 </context>
 <context>
     <name>Tframepro</name>
@@ -1244,22 +1311,6 @@ About: %4
         <translation>%1 numbers held: %2 more may be taken, so %2 are requested</translation>
     </message>
     <message>
-        <source>此项目系统暂时缺号，请联系客服或者稍后再试，系统不定时更新号码! </source>
-        <translation>This project has no numbers at the moment. Contact support or try again later; numbers are added from time to time! </translation>
-    </message>
-    <message>
-        <source>指定的号码不存在于系统中！</source>
-        <translation>The number is not in the system!</translation>
-    </message>
-    <message>
-        <source>指定的号码繁忙，请稍后再试！！</source>
-        <translation>The number is busy; please try again later!!</translation>
-    </message>
-    <message>
-        <source>获取号码发生了错误，请稍后再试！</source>
-        <translation>Getting numbers failed; please try again later!</translation>
-    </message>
-    <message>
         <source>已达到最大号码获取数，可点击“释放号码”按钮或等待任务结束后再获取</source>
         <translation>The most numbers allowed are held. Click “Release” or wait for tasks to end before getting more</translation>
     </message>
@@ -1336,6 +1387,10 @@ The others may be from an earlier sign-in or another client. Release all numbers
     <message>
         <source>加黑%1个号码成功</source>
         <translation>%1 numbers blacklisted</translation>
+    </message>
+    <message>
+        <source>获取号码发生了错误：%1</source>
+        <translation>Getting numbers failed: %1</translation>
     </message>
 </context>
 <context>

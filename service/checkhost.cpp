@@ -6,6 +6,8 @@
 #include "textcodec.h"
 #include "textsplit.h"
 
+#include <new>
+
 namespace {
 
 bool getLines(const QString& url, QStringList& lines, const TTiming& timing, const std::function<bool()>& stop,
@@ -64,8 +66,8 @@ void TCheckHost::run() {
                          &CertificateProblem) &&
                 !SLData.isEmpty() && SLData.first() == QLatin1String("OK"))
                 return;
-        } catch (...) {
-            // a host that cannot be asked is passed over like one that does not answer
+        } catch (const std::bad_alloc&) {
+            // its answer did not fit in memory: passed over like a host that does not answer
             LogSwallowed("host probe");
         }
     }

@@ -7,6 +7,8 @@
 #include "textcodec.h"
 #include "timing.h"
 
+#include <new>
+
 TGetHttp::TGetHttp(const QString& cmd, const QString& surl, int isleep, QObject* parent)
     : QObject(parent), APICMD(cmd), _surl(surl), _isleep(isleep), connectMs(Timing().requestConnectMs) {}
 
@@ -54,10 +56,11 @@ void TGetHttp::Ended(const THttpResult& r) {
             else
                 failure = THttpFailure::Unrecognised;
         }
-    } catch (...) {
+    } catch (const std::bad_alloc&) {
+        // a body too large to decode: the request failed, and the engine's thread goes on
         failure = THttpFailure::Other;
         LogSwallowed(qPrintable(QStringLiteral("request ") + APICMD));
-        sRtn.clear(); // errors stay on the engine's thread; the empty answer says the request failed
+        sRtn.clear();
     }
     Q_EMIT finished();
     // Last touch of this object: once done is seen, the owner may free it.

@@ -1,12 +1,8 @@
 #include "pipeline.h"
 
 #include "gethttp.h"
-#include "global.h"
 #include "osutils.h"
 #include "servicerequest.h"
-#include "session.h"
-
-#include <QMutexLocker>
 
 THttpPipeline::THttpPipeline(TPipelineView* view, QObject* parent) : QObject(parent), view(view) {}
 
@@ -23,8 +19,13 @@ void THttpPipeline::Route(const QString& cmd, Handler handler, const QString& wa
     routes.insert(cmd, {std::move(handler), waitText});
 }
 
+void THttpPipeline::SetTarget(std::function<TActionTarget()> where) {
+    target = std::move(where);
+}
+
 void THttpPipeline::ExecCMD(const QString& cmd, const TParams& params, int isleep) {
-    if (BaseUrl.isEmpty())
+    const TActionTarget to = target();
+    if (to.baseUrl.isEmpty())
         return;
     // The sign-in and the account figures run behind the login window or the status bar, never the wait window.
     if (cmd != QLatin1String("loginIn")) {
@@ -35,7 +36,7 @@ void THttpPipeline::ExecCMD(const QString& cmd, const TParams& params, int islee
     }
     bhttpdone = false;
     TGetHttp* worker = StartAction(
-        cmd, params, this,
+        to, cmd, params, this,
         [this](TGetHttp* done, const QString& sRtn) {
             if (workers.remove(done)) // not abandoned by a cancel
                 HttpDone(done->APICMD, sRtn, done->Failure(), done->Status());
@@ -73,7 +74,6 @@ void THttpPipeline::Abandon(TGetHttp* worker) {
 }
 
 void THttpPipeline::HttpDone(const QString& cmd, const QString& sRtn, THttpFailure failure, long status) {
-    QMutexLocker lock(&CSHttp);
     bhttpdone = true;
     view->SetWaitState(true);
     if (cmd.isEmpty())
@@ -93,12 +93,7 @@ void THttpPipeline::HttpDone(const QString& cmd, const QString& sRtn, THttpFailu
     // A handler may send again, and its answer come inside a modal box of this one: each sees its own.
     const THttpFailure outerFailure = std::exchange(answerFailure, failure);
     const long outerStatus = std::exchange(answerStatus, status);
-    try {
-        route->handler(sRtn);
-    } catch (...) {
-        // a failing handler must not take the dispatcher down with it
-        LogSwallowed(qPrintable(QStringLiteral("answer of ") + cmd));
-    }
+    route->handler(sRtn);
     answerFailure = outerFailure;
     answerStatus = outerStatus;
 }

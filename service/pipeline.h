@@ -2,12 +2,12 @@
 
 #include "httpresult.h"
 #include "protocol.h"
+#include "servicerequest.h"
 
 #include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
-#include <QRecursiveMutex>
 #include <QSet>
 
 #include <functional>
@@ -38,8 +38,11 @@ public:
     // text). Answers of actions without one are dropped. Each page routes the actions it sends.
     void Route(const QString& cmd, Handler handler, const QString& waitText = QString());
 
-    // Sends one action with BaseUrl and the account of UserInfo (StartAction, whose time limit ends a request that
-    // is not answered as a failed one: the empty answer). Does nothing while BaseUrl is empty.
+    // Where the actions go and for whom, asked at each request; the application's session (CurrentTarget) unless set.
+    void SetTarget(std::function<TActionTarget()> target);
+
+    // Sends one action to the target (StartAction, whose time limit ends a request that
+    // is not answered as a failed one: the empty answer). Does nothing while the target has no address.
     void ExecCMD(const QString& cmd, const TParams& params, int isleep = 0);
     // Abandons the newest request; true when it was still outstanding. Its answer never reaches a handler.
     bool CancelHttp();
@@ -76,5 +79,5 @@ private:
     QList<QPointer<TGetHttp>> started; // maybe still running: ended when the pipeline goes
     THttpFailure answerFailure = THttpFailure::None;
     long answerStatus = 0;
-    QRecursiveMutex CSHttp; // a handler's modal box lets a second answer be dispatched inside the first
+    std::function<TActionTarget()> target = CurrentTarget;
 };

@@ -65,11 +65,13 @@ private:
 
 } // namespace
 
-TGetHttp* StartAction(const QString& cmd, const TParams& params, QObject* context,
+TActionTarget CurrentTarget() {
+    return {BaseUrl, UserInfo ? UserInfo->user : QString(), UserInfo ? UserInfo->token : QString()};
+}
+
+TGetHttp* StartAction(const TActionTarget& target, const QString& cmd, const TParams& params, QObject* context,
                       std::function<void(TGetHttp* worker, const QString& sRtn)> done, int isleep) {
-    const QString user = UserInfo ? UserInfo->user : QString();
-    const QString token = UserInfo ? UserInfo->token : QString();
-    auto* worker = new TGetHttp(cmd, ActionUrl(BaseUrl, cmd, user, token, params), isleep);
+    auto* worker = new TGetHttp(cmd, ActionUrl(target.baseUrl, cmd, target.user, target.token, params), isleep);
     auto request = std::make_shared<TOutstanding>(worker, context, std::move(done));
     QObject::connect(worker, &TGetHttp::finished, worker, [worker, request] {
         // Asked for before the handler runs, so not carried out in a modal box the handler opens: its answer
@@ -86,14 +88,13 @@ int OutstandingRequests() {
     return TOutstanding::Watched();
 }
 
-QString RunActionNow(const QString& cmd, const TParams& params, int limitMs, THttpFailure* failure) {
-    const QString user = UserInfo ? UserInfo->user : QString();
-    const QString token = UserInfo ? UserInfo->token : QString();
+QString RunActionNow(const TActionTarget& target, const QString& cmd, const TParams& params, int limitMs,
+                     THttpFailure* failure) {
     THttpOptions options;
     options.connectTimeoutMs = std::min<long>(limitMs, Timing().requestConnectMs);
     options.totalTimeoutMs = limitMs;
     options.maxBody = 64 * 1024;
-    const THttpResult r = HttpGet(ActionUrl(BaseUrl, cmd, user, token, params), options);
+    const THttpResult r = HttpGet(ActionUrl(target.baseUrl, cmd, target.user, target.token, params), options);
     THttpFailure why = r.Failure();
     QString answer;
     if (why == THttpFailure::None) {

@@ -1,6 +1,7 @@
 #include "framecode.h"
 
 #include "actionlabel.h"
+#include "clientsession.h"
 #include "dllimport.h"
 #include "focusstyle.h"
 #include "framemob.h"
@@ -9,9 +10,11 @@
 #include "palettecolours.h"
 #include "pipeline.h"
 #include "platform.h"
+#include "serviceanswers.h"
+#include "serviceclient.h"
 #include "servicereach.h"
-#include "session.h"
-#include "taskanswers.h"
+#include "structutil.h"
+#include "taskrecorder.h"
 #include "textsplit.h"
 #include "timing.h"
 #include "wirenumbers.h"
@@ -36,10 +39,15 @@ namespace {
 constexpr int kRestoreSliceMs = 4;
 constexpr int kRestoreLeast = 4;
 
+// The answer the pipeline hands a handler, with why it is empty.
+TActionAnswer answerOf(const THttpPipeline* pipeline, const QString& sRtn) {
+    return {sRtn, pipeline->AnswerFailure(), pipeline->AnswerStatus()};
+}
+
 } // namespace
 
-Tfrmcode::Tfrmcode(THttpPipeline* pipeline, QWidget* parent)
-    : QWidget(parent), ui(new Ui::Tfrmcode), pipeline(pipeline) {
+Tfrmcode::Tfrmcode(THttpPipeline* pipeline, TServiceClient* client, QWidget* parent)
+    : QWidget(parent), ui(new Ui::Tfrmcode), pipeline(pipeline), client(client) {
     ui->setupUi(this);
     ui->imglink->setPixmap(style()->standardIcon(QStyle::SP_DirLinkIcon).pixmap(16, 16));
     ui->imglink->hide();
@@ -128,7 +136,7 @@ void Tfrmcode::SetMaxNumbers(int most) {
 
 void Tfrmcode::ShowWeb() {
     if (Plugin)
-        Plugin->FShowWebUrl(ui->sbbox, BaseUrl + QStringLiteral("info/info.html"));
+        Plugin->FShowWebUrl(ui->sbbox, client->Session().BaseUrl() + QStringLiteral("info/info.html"));
 }
 
 void Tfrmcode::SetFirst(bool b) {
@@ -182,22 +190,10 @@ void Tfrmcode::getfavpro(const QString& sRtn) {
     const qint32 chosenPid = chosen >= 0 ? SLCbo[chosen].second->PID : 0;
     ClearList();
     const QSignalBlocker blocker(ui->cbopro); // choosing the header by program is no change of project
-    const QStringList lines = LineSplit(sRtn);
-    if (!lines.isEmpty() && WireInteger(lines.first()) > 0) {
-        for (qsizetype n = 1; n < lines.size(); ++n) {
-            if (lines[n].isEmpty())
-                continue;
-            const QStringList fields = SeparatorSplit(lines[n], u'`');
-            if (fields.size() < 8)
-                continue;
-            auto* pro = new TFavPro;
-            pro->PID = WireInteger(fields[0]);
-            pro->PName = fields[1];
-            pro->SetPUrl(fields[2]);
-            pro->Cost = WireDecimal(fields[3]);
-            pro->Protype = WireInteger(fields[4]);
-            pro->Info = fields[6];
-            pro->RecvMob = fields[7];
+    const TServiceResult<QList<TFavPro>> favourites = ReadFavourites(answerOf(pipeline, sRtn));
+    if (favourites.Ok()) {
+        for (const TFavPro& one : favourites.Value()) {
+            auto* pro = new TFavPro(one);
             SLCbo.append({pro->PName, pro});
             ui->cbopro->addItem(pro->PName + QStringLiteral(" (") + ProTypeText(QString::number(pro->Protype)) + u')');
         }
@@ -318,7 +314,8 @@ void Tfrmcode::RequestMobile(const QString& mob) {
         size = 1;
     // The service refuses a request that does not fit beside the numbers held as a whole: ask for what fits, and
     // say so. With no room left the request goes as asked, and the service's answer says why.
-    const int room = UserInfo && UserInfo->MaxMobNum > 0 ? UserInfo->MaxMobNum - HeldNumbers() : size;
+    const int limit = client->Session().Account().MaxMobNum;
+    const int room = limit > 0 ? limit - HeldNumbers() : size;
     if (room > 0 && size > room) {
         size = room;
         ShowNotice(tr("已占用%1个号码，最多还可获取%2个，本次获取%2个").arg(HeldNumbers()).arg(room), true, 2000);
@@ -333,19 +330,13 @@ void Tfrmcode::RequestMobile(const QString& mob) {
 }
 
 void Tfrmcode::getMobilenum(const QString& sRtn) {
-    QString message;
-    if (ReadMessageAnswer(sRtn, message)) {
-        ShowNotice(message, true, 1000);
-        return;
-    }
-    const QStringList fields = DelimitedSplit(sRtn, u'|');
-    if (fields.size() >= 2) {
-        QStringList numbers = DelimitedSplit(fields[0], u';');
-        numbers.removeAll(QString());
+    const TServiceResult<QStringList> taken = ReadNumbers(answerOf(pipeline, sRtn));
+    if (taken.Ok()) {
+        QStringList numbers = taken.Value();
         // Each number polls on its own: never more frames than were asked for, nor than the account may hold.
         qsizetype most = iAskSize;
-        if (UserInfo && UserInfo->MaxMobNum > 0)
-            most = std::min<qsizetype>(most, UserInfo->MaxMobNum);
+        if (const int limit = client->Session().Account().MaxMobNum; limit > 0)
+            most = std::min<qsizetype>(most, limit);
         if (numbers.size() > most)
             numbers.resize(most);
         for (qsizetype n = 0; n < numbers.size(); ++n) {
@@ -361,21 +352,21 @@ void Tfrmcode::getMobilenum(const QString& sRtn) {
         Q_EMIT AccountFiguresWanted();
         return;
     }
-    if (sRtn == QLatin1String("max_count_disable"))
+    const TServiceFailure& failure = taken.Failure();
+    if (failure.Word() == QLatin1String("max_count_disable"))
         LimitReached();
-    else if (sRtn == QLatin1String("no_data"))
-        ShowNotice(tr("此项目系统暂时缺号，请联系客服或者稍后再试，系统不定时更新号码! "), true, 2000);
-    else if (sRtn == QLatin1String("mobile_notexists"))
-        ShowNotice(tr("指定的号码不存在于系统中！"), true, 2000);
-    else if (sRtn == QLatin1String("mobile_busy"))
-        ShowNotice(tr("指定的号码繁忙，请稍后再试！！"), true, 2000);
-    else
-        ShowNotice(tr("获取号码发生了错误，请稍后再试！"), true, 1000);
+    else if (failure.kind() == TServiceFailure::Kind::Transport) // the user learns why: no service, no answer...
+        ShowNotice(tr("获取号码发生了错误：%1").arg(failure.Message()), true, 2000);
+    else // the service's own text is longer than the words of a failed read
+        ShowNotice(failure.Message(), true,
+                   failure.kind() == TServiceFailure::Kind::ServiceWord && failure.Word() != QLatin1String("message")
+                       ? 2000
+                       : 1000);
 }
 
 void Tfrmcode::LimitReached() {
     const int held = HeldNumbers();
-    const int most = UserInfo ? UserInfo->MaxMobNum : 0;
+    const int most = client->Session().Account().MaxMobNum;
     if (most <= 0 || held >= most) {
         ShowNotice(tr("已达到最大号码获取数，可点击“释放号码”按钮或等待任务结束后再获取"), true, 2000);
         return;
@@ -394,18 +385,19 @@ void Tfrmcode::LimitReached() {
 }
 
 void Tfrmcode::AddFrame(const QString& mob, bool block, bool showtip) {
-    Tframemob* frame = MakeFrame(CurPro, mob, block);
     THistoryTask task;
-    task.key = frame->historyKey;
-    task.account = UserInfo ? UserInfo->user : QString();
-    task.pid = frame->sPid;
+    task.key = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    task.account = client->Session().User();
+    task.pid = QString::number(CurPro.PID);
     task.project = CurPro.PName;
     task.protype = CurPro.Protype;
     task.mobile = mob;
     task.carrier = ui->cbocr->currentIndex();
     task.lock = block;
     task.recvMobiles = CurPro.RecvMob;
-    Q_EMIT TaskStarted(frame, task);
+    Tframemob* frame = MakeFrame(task);
+    Q_EMIT TaskStarted(frame->Task());
+    frame->Task()->Start();
     if (showtip) {
         itip1 = 0;
         frame->StartGuide();
@@ -424,59 +416,53 @@ void Tfrmcode::RestoreSome() {
     const qint64 now = Platform::current().wallClockMs();
     for (int made = 0; !restoring.isEmpty() && (made < kRestoreLeast || spent.elapsed() < kRestoreSliceMs); ++made) {
         const TOpenTask open = restoring.takeFirst();
-        TFavPro pro;
-        pro.PID = WireInteger(open.task.pid);
-        pro.PName = open.task.project;
-        pro.Protype = open.task.protype;
-        pro.RecvMob = open.task.recvMobiles;
-        Tframemob* frame = MakeFrame(pro, open.task.mobile, open.task.lock);
-        frame->historyKey = open.task.key;
+        Tframemob* frame = MakeFrame(open.task, now - open.task.startedMs, open.sms);
         if (open.task.lock) // the box shows how the tasks on the page take their SMS
             ui->chklock->setChecked(true);
-        Q_EMIT TaskRestored(frame);
-        frame->Resume(now - open.task.startedMs, open.sms);
+        Q_EMIT TaskRestored(frame->Task());
+        frame->Task()->Start();
     }
     if (!restoring.isEmpty())
         tmrrestore.start();
 }
 
-Tframemob* Tfrmcode::MakeFrame(const TFavPro& pro, const QString& mob, bool block) {
+Tframemob* Tfrmcode::MakeFrame(const THistoryTask& spec, qint64 elapsedMs, const QList<THistorySms>& sms) {
     if (Plugin)
         Plugin->FHideWebUrl(false);
     ++iMaxID;
-    auto* frame = new Tframemob(ui->sbboxContents);
-    frame->HideSend(pro.Protype);
-    if (pro.Protype > 0)
-        frame->SetRecvMob(pro.RecvMob);
+    auto* task = new TNumberTask(*client, spec, SysInfo);
+    if (elapsedMs >= 0)
+        task->Resume(elapsedMs, sms);
+    auto* frame = new Tframemob(task, ui->sbboxContents);
     ui->sbboxLayout->insertWidget(0, frame); // newest on top
-    frame->SetMobile(mob);
-    frame->sPid = QString::number(pro.PID);
-    frame->SetProjectName(pro.PName);
-    frame->block = block;
     frame->setObjectName(QStringLiteral("task%1").arg(iMaxID));
-    frame->historyKey = QUuid::createUuid().toString(QUuid::WithoutBraces);
     frame->installEventFilter(this); // its moves and resizes: in view or not
-    connect(frame, &Tframemob::Charged, this, &Tfrmcode::AccountCharged);
+    connect(task, &TNumberTask::Charged, this, &Tfrmcode::AccountCharged);
     // The frame goes before the request is sent: the keyboard focus, in it, moves on while the page still takes it.
     connect(frame, &Tframemob::ReleaseClicked, this, [this, frame] {
-        Q_EMIT TaskEnded(frame->historyKey, TTaskOutcome::Released);
         const QString mob = frame->Mobile();
-        DelFrame(frame->objectName());
+        EndFrame(frame, TTaskOutcome::Released);
         FreeNum(mob);
     });
     connect(frame, &Tframemob::IgnoreClicked, this, [this, frame] {
-        Q_EMIT TaskEnded(frame->historyKey, TTaskOutcome::Blacklisted);
-        const QString pid = frame->sPid;
+        const QString pid = frame->Task()->Pid();
         const QString mob = frame->Mobile().trimmed();
-        DelFrame(frame->objectName());
+        EndFrame(frame, TTaskOutcome::Blacklisted);
         IgnoreMob(pid, mob);
     });
-    connect(frame, &Tframemob::SmsArrived, this, [this, frame](const QString&, const QString& code) {
+    connect(task, &TNumberTask::SmsArrived, this, [this, frame](const QString&, const QString& code) {
         if (!code.isEmpty())
             Q_EMIT CodeArrived(frame, code);
     });
     Q_EMIT HeldChanged();
     return frame;
+}
+
+void Tfrmcode::EndFrame(Tframemob* frame, TTaskOutcome outcome) {
+    Q_EMIT TaskEnded(frame->Task()->Key(), outcome);
+    DelFrame(frame->objectName(), outcome == TTaskOutcome::Released      ? TTaskState::Released
+                                  : outcome == TTaskOutcome::Blacklisted ? TTaskState::Blacklisted
+                                                                         : TTaskState::Closed);
 }
 
 void Tfrmcode::FollowView(Tframemob* frame) {
@@ -506,6 +492,12 @@ void Tfrmcode::DropAllFrames() {
     Q_EMIT HeldChanged();
 }
 
+void Tfrmcode::RecordTasks(TTaskRecorder* recorder) {
+    connect(this, &Tfrmcode::TaskStarted, recorder, &TTaskRecorder::Start);
+    connect(this, &Tfrmcode::TaskRestored, recorder, &TTaskRecorder::Follow);
+    connect(this, &Tfrmcode::TaskEnded, recorder, &TTaskRecorder::End);
+}
+
 QList<Tframemob*> Tfrmcode::Frames() const {
     QList<Tframemob*> frames;
     for (int n = 0; n < ui->sbboxLayout->count(); ++n) {
@@ -516,7 +508,7 @@ QList<Tframemob*> Tfrmcode::Frames() const {
     return frames;
 }
 
-void Tfrmcode::DelFrame(const QString& fname) {
+void Tfrmcode::DelFrame(const QString& fname, TTaskState how) {
     const QList<Tframemob*> frames = Frames();
     for (auto it = frames.crbegin(); it != frames.crend(); ++it) {
         if ((*it)->objectName() != fname)
@@ -528,7 +520,7 @@ void Tfrmcode::DelFrame(const QString& fname) {
             else
                 ui->btnget->setFocus(Qt::OtherFocusReason);
         }
-        (*it)->CloseTask();
+        (*it)->Task()->End(how);
         (*it)->hide();
         // The frame may be inside its own click handler: it goes once that has returned.
         (*it)->deleteLater();
@@ -544,8 +536,8 @@ void Tfrmcode::DelAllFrames(TTaskOutcome outcome) {
         Q_EMIT TaskEnded(open.task.key, outcome);
     const QList<Tframemob*> frames = Frames();
     for (auto it = frames.crbegin(); it != frames.crend(); ++it) {
-        Q_EMIT TaskEnded((*it)->historyKey, outcome);
-        (*it)->CloseTask();
+        Q_EMIT TaskEnded((*it)->Task()->Key(), outcome);
+        (*it)->Task()->End(outcome == TTaskOutcome::Released ? TTaskState::Released : TTaskState::Closed);
         (*it)->hide();
         (*it)->deleteLater();
     }
@@ -586,7 +578,7 @@ bool Tfrmcode::CheckSameMobile(const QString& mob) {
         return true;
     const QList<Tframemob*> frames = Frames();
     for (auto it = frames.crbegin(); it != frames.crend(); ++it) {
-        if (WireInteger((*it)->sPid) == SLCbo[i].second->PID && (*it)->Mobile() == mob) {
+        if (WireInteger((*it)->Task()->Pid()) == SLCbo[i].second->PID && (*it)->Mobile() == mob) {
             ShowNotice(tr("已存在相同项目号码,请更换号码或项目！"), true, 1000);
             return false;
         }
@@ -617,8 +609,9 @@ void Tfrmcode::IgnoreMob(const QString& pid, const QString& mob) {
 void Tfrmcode::ReleaseMobile(const QString& sRtn) {
     const QString mob = releasing.isEmpty() ? QString() : releasing.takeFirst();
     const QString what = mob.isEmpty() ? tr("所有号码") : tr("号码 %1").arg(mob);
-    if (sRtn != QLatin1String("OK")) {
-        const QString why = FailureText(pipeline->AnswerFailure(), pipeline->AnswerStatus());
+    if (const TServiceResult<TDone> released = ReadRelease(answerOf(pipeline, sRtn)); !released.Ok()) {
+        const TServiceFailure& failure = released.Failure();
+        const QString why = failure.kind() == TServiceFailure::Kind::Transport ? failure.Message() : QString();
         Q_EMIT ActionDone(why.isEmpty() ? tr("%1 释放失败").arg(what) : tr("%1 释放失败：%2").arg(what, why));
         ShowNotice(tr("号码释放发生了错误！"), true, 1000);
         return;
@@ -630,9 +623,11 @@ void Tfrmcode::ReleaseMobile(const QString& sRtn) {
 
 void Tfrmcode::AddIgnoreList(const QString& sRtn) {
     const QString mob = ignoring.isEmpty() ? QString() : ignoring.takeFirst();
-    const int count = WireInteger(sRtn, -1);
-    if (count < 0) {
-        const QString why = FailureText(pipeline->AnswerFailure(), pipeline->AnswerStatus());
+    const TServiceResult<int> blacklisted = ReadBlacklist(answerOf(pipeline, sRtn));
+    const int count = blacklisted.Ok() ? blacklisted.Value() : -1;
+    if (!blacklisted.Ok()) {
+        const TServiceFailure& failure = blacklisted.Failure();
+        const QString why = failure.kind() == TServiceFailure::Kind::Transport ? failure.Message() : QString();
         Q_EMIT ActionDone(why.isEmpty() ? tr("号码 %1 加入黑名单失败").arg(mob)
                                         : tr("号码 %1 加入黑名单失败：%2").arg(mob, why));
         ShowNotice(tr("加黑号码失败"), true, 1000);

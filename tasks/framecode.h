@@ -2,6 +2,7 @@
 
 #include "favpro.h"
 #include "historyrecords.h"
+#include "numbertask.h"
 #include "polltimer.h"
 
 #include <QList>
@@ -14,16 +15,20 @@ namespace Ui {
 class Tfrmcode;
 }
 class THttpPipeline;
+class TNumberTask;
+class TServiceClient;
+class TTaskRecorder;
 class Tframemob;
 
 // The get-code page ("获取验证码"): the favourite-project picker, the number requests, and the task area where
 // each number handed out gets a task frame. While no frame is there the plug-in shows the information page.
 // It sends and routes its own actions ("getfavpro", "getinfo", "ReleaseMobile", "addIgnoreList") through the
-// pipeline and asks the main window for the rest by signals.
+// pipeline, makes a number task (TNumberTask) on client for each number and a frame that shows it, and asks the main
+// window for the rest by signals.
 class Tfrmcode final : public QWidget {
     Q_OBJECT
 public:
-    Tfrmcode(THttpPipeline* pipeline, QWidget* parent);
+    Tfrmcode(THttpPipeline* pipeline, TServiceClient* client, QWidget* parent);
     ~Tfrmcode() override;
 
     // Asks for the favourite projects: itype 0 all (keystr empty), 1 those matching keystr.
@@ -62,11 +67,14 @@ public:
     // Frames again for tasks that were open when the client ended, each with the budget it had left. The first
     // few come at once, the rest in slices after it.
     void RestoreTasks(const QList<TOpenTask>& tasks);
-    void DelFrame(const QString& fname);
+    // The frame of that name goes, its task ended as how says.
+    void DelFrame(const QString& fname, TTaskState how = TTaskState::Closed);
     // Every frame goes; outcome is what the history keeps for the tasks that had not ended yet.
     void DelAllFrames(TTaskOutcome outcome);
     // Scrolls the task area to the frame.
     void ShowFrame(Tframemob* frame);
+    // Every task of the page goes into recorder's history from now on.
+    void RecordTasks(TTaskRecorder* recorder);
     // The task frames still in the task area, newest first.
     QList<Tframemob*> Frames() const;
     // The numbers this page holds for the account: its frames and the restored tasks still to be shown.
@@ -97,11 +105,10 @@ Q_SIGNALS:
     void CatalogueSearchWanted(const QString& key);
     // A frame has taken a new code out of an SMS.
     void CodeArrived(Tframemob* frame, const QString& code);
-    // A number's task began in frame (task is all but its start time), or came back from the history under
-    // frame->historyKey; then the page ended the task of that key (released, blacklisted, removed), before its
-    // frame went or before it had one.
-    void TaskStarted(Tframemob* frame, const THistoryTask& task);
-    void TaskRestored(Tframemob* frame);
+    // A number's task began, or came back from the history under its key; then the page ended the task of that
+    // key (released, blacklisted, removed), before its frame went or before it had one.
+    void TaskStarted(TNumberTask* task);
+    void TaskRestored(TNumberTask* task);
     void TaskEnded(const QString& key, TTaskOutcome outcome);
 
 protected:
@@ -119,7 +126,11 @@ private:
     int SelectedIndex() const;
     void ClearList();
     void TaskAreaEmptied();
-    Tframemob* MakeFrame(const TFavPro& pro, const QString& mob, bool block);
+    // A task for what spec says and its frame on top of the list; a restored task (elapsedMs >= 0) has run that long
+    // and had sms. The task is not started yet.
+    Tframemob* MakeFrame(const THistoryTask& spec, qint64 elapsedMs = -1, const QList<THistorySms>& sms = {});
+    // Ends the frame's task as outcome says, in the history too, and removes the frame.
+    void EndFrame(Tframemob* frame, TTaskOutcome outcome);
     void RestoreSome();
     // The service refused a number for the account's limit.
     void LimitReached();
@@ -129,6 +140,7 @@ private:
 
     std::unique_ptr<Ui::Tfrmcode> ui;
     THttpPipeline* pipeline;
+    TServiceClient* client;
     bool bfavloaded = false;
     TPollTimer tmrfigures{this};           // runs for a figures interval after each refresh of the account figures
     QTimer tmrrestore{this};               // the next slice of restored tasks

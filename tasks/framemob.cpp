@@ -2,16 +2,12 @@
 
 #include "actionlabel.h"
 #include "dllimport.h"
-#include "gethttp.h"
 #include "palettecolours.h"
 #include "platform.h"
 #include "secondtick.h"
 #include "servicereach.h"
-#include "servicerequest.h"
 #include "structutil.h"
-#include "taskanswers.h"
 #include "textsplit.h"
-#include "timing.h"
 
 #include "ui_frmmobtask.h"
 
@@ -20,8 +16,6 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QMutexLocker>
-#include <QRandomGenerator>
 #include <QShortcut>
 #include <QTextDocumentFragment>
 
@@ -29,14 +23,7 @@
 
 namespace {
 
-const QString kPollCmd = QStringLiteral("getVcodeAndHoldMobilenum");
-const QString kSendCmd = QStringLiteral("sendSms");
-const QString kStatusCmd = QStringLiteral("getSmsStatus");
 const QString kRule = QStringLiteral("--------------------------");
-
-int pollIntervalMs() {
-    return (SysInfo ? SysInfo->GetCodeTime() : 3) * 1000;
-}
 
 void copyText(const QString& text) {
     QGuiApplication::clipboard()->setText(text);
@@ -49,7 +36,8 @@ void copyCode(const QString& code) {
 
 } // namespace
 
-Tframemob::Tframemob(QWidget* parent) : QWidget(parent), ui(new Ui::Tframemob) {
+Tframemob::Tframemob(TNumberTask* shown, QWidget* parent) : QWidget(parent), ui(new Ui::Tframemob), task(shown) {
+    task->setParent(this);
     ui->setupUi(this);
     ui->gb->setGeometry(rect());
     setBackgroundRole(QPalette::Window); // not the white of the list it sits in: its labels keep their colours
@@ -76,45 +64,52 @@ Tframemob::Tframemob(QWidget* parent) : QWidget(parent), ui(new Ui::Tframemob) {
           ui->Memo1->viewport(), static_cast<QWidget*>(ui->Memo1)})
         w->installEventFilter(this);
 
-    iStartTick = Platform::current().tickMs();
+    const THistoryTask& what = task->Task();
+    HideSend(what.protype);
+    if (what.protype > 0)
+        SetRecvMob(what.recvMobiles);
+    ui->edtmob->setText(what.mobile);
+    ui->gb->setTitle(what.project);
     ui->Memo1->clear();
-    const bool autoget = !SysInfo || SysInfo->AutoGetCode;
+    const TSysInfo* sys = task->Settings();
+    const bool autoget = !sys || sys->AutoGetCode;
     ui->lbltip->setText(autoget ? tr("正在获取验证码，请稍后...")
                                 : tr("没有打开自动提取验证码，可在“参数设置”中进行设置"));
-    trmget.setObjectName(QStringLiteral("trmget"));
-    connect(&trmget, &TPollTimer::timeout, this, &Tframemob::trmgetTimer);
-    tmrsend.setObjectName(QStringLiteral("tmrsend"));
-    tmrsend.setInterval(pollIntervalMs());
-    connect(&tmrsend, &TPollTimer::timeout, this, &Tframemob::tmrsendTimer);
-    connect(ui->btnsend, &QPushButton::clicked, this, &Tframemob::btnsendClick);
-    // Ctrl+Enter sends from the text box (a plain Enter there sends nothing by accident); gone with the box.
-    for (const QKeyCombination keys : {Qt::CTRL | Qt::Key_Return, Qt::CTRL | Qt::Key_Enter})
-        connect(new QShortcut(QKeySequence(keys), ui->edtsms, nullptr, nullptr, Qt::WidgetShortcut),
-                &QShortcut::activated, ui->btnsend, &QPushButton::click);
-    // Frames made together do not poll in step: the first poll comes somewhere in the second half of the
-    // interval, and the interval holds from then on.
-    const int interval = pollIntervalMs();
-    trmget.setInterval(interval / 2 + QRandomGenerator::global()->bounded(interval / 2 + 1));
-    trmget.start();
+    if (ui->btnsend) {
+        connect(ui->btnsend, &QPushButton::clicked, this, &Tframemob::btnsendClick);
+        // Ctrl+Enter sends from the text box (a plain Enter there sends nothing by accident); gone with the box.
+        for (const QKeyCombination keys : {Qt::CTRL | Qt::Key_Return, Qt::CTRL | Qt::Key_Enter})
+            connect(new QShortcut(QKeySequence(keys), ui->edtsms, nullptr, nullptr, Qt::WidgetShortcut),
+                    &QShortcut::activated, ui->btnsend, &QPushButton::click);
+    }
+    connect(task, &TNumberTask::PollSent, this, &Tframemob::ShowPollState);
+    connect(task, &TNumberTask::StateChanged, this, &Tframemob::StateChanged);
+    connect(task, &TNumberTask::SmsArrived, this, &Tframemob::SmsArrived);
+    connect(task, &TNumberTask::SendStateChanged, this, &Tframemob::SendStateChanged);
     connect(&TServiceReach::Instance(), &TServiceReach::Changed, this, [this] {
-        if (ipoll > 0 && !bclosing && !bended && ui->lblget->isEnabled() && (trmget.isActive() || objhttp))
+        if (task->PollCount() > 0 && task->Open() && ui->lblget->isEnabled() && task->Polling())
             ShowPollState();
     });
-    countdown = connect(&TSecondTick::Instance(), &TSecondTick::Tick, this, [this] {
-        if (updatesEnabled()) // out of view it is brought up to date when it comes into view (SetInView)
-            ShowTimeLeft();
-    });
-    ShowTimeLeft();
+    if (what.protype != 1) {
+        countdown = connect(&TSecondTick::Instance(), &TSecondTick::Tick, this, [this] {
+            if (updatesEnabled()) // out of view it is brought up to date when it comes into view (SetInView)
+                ShowTimeLeft();
+        });
+        ShowTimeLeft();
+    }
+    // What it had before a restart.
+    for (const THistorySms& one : task->Sms()) {
+        ShowSms(one.text, false);
+        if (!one.code.isEmpty())
+            AddCode(one.code);
+    }
 }
 
 Tframemob::~Tframemob() {
-    if (objhttp)
-        objhttp->requestInterruption(); // it frees itself once its thread has given up; its answer reaches nothing
     ClearCodes();
 }
 
 void Tframemob::HideSend(int itype) {
-    protype = static_cast<quint8>(itype);
     if (itype == 0) {
         // Never shown on a receive-only frame: not kept either, as hundreds of frames may be open.
         delete ui->Label4;
@@ -132,9 +127,8 @@ void Tframemob::HideSend(int itype) {
         ui->Label2->hide();
         ui->pnlcode->hide();
         ui->Memo1->hide();
-        trmget.stop();
         ui->lblget->hide();
-        StopCountdown();
+        ui->lblleft->hide();
     }
 }
 
@@ -148,14 +142,6 @@ void Tframemob::SetRecvMob(const QString& sMob) {
 
 QString Tframemob::Mobile() const {
     return ui->edtmob->text();
-}
-
-void Tframemob::SetMobile(const QString& mob) {
-    ui->edtmob->setText(mob);
-}
-
-void Tframemob::SetProjectName(const QString& name) {
-    ui->gb->setTitle(name);
 }
 
 QString Tframemob::ProjectName() const {
@@ -174,25 +160,12 @@ void Tframemob::StartGuide() {
         Plugin->FGuideInfo(ui->edtmob, tr("点击此处即可复制“号码”"));
 }
 
-void Tframemob::Resume(qint64 elapsedMs, const QList<THistorySms>& sms) {
-    iStartTick = Platform::current().tickMs() - std::max<qint64>(0, elapsedMs);
-    ShowTimeLeft();
-    for (const THistorySms& one : sms) {
-        ShowSms(one.text);
-        if (!one.code.isEmpty())
-            AddCode(one.code);
-    }
-}
-
 void Tframemob::CloseTask() {
-    trmget.stop();
-    tmrsend.stop();
-    StopCountdown();
-    bclosing = true;
+    task->End(TTaskState::Closed);
 }
 
 void Tframemob::ShowTimeLeft() {
-    const qint64 left = std::max<qint64>(0, kTaskBudgetMs - (Platform::current().tickMs() - iStartTick));
+    const qint64 left = task->TimeLeftMs();
     const qint64 seconds = (left + 999) / 1000;
     const QString text = tr("剩余 %1:%2").arg(seconds / 60).arg(seconds % 60, 2, 10, QLatin1Char('0'));
     ui->lblleft->setText(text); // of fixed size in the form: a new text never lays the frame out again
@@ -213,96 +186,49 @@ void Tframemob::StopCountdown() {
 
 void Tframemob::ShowPollState() {
     ui->lblget->SetText(TServiceReach::Instance().Unreachable() ? TServiceReach::UnreachableText()
-                                                                : tr("第%1次获取中").arg(ipoll));
+                                                                : tr("第%1次获取中").arg(task->PollCount()));
 }
 
-void Tframemob::GetVcode() {
-    ++ipoll;
-    ShowPollState();
-    TaskCmd(kPollCmd, {{QStringLiteral("pid"), sPid}, {QStringLiteral("mobile"), Mobile()}}, &Tframemob::ShowVcode);
-}
-
-bool Tframemob::TaskCmd(const QString& cmd, const TParams& params, TAnswerHandler handler) {
-    if (objhttp)
-        return false;
-    // A stalled connection must not hold the only request slot for ever: past the limit the request ends as a
-    // failed one, and the slot is free again.
-    objhttp =
-        StartAction(cmd, params, this, [this, handler](TGetHttp*, const QString& sRtn) { TaskCmdDone(handler, sRtn); });
-    return true;
-}
-
-void Tframemob::TaskCmdDone(TAnswerHandler handler, const QString& sRtn) {
-    QMutexLocker lock(&CSMob);
-    objhttp = nullptr;
-    if (bclosing)
-        return; // the task has ended (released, signed out): its last answer acts on nothing
-    (this->*handler)(sRtn);
-    if (bsendwaiting && !objhttp)
-        SendSms();
-}
-
-void Tframemob::trmgetTimer() {
-    trmget.stop();
-    if (Platform::current().tickMs() - iStartTick >= kTaskBudgetMs) {
+void Tframemob::StateChanged(TTaskState state) {
+    switch (state) {
+    case TTaskState::TimedOut:
         ui->lblget->SetText(tr("任务已结束"));
         SetLinkEnabled(ui->lblget, false);
         ui->Memo1->appendPlainText(kRule);
         ui->Memo1->appendPlainText(tr("任务已结束"));
         ui->Memo1->appendPlainText(kRule);
         StopCountdown();
-        bended = true;
-        Q_EMIT PollingEnded(TTaskOutcome::BudgetOver);
-        return;
+        break;
+    case TTaskState::Waiting:
+    case TTaskState::SendOnly:
+        break;
+    case TTaskState::Received:
+    case TTaskState::Released:
+    case TTaskState::Blacklisted:
+    case TTaskState::Closed:
+        StopCountdown();
+        break;
     }
-    GetVcode();
-    trmget.setInterval(Timing().rearmMs);
-    trmget.start();
 }
 
-void Tframemob::ShowVcode(const QString& sRtn) {
-    trmget.stop();
-    trmget.setInterval(pollIntervalMs());
-    QString sms;
-    if (!ReadPollAnswer(sRtn, sms)) {
-        if (!bclosing && !bended)
-            trmget.start();
-        return;
-    }
-    if (!block) {
+void Tframemob::SmsArrived(const QString& sms, const QString& code, bool hasLetters) {
+    if (!task->Locked()) {
         ui->lblget->SetText(tr("已获取"));
         SetLinkEnabled(ui->lblget, false);
     }
-    if (ShowSms(sms))
-        Q_EMIT Charged();
-    QString code;
-    if (SysInfo && SysInfo->AutoGetCode) {
-        bool hasLetters = false;
-        code = SysInfo->ShownCode(sms, &hasLetters);
-        if (!code.isEmpty())
-            AddCode(code, hasLetters);
-    }
-    if (!code.isEmpty() && SysInfo && SysInfo->AutoCopyCode)
+    ShowSms(sms, task->Sms().size() == 1 && task->State() != TTaskState::TimedOut);
+    if (code.isEmpty())
+        return;
+    AddCode(code, hasLetters);
+    if (const TSysInfo* sys = task->Settings(); sys && sys->AutoCopyCode)
         copyCode(code);
-    Q_EMIT SmsArrived(sms, code);
-    if (bended)
-        return; // its end was said when the time ran out
-    if (block && !bclosing) {
-        trmget.start();
-    } else if (!block) {
-        StopCountdown();
-        Q_EMIT PollingEnded(TTaskOutcome::CodeReceived);
-    }
 }
 
-bool Tframemob::ShowSms(const QString& text) {
-    const bool first = !bsmsrecv;
-    bsmsrecv = true;
-    if (first && !bended)
+void Tframemob::ShowSms(const QString& text, bool first) {
+    if (first)
         ui->Memo1->setPlainText(text);
     else // after the SMS before it, or after the note that the time ran out
         ui->Memo1->appendPlainText(text);
-    return first;
 }
 
 void Tframemob::AddCode(const QString& code, bool hasLetters) {
@@ -380,7 +306,7 @@ bool Tframemob::eventFilter(QObject* watched, QEvent* event) {
     else if (watched == ui->pnlcode || watched == ui->lbltip)
         pnlcodeClick();
     else if (watched == ui->lblget)
-        GetVcode();
+        task->PollNow();
     else if (watched == ui->Label3)
         Q_EMIT ReleaseClicked();
     else if (watched == ui->Label5)
@@ -439,79 +365,45 @@ void Tframemob::CodeLabelClick(QLabel* label) {
 }
 
 void Tframemob::btnsendClick() {
-    isend = 0;
-    if (bsent) {
-        tmrsend.stop();
-        tmrsend.start();
-        GetSmsStatus();
-        return;
-    }
-    if (ui->edtsms->text().isEmpty()) {
+    if (task->SendState() == TSendState::None && ui->edtsms->text().isEmpty()) {
         ShowNotice(tr("还没输入短信内容！"), true, 1500);
         return;
     }
-    ui->btnsend->setText(tr("发送中..."));
-    bsent = true;
-    SendSms();
+    task->Send(ui->cborecv->currentText(), ui->edtsms->text());
 }
 
-void Tframemob::SendSms() {
-    // The content goes through the per-value escaping only: UrlEncodeText of its UTF-8 bytes, blanks as %20.
-    const TParams params{{QStringLiteral("pid"), sPid},
-                         {QStringLiteral("mobile"), Mobile()},
-                         {QStringLiteral("recv"), ui->cborecv->currentText()},
-                         {QStringLiteral("content"), ui->edtsms->text()}};
-    bsendwaiting = !TaskCmd(kSendCmd, params, &Tframemob::SendSmsResult);
-    // A code poll holds the only slot: the SMS goes out when it ends, and only then are deliveries checked.
-    ui->btnsend->setEnabled(!bsendwaiting);
-    if (!bsendwaiting) {
-        tmrsend.start();
-        Q_EMIT SmsSubmitted(ui->cborecv->currentText(), ui->edtsms->text());
-    }
-}
-
-void Tframemob::GetSmsStatus() {
-    ++isend;
-    ui->btnsend->setText(tr("发送中(%1)...").arg(isend));
-    TaskCmd(kStatusCmd, {{QStringLiteral("pid"), sPid}, {QStringLiteral("mobile"), Mobile()}},
-            &Tframemob::SmsStatusResult);
-}
-
-void Tframemob::tmrsendTimer() {
-    tmrsend.stop();
-    GetSmsStatus();
-    tmrsend.setInterval(Timing().rearmMs);
-    tmrsend.start();
-}
-
-void Tframemob::SendSmsResult(const QString& sRtn) {
-    if (sRtn == QLatin1String("OK")) {
+void Tframemob::SendStateChanged(TSendState state) {
+    switch (state) {
+    case TSendState::None:
+        break;
+    case TSendState::Queued: // a code poll holds the task's only request: the SMS goes when it ends
+        ui->btnsend->setText(tr("发送中..."));
+        ui->btnsend->setEnabled(false);
+        break;
+    case TSendState::Submitting:
+        ui->btnsend->setText(tr("发送中..."));
+        ui->btnsend->setEnabled(true);
+        break;
+    case TSendState::Submitted:
         ShowNotice(tr("短信提交成功,正在检测发送状态！"), true, 1500);
-        if (!tmrsend.isActive())
-            tmrsend.start();
-    } else {
-        ShowNotice(tr("短信提交失败！"), true, 1500);
-        tmrsend.stop();
-        Q_EMIT SendFinished(QStringLiteral("短信提交失败！")); // the history keeps the source words
-    }
-}
-
-void Tframemob::SmsStatusResult(const QString& sRtn) {
-    tmrsend.setInterval(pollIntervalMs()); // restarts a running timer
-    if (sRtn == QLatin1String("succ")) {
+        break;
+    case TSendState::Checking:
+        ui->btnsend->setText(tr("发送中(%1)...").arg(task->SendChecks()));
+        break;
+    case TSendState::Delivered:
         ui->btnsend->setText(tr("发送成功"));
         ui->btnsend->setEnabled(false);
-        tmrsend.stop();
-        Q_EMIT SendFinished(QStringLiteral("发送成功"));
-        Q_EMIT Charged();
-        return;
-    }
-    ui->btnsend->setEnabled(true);
-    if (sRtn == QLatin1String("fail")) {
+        break;
+    case TSendState::Failed:
         ui->btnsend->setText(tr("发送失败！"));
-        tmrsend.stop();
-        Q_EMIT SendFinished(QStringLiteral("发送失败！"));
-    } else if (!tmrsend.isActive()) {
-        tmrsend.start();
+        ui->btnsend->setEnabled(true);
+        break;
+    case TSendState::SubmitFailed:
+        // A refusal of the service says no more than that; a request that got no answer says why.
+        if (const auto& why = task->LastFailure(); why && why->kind() == TServiceFailure::Kind::Transport)
+            ShowNotice(tr("短信提交失败：%1").arg(why->Message()), true, 1500);
+        else
+            ShowNotice(tr("短信提交失败！"), true, 1500);
+        break;
     }
 }

@@ -589,7 +589,7 @@ void TestMainWindow::everyControl() {
     QTest::mouseClick(client->mainChild<QPushButton>("btnget"), Qt::LeftButton);
     QTRY_COMPARE(fmkelomain->objfmcode->Frames().size(), 1);
     QVERIFY(StepClockUntil(client->platform, [] {
-        return fmkelomain->objfmcode->Frames().first()->findChild<QWidget*>(QStringLiteral("code1")) != nullptr;
+        return !fmkelomain->objfmcode->Frames().first()->Task()->Sms().isEmpty();
     }));
     QVERIFY2(problems(fmkelomain).isEmpty(), qPrintable(problems(fmkelomain)));
     client->mainChild<QTabWidget>("PageControl1")->setCurrentIndex(1);
@@ -630,7 +630,7 @@ void TestMainWindow::keyboardOnly() {
     QTRY_COMPARE(QApplication::focusWidget(), frame->findChild<QWidget*>(QStringLiteral("edtmob")));
 
     QVERIFY(StepClockUntil(client->platform,
-                           [frame] { return frame->findChild<QWidget*>(QStringLiteral("code1")) != nullptr; }));
+                           [frame] { return !frame->Task()->Sms().isEmpty(); }));
     QWidget* code = frame->findChild<QWidget*>(QStringLiteral("code1"));
     // The account figures asked for after the number are in: the pages are enabled again.
     QTRY_VERIFY(fmkelomain->Pipeline()->bhttpdone);

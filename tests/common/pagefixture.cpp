@@ -1,17 +1,9 @@
 #include "pagefixture.h"
 
-namespace {
-
-TUserInfo signedIn() {
-    TUserInfo user;
-    user.user = QStringLiteral("demo");
-    user.token = QStringLiteral("tok42");
-    return user;
-}
-
-} // namespace
-
 PageFixture::PageFixture(const TTiming& timing)
-    : timing(timing), user(signedIn()), session(&user, server.baseUrl(), &sys), pipeline(&view) {
+    : timing(timing), user(account.Account()), session(&user, server.baseUrl(), &sys), client(account),
+      pipeline(&view) {
+    account.SetHosts({server.host()});
+    account.SetSignedIn(QStringLiteral("demo"), QStringLiteral("tok42"));
     view.pipeline = &pipeline;
 }

@@ -1,5 +1,6 @@
 // Whole user flows: the real client windows against the real kelo-service on 127.0.0.1.
 #include "clientfixture.h"
+#include "clientsession.h"
 #include "clientwindows.h"
 #include "clockstep.h"
 #include "framecode.h"
@@ -279,8 +280,11 @@ void TestFlows::infoPageNamesTheControlsShown() {
     signIn();
     // Every caption the page quotes is one the client shows: on its pages, or on a task frame.
     QStringList shown;
-    Tframemob sample(nullptr);
-    sample.HideSend(2);
+    TSession session;
+    TServiceClient unused(session);
+    THistoryTask both;
+    both.protype = 2;
+    Tframemob sample(new TNumberTask(unused, both, nullptr), nullptr); // never started: it sends nothing
     for (QWidget* root : {static_cast<QWidget*>(MainWindow()), static_cast<QWidget*>(&sample)}) {
         for (QAbstractButton* b : root->findChildren<QAbstractButton*>())
             shown << b->text();
@@ -473,8 +477,9 @@ void TestFlows::stoppedServiceShownUntilItAnswers() {
     };
 
     // The service's address stops answering: within a few polls the status bar and both frames say so.
-    const QString service = BaseUrl;
-    BaseUrl = QStringLiteral("http://") + RefusingHost() + u'/';
+    const QString service = fmkelomain->Session()->Hosts().value(0);
+    QCOMPARE(fmkelomain->Session()->BaseUrl(), HostBaseUrl(service));
+    fmkelomain->Session()->UseHost(RefusingHost());
     QVERIFY(StepClockUntil(
         client->platform, [reach] { return !reach->isHidden(); }, 1000, 5));
     QCOMPARE(reach->text(), QStringLiteral("无法连接服务器，正在重试…"));
@@ -482,7 +487,7 @@ void TestFlows::stoppedServiceShownUntilItAnswers() {
         QCOMPARE(lblget(frame), QStringLiteral("无法连接服务器，正在重试…"));
 
     // Back: the first answer clears it, and the frames count their polls again.
-    BaseUrl = service;
+    fmkelomain->Session()->UseHost(service);
     QVERIFY(StepClockUntil(
         client->platform, [reach] { return reach->isHidden(); }, 1000, 5));
     QVERIFY(StepClockUntil(

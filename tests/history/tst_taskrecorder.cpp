@@ -1,5 +1,6 @@
-#include "framemob.h"
+#include "clientsession.h"
 #include "historystore.h"
+#include "numbertask.h"
 #include "recordingplatform.h"
 #include "taskrecorder.h"
 
@@ -8,7 +9,8 @@
 
 #include <memory>
 
-// The recorder against a real history file, with bare frames whose signals the test emits: no page, no service.
+// The recorder against a real history file, with number tasks that never start, whose signals the test emits: no
+// page, no service, no widget.
 class TestTaskRecorder : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -22,14 +24,17 @@ private Q_SLOTS:
     void offerRestore();
 
 private:
-    std::unique_ptr<Tframemob> frame(const QString& key, quint8 protype = 0);
-    THistoryTask task(const QString& mobile) const;
+    // A task of key for mobile (of account, "demo" when empty).
+    std::unique_ptr<TNumberTask> task(const QString& key, const QString& mobile, int protype = 0,
+                                      const QString& account = QString());
     TTaskOutcome outcomeOf(const QString& mobile);
 
     std::unique_ptr<RecordingPlatform> platform;
     std::unique_ptr<QTemporaryDir> dir;
     std::unique_ptr<THistoryStore> store;
     std::unique_ptr<TTaskRecorder> recorder;
+    TSession session;
+    TServiceClient client{session};
 };
 
 void TestTaskRecorder::init() {
@@ -46,20 +51,16 @@ void TestTaskRecorder::cleanup() {
     platform.reset();
 }
 
-std::unique_ptr<Tframemob> TestTaskRecorder::frame(const QString& key, quint8 protype) {
-    auto f = std::make_unique<Tframemob>(nullptr);
-    f->historyKey = key;
-    f->protype = protype;
-    return f;
-}
-
-THistoryTask TestTaskRecorder::task(const QString& mobile) const {
+std::unique_ptr<TNumberTask> TestTaskRecorder::task(const QString& key, const QString& mobile, int protype,
+                                                    const QString& account) {
     THistoryTask t;
-    t.account = QStringLiteral("demo");
+    t.key = key;
+    t.account = account.isEmpty() ? QStringLiteral("demo") : account;
     t.pid = QStringLiteral("1001");
     t.project = QStringLiteral("淘宝");
+    t.protype = protype;
     t.mobile = mobile;
-    return t;
+    return std::make_unique<TNumberTask>(client, t, nullptr);
 }
 
 TTaskOutcome TestTaskRecorder::outcomeOf(const QString& mobile) {
@@ -70,13 +71,14 @@ TTaskOutcome TestTaskRecorder::outcomeOf(const QString& mobile) {
 }
 
 void TestTaskRecorder::followsAFrameToItsEnd() {
-    const auto f = frame(QStringLiteral("k1"));
+    const auto f = task(QStringLiteral("k1"), QStringLiteral("13800000001"));
     const qint64 startedAt = platform->wall;
-    recorder->Start(f.get(), task(QStringLiteral("13800000001")));
+    recorder->Start(f.get());
     platform->wall += 5000;
-    Q_EMIT f->SmsArrived(QStringLiteral("【淘宝】验证码 482913"), QStringLiteral("482913"));
+    Q_EMIT f->SmsArrived(QStringLiteral("【淘宝】验证码 482913"), QStringLiteral("482913"), false);
     Q_EMIT f->SmsSubmitted(QStringLiteral("10690000"), QStringLiteral("注册"));
-    Q_EMIT f->SendFinished(QStringLiteral("发送成功"));
+    Q_EMIT f->SendStateChanged(TSendState::Checking); // on the way: nothing kept
+    Q_EMIT f->SendStateChanged(TSendState::Delivered);
 
     const QList<THistoryRow> rows = store->Search({});
     QCOMPARE(rows.size(), 2); // the SMS received and the one sent
@@ -85,26 +87,27 @@ void TestTaskRecorder::followsAFrameToItsEnd() {
         QCOMPARE(row.outcome, TTaskOutcome::Open); // a task that also receives is not done by a send
         if (row.sent) {
             QCOMPARE(row.recipient, QStringLiteral("10690000"));
-            QCOMPARE(row.sendState, QStringLiteral("发送成功"));
+            QCOMPARE(row.sendState, kSendDelivered); // the history's own word, shown as the window said it
+            QCOMPARE(SendStateText(row.sendState), QStringLiteral("发送成功"));
         } else {
             QCOMPARE(row.code, QStringLiteral("482913"));
             QCOMPARE(row.smsMs, startedAt + 5000);
         }
     }
-    Q_EMIT f->PollingEnded(TTaskOutcome::CodeReceived);
+    Q_EMIT f->StateChanged(TTaskState::Received);
     QCOMPARE(outcomeOf(QStringLiteral("13800000001")), TTaskOutcome::CodeReceived);
-    recorder->End(f->historyKey, TTaskOutcome::BudgetOver); // a later end of its own changes nothing
+    Q_EMIT f->StateChanged(TTaskState::TimedOut); // a later end of its own changes nothing
     QCOMPARE(outcomeOf(QStringLiteral("13800000001")), TTaskOutcome::CodeReceived);
-    recorder->End(f->historyKey, TTaskOutcome::Released); // what the user did last is its last state
+    recorder->End(f->Key(), TTaskOutcome::Released); // what the user did last is its last state
     QCOMPARE(outcomeOf(QStringLiteral("13800000001")), TTaskOutcome::Released);
 }
 
 void TestTaskRecorder::restoredTaskKeepsItsKey() {
-    const auto first = frame(QStringLiteral("k1"));
-    recorder->Start(first.get(), task(QStringLiteral("13800000001")));
-    const auto again = frame(QStringLiteral("k1")); // the same task in the next run
+    const auto first = task(QStringLiteral("k1"), QStringLiteral("13800000001"));
+    recorder->Start(first.get());
+    const auto again = task(QStringLiteral("k1"), QStringLiteral("13800000001")); // the same task in the next run
     recorder->Follow(again.get());
-    Q_EMIT again->SmsArrived(QStringLiteral("验证码 1234"), QStringLiteral("1234"));
+    Q_EMIT again->SmsArrived(QStringLiteral("验证码 1234"), QStringLiteral("1234"), false);
     const QList<TOpenTask> open = store->OpenTasks(QStringLiteral("demo"), 0);
     QCOMPARE(open.size(), 1);
     QCOMPARE(open[0].sms.size(), 1);
@@ -113,23 +116,31 @@ void TestTaskRecorder::restoredTaskKeepsItsKey() {
 
 void TestTaskRecorder::sendOnlyTaskEndsWhenDelivered_data() {
     QTest::addColumn<int>("protype");
-    QTest::addColumn<QString>("state");
+    QTest::addColumn<TSendState>("state");
     QTest::addColumn<int>("outcome");
-    QTest::newRow("send-only, delivered") << 1 << QStringLiteral("发送成功") << int(TTaskOutcome::SmsSent);
-    QTest::newRow("send-only, failed") << 1 << QStringLiteral("发送失败！") << int(TTaskOutcome::Open);
-    QTest::newRow("receiving, delivered") << 0 << QStringLiteral("发送成功") << int(TTaskOutcome::Open);
-    QTest::newRow("both, delivered") << 2 << QStringLiteral("发送成功") << int(TTaskOutcome::Open);
+    QTest::addColumn<QString>("shown"); // the send's state in the history window
+    QTest::newRow("send-only, delivered") << 1 << TSendState::Delivered << int(TTaskOutcome::SmsSent) << "发送成功";
+    QTest::newRow("send-only, failed") << 1 << TSendState::Failed << int(TTaskOutcome::Open) << "发送失败！";
+    QTest::newRow("send-only, not taken")
+        << 1 << TSendState::SubmitFailed << int(TTaskOutcome::Open) << "短信提交失败！";
+    QTest::newRow("send-only, still checking") << 1 << TSendState::Checking << int(TTaskOutcome::Open) << "发送中";
+    QTest::newRow("receiving, delivered") << 0 << TSendState::Delivered << int(TTaskOutcome::Open) << "发送成功";
+    QTest::newRow("both, delivered") << 2 << TSendState::Delivered << int(TTaskOutcome::Open) << "发送成功";
 }
 
 void TestTaskRecorder::sendOnlyTaskEndsWhenDelivered() {
     QFETCH(int, protype);
-    QFETCH(QString, state);
+    QFETCH(TSendState, state);
     QFETCH(int, outcome);
-    const auto f = frame(QStringLiteral("k1"), quint8(protype));
-    recorder->Start(f.get(), task(QStringLiteral("13800000001")));
+    QFETCH(QString, shown);
+    const auto f = task(QStringLiteral("k1"), QStringLiteral("13800000001"), protype);
+    recorder->Start(f.get());
     Q_EMIT f->SmsSubmitted(QStringLiteral("10690000"), QStringLiteral("注册"));
-    Q_EMIT f->SendFinished(state);
+    Q_EMIT f->SendStateChanged(state);
     QCOMPARE(outcomeOf(QStringLiteral("13800000001")), TTaskOutcome(outcome));
+    const QList<THistoryRow> rows = store->Search({});
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(SendStateText(rows[0].sendState), shown);
 }
 
 void TestTaskRecorder::offerRestore_data() {
@@ -138,7 +149,7 @@ void TestTaskRecorder::offerRestore_data() {
     QTest::addColumn<int>("offered");  // the count asked about; 0: not asked
     QTest::addColumn<int>("restored"); // tasks handed back
     QTest::addColumn<int>("outcome");  // of the task afterwards
-    const qint64 budget = Tframemob::kTaskBudgetMs;
+    const qint64 budget = TNumberTask::kBudgetMs;
     QTest::newRow("accepted") << true << qint64(60000) << 2 << 2 << int(TTaskOutcome::Open);
     QTest::newRow("declined") << false << qint64(60000) << 2 << 0 << int(TTaskOutcome::Removed);
     QTest::newRow("time ran out") << true << budget << 0 << 0 << int(TTaskOutcome::BudgetOver);
@@ -150,14 +161,12 @@ void TestTaskRecorder::offerRestore() {
     QFETCH(int, offered);
     QFETCH(int, restored);
     QFETCH(int, outcome);
-    const auto a = frame(QStringLiteral("k1"));
-    const auto b = frame(QStringLiteral("k2"));
-    recorder->Start(a.get(), task(QStringLiteral("13800000001")));
-    recorder->Start(b.get(), task(QStringLiteral("13800000002")));
-    THistoryTask other = task(QStringLiteral("13800000003"));
-    other.account = QStringLiteral("other");
-    const auto c = frame(QStringLiteral("k3"));
-    recorder->Start(c.get(), other); // another account's task is never offered
+    const auto a = task(QStringLiteral("k1"), QStringLiteral("13800000001"));
+    const auto b = task(QStringLiteral("k2"), QStringLiteral("13800000002"));
+    recorder->Start(a.get());
+    recorder->Start(b.get());
+    const auto c = task(QStringLiteral("k3"), QStringLiteral("13800000003"), 0, QStringLiteral("other"));
+    recorder->Start(c.get()); // another account's task is never offered
     platform->wall += age;
 
     int asked = 0;
@@ -178,5 +187,5 @@ void TestTaskRecorder::offerRestore() {
     QCOMPARE(asked, outcome == int(TTaskOutcome::Open) ? 2 : 0);
 }
 
-QTEST_MAIN(TestTaskRecorder)
+QTEST_GUILESS_MAIN(TestTaskRecorder)
 #include "tst_taskrecorder.moc"

@@ -1,5 +1,5 @@
+#include "serviceanswers.h"
 #include "structutil.h"
-#include "taskanswers.h"
 
 #include <QTest>
 

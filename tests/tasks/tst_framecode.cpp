@@ -110,7 +110,7 @@ void TestFramecode::init() {
 
     window = std::make_unique<QWidget>();
     window->resize(900, 500);
-    page = new Tfrmcode(&f->pipeline, window.get());
+    page = new Tfrmcode(&f->pipeline, &f->client, window.get());
     page->resize(900, 500);
     connect(page, &Tfrmcode::AccountFiguresWanted, this, [this] { ++userInfos; });
     connect(page, &Tfrmcode::FirstTipShown, this, [this] { ++firstTips; });
@@ -391,12 +391,12 @@ void TestFramecode::framesStack() {
     const QList<Tframemob*> frames = page->Frames();
     QCOMPARE(frames[0]->Mobile(), QStringLiteral("13800000002"));
     QCOMPARE(frames[1]->Mobile(), QStringLiteral("13800000001"));
-    QCOMPARE(frames[0]->sPid, QStringLiteral("1001"));
-    QVERIFY(frames[0]->block);
+    QCOMPARE(frames[0]->Task()->Pid(), QStringLiteral("1001"));
+    QVERIFY(frames[0]->Task()->Locked());
     QCOMPARE(frames[0]->findChild<QGroupBox*>(QStringLiteral("gb"))->title(), QStringLiteral("淘宝"));
     QCOMPARE(frames[0]->height(), 74);
-    QCOMPARE(frames[2]->sPid, QStringLiteral("1002"));
-    QVERIFY(!frames[2]->block);
+    QCOMPARE(frames[2]->Task()->Pid(), QStringLiteral("1002"));
+    QVERIFY(!frames[2]->Task()->Locked());
     QCOMPARE(frames[2]->findChild<QComboBox*>(QStringLiteral("cborecv"))->currentText(), QStringLiteral("10690001"));
     // Laid out once for the whole answer, when the event loop next runs.
     QTRY_VERIFY(frames[0]->y() < frames[1]->y() && frames[1]->y() < frames[2]->y());
@@ -441,6 +441,7 @@ void TestFramecode::chargesRefreshFigures() {
     f->server.script(poll, "OK|验证码1234");
     f->server.hold(poll);
     child<QLineEdit>("edtnum")->setText(QStringLiteral("3"));
+    child<QCheckBox>("chklock")->setChecked(true); // each number takes further SMS
     getNumbers("13800000001;13800000002;13800000003|x");
     QCOMPARE(page->Frames().size(), 3);
     const int before = userInfos; // the number request's own refresh
@@ -450,9 +451,8 @@ void TestFramecode::chargesRefreshFigures() {
     f->server.release();
     QTRY_COMPARE_WITH_TIMEOUT(f->server.answered(poll), 3, 20000);
     const QList<Tframemob*> frames = page->Frames();
-    QTRY_VERIFY_WITH_TIMEOUT(std::all_of(frames.begin(), frames.end(),
-                                         [](Tframemob* f) { return f->findChild<QLabel*>(QStringLiteral("code1")); }),
-                             20000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        std::all_of(frames.begin(), frames.end(), [](Tframemob* f) { return !f->Task()->Sms().isEmpty(); }), 20000);
     QCOMPARE(userInfos, before + 1);
     auto* interval = page->findChild<TPollTimer*>(QStringLiteral("tmrfigures"));
     QVERIFY(interval && interval->isActive());
@@ -464,8 +464,11 @@ void TestFramecode::chargesRefreshFigures() {
     f->platform.advance(Timing().figuresIntervalMs);
     QVERIFY(!interval->isActive());
     QCOMPARE(userInfos, before + 2);
-    // A further SMS on a number costs nothing: no refresh.
-    frames.first()->ShowVcode(QStringLiteral("OK|验证码5678"));
+    // Further SMS on the numbers cost nothing: no refresh.
+    QVERIFY(StepClock(f->platform, 3000));
+    QVERIFY(WaitForRequests());
+    QVERIFY(f->server.answered(poll) > 3);
+    QTRY_VERIFY_WITH_TIMEOUT(frames.first()->Task()->Sms().size() > 1, 20000);
     QCOMPARE(userInfos, before + 2);
 }
 
@@ -562,7 +565,7 @@ void TestFramecode::specifiedNumber() {
     QTest::mouseClick(child<QPushButton>("btngetone"), Qt::LeftButton);
     QCOMPARE(kept, QStringLiteral("13900000009"));
     QTRY_COMPARE_WITH_TIMEOUT(page->Frames().size(), 3, 20000);
-    QCOMPARE(page->Frames().first()->sPid, QStringLiteral("1002"));
+    QCOMPARE(page->Frames().first()->Task()->Pid(), QStringLiteral("1002"));
 
     // Cancel sends nothing.
     const qsizetype sent = f->server.requestsOf(QStringLiteral("getinfo")).size();
@@ -775,7 +778,7 @@ void TestFramecode::historyOfEachEnd() {
     history = std::make_unique<THistoryStore>(historyDir->filePath(QStringLiteral("history.db")));
     THistoryStore* store = history.get();
     taskRecorder = std::make_unique<TTaskRecorder>(store);
-    taskRecorder->Attach(page);
+    page->RecordTasks(taskRecorder.get());
     f->server.script(QStringLiteral("ReleaseMobile"), "OK");
     f->server.script(QStringLiteral("addIgnoreList"), "1");
     loadFavourites();
@@ -787,14 +790,12 @@ void TestFramecode::historyOfEachEnd() {
     if (ending == QLatin1String("code")) {
         f->server.script(QStringLiteral("getVcodeAndHoldMobilenum"), "OK|【淘宝】验证码 482913");
         QVERIFY(StepClock(f->platform, 1000));
-        QTRY_COMPARE_WITH_TIMEOUT(frame->findChild<QLabel*>(QStringLiteral("lblget"))->text(), QStringLiteral("已获取"),
-                                  20000);
+        QTRY_COMPARE_WITH_TIMEOUT(frame->Task()->State(), TTaskState::Received, 20000);
     } else if (ending.startsWith(QLatin1String("Label"))) {
         QTest::mouseClick(frame->findChild<QLabel*>(ending), Qt::LeftButton);
     } else if (ending == QLatin1String("budget")) {
-        f->platform.advance(Tframemob::kTaskBudgetMs);
-        QTRY_COMPARE_WITH_TIMEOUT(frame->findChild<QLabel*>(QStringLiteral("lblget"))->text(),
-                                  QStringLiteral("任务已结束"), 30000);
+        f->platform.advance(TNumberTask::kBudgetMs);
+        QTRY_COMPARE_WITH_TIMEOUT(frame->Task()->State(), TTaskState::TimedOut, 30000);
     } else if (ending == QLatin1String("btnfree")) {
         QTest::mouseClick(child<QPushButton>("btnfree"), Qt::LeftButton);
     } else if (ending == QLatin1String("reset")) {
@@ -828,7 +829,7 @@ void TestFramecode::sendOnlyTaskDoneWhenDelivered() {
     historyDir = std::make_unique<QTemporaryDir>();
     history = std::make_unique<THistoryStore>(historyDir->filePath(QStringLiteral("history.db")));
     taskRecorder = std::make_unique<TTaskRecorder>(history.get());
-    taskRecorder->Attach(page);
+    page->RecordTasks(taskRecorder.get());
     f->server.script(QStringLiteral("sendSms"), "OK");
     f->server.script(QStringLiteral("getSmsStatus"), "succ");
     loadFavourites("1\r\n1004`短信平台`u`1`1`x`发短信`10690009\r\n");
@@ -845,7 +846,7 @@ void TestFramecode::sendOnlyTaskDoneWhenDelivered() {
     QVERIFY(rows[0].sent);
     QCOMPARE(rows[0].recipient, QStringLiteral("10690009"));
     QCOMPARE(rows[0].text, QStringLiteral("注册 abc"));
-    QCOMPARE(rows[0].sendState, QStringLiteral("发送成功"));
+    QCOMPARE(SendStateText(rows[0].sendState), QStringLiteral("发送成功"));
     QCOMPARE(rows[0].outcome, TTaskOutcome::SmsSent);
     QVERIFY(history->OpenTasks(QStringLiteral("demo"), 0).isEmpty()); // nothing to offer after a restart
 }
@@ -872,12 +873,12 @@ void TestFramecode::restoredTasks() {
     const QList<Tframemob*> frames = page->Frames();
     QCOMPARE(frames.size(), 2);
     QCOMPARE(frames[1]->Mobile(), QStringLiteral("13800000007"));
-    QCOMPARE(frames[1]->historyKey, QStringLiteral("k1"));
-    QCOMPARE(frames[1]->sPid, QStringLiteral("1002"));
-    QVERIFY(frames[1]->block);
+    QCOMPARE(frames[1]->Task()->Key(), QStringLiteral("k1"));
+    QCOMPARE(frames[1]->Task()->Pid(), QStringLiteral("1002"));
+    QVERIFY(frames[1]->Task()->Locked());
     QCOMPARE(frames[1]->ProjectName(), QStringLiteral("京东"));
     QCOMPARE(frames[1]->findChild<QComboBox*>(QStringLiteral("cborecv"))->count(), 2);
-    QCOMPARE(frames[1]->findChild<QLabel*>(QStringLiteral("code1"))->text().trimmed(), QStringLiteral("1111"));
+    QCOMPARE(frames[1]->Task()->Sms().value(0).code, QStringLiteral("1111"));
     QCOMPARE(frames[1]->findChild<QLabel*>(QStringLiteral("lblleft"))->text(), QStringLiteral("剩余 4:00"));
     QCOMPARE(frames[0]->findChild<QLabel*>(QStringLiteral("lblleft"))->text(), QStringLiteral("剩余 1:00"));
     // Both poll again, and the older one ends when its own budget is spent, not five minutes from now.
@@ -885,8 +886,8 @@ void TestFramecode::restoredTasks() {
     QVERIFY(WaitForRequests());
     QCOMPARE(f->server.requestsOf(QStringLiteral("getVcodeAndHoldMobilenum")).size(), 2);
     QVERIFY(StepClock(f->platform, 59'000));
-    QCOMPARE(frames[0]->findChild<QLabel*>(QStringLiteral("lblget"))->text(), QStringLiteral("任务已结束"));
-    QVERIFY(frames[1]->findChild<QLabel*>(QStringLiteral("lblget"))->isEnabled());
+    QCOMPARE(frames[0]->Task()->State(), TTaskState::TimedOut);
+    QVERIFY(frames[1]->Task()->Open());
 }
 
 QList<TOpenTask> TestFramecode::openTasks(int count, qint64 ageMs) const {
@@ -910,7 +911,7 @@ void TestFramecode::manyRestoredTasks() {
     historyDir = std::make_unique<QTemporaryDir>();
     history = std::make_unique<THistoryStore>(historyDir->filePath(QStringLiteral("history.db")));
     taskRecorder = std::make_unique<TTaskRecorder>(history.get());
-    taskRecorder->Attach(page);
+    page->RecordTasks(taskRecorder.get());
     const QList<TOpenTask> tasks = openTasks(40, 60'000);
     for (const TOpenTask& open : tasks)
         history->TaskStarted(open.task);

@@ -5,8 +5,8 @@
 #include "pluginrecorder.h"
 #include "readability.h"
 #include "secondtick.h"
+#include "serviceanswers.h"
 #include "servicereach.h"
-#include "taskanswers.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -76,19 +76,19 @@ private Q_SLOTS:
 
 private:
     Tframemob* makeSendFrame(int type);
+    // The frame's task receives answer at its next poll.
+    [[nodiscard]] bool receive(const QByteArray& answer);
     void typeAndSend(const QString& text);
     QPushButton* btnsend() const { return frame->findChild<QPushButton*>(QStringLiteral("btnsend")); }
-    TPollTimer* tmrsend() const { return frame->findChild<TPollTimer*>(QStringLiteral("tmrsend")); }
     int sends() const { return f->server.requestsOf(kSend).size(); }
     int checks() const { return f->server.requestsOf(kStatus).size(); }
     QStringList notices(); // the notices shown since clearNotices()
     void clearNotices();
 
-    Tframemob* makeFrame(bool block = false);
+    Tframemob* makeFrame(bool block = false, int type = 0, const QString& recipients = QString());
     QLabel* lblget() const { return frame->findChild<QLabel*>(QStringLiteral("lblget")); }
     QLabel* lblleft() const { return frame->findChild<QLabel*>(QStringLiteral("lblleft")); }
     QPlainTextEdit* memo() const { return frame->findChild<QPlainTextEdit*>(QStringLiteral("Memo1")); }
-    TPollTimer* trmget() const { return frame->findChild<TPollTimer*>(QStringLiteral("trmget")); }
     QStringList codes() const;
     int polls() const { return f->server.requestsOf(kPoll).size(); }
 
@@ -122,16 +122,26 @@ void TestFramemob::cleanup() {
     f.reset();
 }
 
-Tframemob* TestFramemob::makeFrame(bool block) {
-    frame = new Tframemob(window.get());
-    frame->HideSend(0);
-    frame->SetMobile(QStringLiteral("13800000001"));
-    frame->sPid = QStringLiteral("1001");
-    frame->SetProjectName(QStringLiteral("淘宝"));
-    frame->block = block;
+Tframemob* TestFramemob::makeFrame(bool block, int type, const QString& recipients) {
+    THistoryTask spec;
+    spec.pid = QStringLiteral("1001");
+    spec.project = QStringLiteral("淘宝");
+    spec.protype = type;
+    spec.mobile = QStringLiteral("13800000001");
+    spec.lock = block;
+    spec.recvMobiles = recipients;
+    auto* task = new TNumberTask(f->client, spec, &f->sys);
+    frame = new Tframemob(task, window.get());
     frame->resize(680, frame->height());
     frame->show();
+    task->Start();
     return frame;
+}
+
+bool TestFramemob::receive(const QByteArray& answer) {
+    const qsizetype before = frame->Task()->Sms().size();
+    f->server.script(kPoll, answer);
+    return StepClockUntil(f->platform, [&] { return frame->Task()->Sms().size() > before; });
 }
 
 QStringList TestFramemob::codes() const {
@@ -170,7 +180,7 @@ void TestFramemob::singleFieldKeepsPolling() {
     }
     QVERIFY(WaitForRequests());
     QCOMPARE(polls(), 3);
-    QVERIFY(trmget()->isActive());
+    QVERIFY(frame->Task()->Polling());
     QVERIFY(lblget()->isEnabled());
     QVERIFY(memo()->toPlainText().isEmpty());
 }
@@ -184,7 +194,7 @@ void TestFramemob::smsEndsPolling() {
     QCOMPARE(memo()->toPlainText(), QStringLiteral("您的验证码是 4321，请勿|泄露谢谢"));
     QCOMPARE(codes(), QStringList{QStringLiteral("4321  ")});
     QVERIFY(frame->findChild<QLabel*>(QStringLiteral("lbltip"))->isHidden());
-    QVERIFY(!trmget()->isActive());
+    QVERIFY(!frame->Task()->Polling());
     QCOMPARE(polls(), 1);
 }
 
@@ -204,7 +214,7 @@ void TestFramemob::lockKeepsReceiving() {
     QCOMPARE(found.first(), QStringLiteral("1111  ")); // the older on the left
     QCOMPARE(found.last(), QStringLiteral("2222  "));
     QVERIFY(lblget()->isEnabled());
-    QVERIFY(trmget()->isActive()); // still polling
+    QVERIFY(frame->Task()->Polling()); // still polling
 }
 
 void TestFramemob::hugeSms() {
@@ -234,7 +244,7 @@ void TestFramemob::budgetEndsTask() {
     QVERIFY(WaitForRequests());
     QCOMPARE(f->server.answered(kPoll), 1);
     QCOMPARE(memo()->toPlainText().isEmpty(), !withSms);
-    f->platform.advance(Tframemob::kTaskBudgetMs); // the first tick from then on ends it
+    f->platform.advance(TNumberTask::kBudgetMs); // the first tick from then on ends it
     QCOMPARE(lblget()->text(), QStringLiteral("任务已结束"));
     QVERIFY(!lblget()->isEnabled());
     const QString rule = QStringLiteral("--------------------------");
@@ -242,7 +252,7 @@ void TestFramemob::budgetEndsTask() {
     QCOMPARE(lines.mid(lines.size() - 3), (QStringList{rule, QStringLiteral("任务已结束"), rule}));
     if (!withSms)
         QCOMPARE(lines.size(), 3);
-    QVERIFY(!trmget()->isActive());
+    QVERIFY(!frame->Task()->Polling());
 }
 
 void TestFramemob::budgetEndsWhileAPollIsOut() {
@@ -250,9 +260,9 @@ void TestFramemob::budgetEndsWhileAPollIsOut() {
     // the task stays ended (no more polls, one end).
     f->server.script(kPoll, "OK");
     makeFrame(true);
-    QSignalSpy ended(frame.data(), &Tframemob::PollingEnded);
+    QSignalSpy ended(frame->Task(), &TNumberTask::StateChanged);
     QVERIFY(StepClock(f->platform, 1000));
-    QVERIFY(StepClock(f->platform, Tframemob::kTaskBudgetMs - 3000));
+    QVERIFY(StepClock(f->platform, TNumberTask::kBudgetMs - 3000));
     QVERIFY(WaitForRequests());
     f->server.hold(kPoll);
     const int before = polls();
@@ -269,7 +279,7 @@ void TestFramemob::budgetEndsWhileAPollIsOut() {
     QVERIFY(WaitForRequests());
     f->platform.advance(10'000);
     QCOMPARE(polls(), before + 1);
-    QVERIFY(!trmget()->isActive());
+    QVERIFY(!frame->Task()->Polling());
     QCOMPARE(lblget()->text(), QStringLiteral("任务已结束"));
     QCOMPARE(memo()->toPlainText().count(QStringLiteral("任务已结束")), 1);
     QCOMPARE(ended.size(), 1);
@@ -291,7 +301,7 @@ void TestFramemob::endedStatusIgnoresClicks() {
     QVERIFY(StepClock(f->platform, 1000));
     QVERIFY(WaitForRequests());
     if (budgetSpent)
-        f->platform.advance(Tframemob::kTaskBudgetMs);
+        f->platform.advance(TNumberTask::kBudgetMs);
     QCOMPARE(lblget()->text(), status);
     QVERIFY(!lblget()->isEnabled());
     const int before = polls();
@@ -302,7 +312,7 @@ void TestFramemob::endedStatusIgnoresClicks() {
     QCoreApplication::processEvents();
     f->platform.advance(Timing().rearmMs);
     QCOMPARE(lblget()->text(), status);
-    QVERIFY(!trmget()->isActive());
+    QVERIFY(!frame->Task()->Polling());
     QCOMPARE(polls(), before);
     QCOMPARE(memo()->toPlainText(), memoText);
 }
@@ -367,10 +377,9 @@ void TestFramemob::projectTypes() {
     QFETCH(int, type);
     QFETCH(int, height);
     QFETCH(bool, polls);
-    frame = new Tframemob(window.get());
-    frame->HideSend(type);
+    makeFrame(false, type);
     QCOMPARE(frame->height(), height);
-    QCOMPARE(trmget()->isActive(), polls);
+    QCOMPARE(frame->Task()->Polling(), polls);
     QCOMPARE(memo()->isHidden(), !polls);
     QCOMPARE(lblget()->isHidden(), !polls);
     for (const char* name : {"Label6", "cborecv", "Label4", "edtsms", "btnsend"}) {
@@ -408,7 +417,7 @@ void TestFramemob::copying() {
     QFETCH(int, itime);
     makeFrame();
     if (withSms)
-        frame->ShowVcode(QStringLiteral("OK| 验证码4321 "));
+        QVERIFY(receive(QByteArray("OK| 验证码4321 ")));
     QGuiApplication::clipboard()->setText(QStringLiteral("untouched"));
     recorder->take();
     QWidget* widget = frame->findChild<QWidget*>(target);
@@ -466,7 +475,7 @@ void TestFramemob::keyboardCopying() {
     QFETCH(QString, clipboard);
     QFETCH(QString, notice);
     makeFrame();
-    frame->ShowVcode(QStringLiteral("OK| 验证码4321 "));
+    QVERIFY(receive(QByteArray("OK| 验证码4321 ")));
     QGuiApplication::clipboard()->setText(QStringLiteral("untouched"));
     recorder->take();
     QWidget* widget = frame->findChild<QWidget*>(target);
@@ -484,8 +493,7 @@ void TestFramemob::keyboardCopying() {
 void TestFramemob::stoppedServiceShownThenCleared() {
     f->server.script(kPoll, "OK"); // no SMS yet: it polls on
     makeFrame();
-    const QString service = BaseUrl;
-    BaseUrl = QStringLiteral("http://") + RefusingHost() + u'/'; // the service stops
+    f->account.UseHost(RefusingHost()); // the service stops
     for (int n = 1; n < TServiceReach::kFailuresInRow; ++n) {
         QVERIFY(StepClock(f->platform, 1000));
         QVERIFY(WaitForRequests());
@@ -498,9 +506,9 @@ void TestFramemob::stoppedServiceShownThenCleared() {
     QVERIFY(WaitForRequests());
     QCOMPARE(lblget()->text(), TServiceReach::UnreachableText());
     QVERIFY(TServiceReach::Instance().Unreachable());
-    QVERIFY(trmget()->isActive());
+    QVERIFY(frame->Task()->Polling());
 
-    BaseUrl = service; // back: the first answer clears it
+    f->account.UseHost(f->server.host()); // back: the first answer clears it
     QVERIFY(StepClock(f->platform, 1000));
     QVERIFY(WaitForRequests());
     QCOMPARE(polls(), 1);
@@ -510,7 +518,7 @@ void TestFramemob::stoppedServiceShownThenCleared() {
 
 void TestFramemob::guideChain() {
     makeFrame();
-    frame->ShowVcode(QStringLiteral("OK|验证码4321"));
+    QVERIFY(receive(QByteArray("OK|验证码4321")));
     recorder->take();
     auto* edtmob = frame->findChild<QWidget*>(QStringLiteral("edtmob"));
     auto* memoView = memo()->viewport();
@@ -549,14 +557,7 @@ void TestFramemob::guideChain() {
 }
 
 Tframemob* TestFramemob::makeSendFrame(int type) {
-    frame = new Tframemob(window.get());
-    frame->HideSend(type);
-    frame->SetMobile(QStringLiteral("13800000001"));
-    frame->sPid = QStringLiteral("1001");
-    frame->SetRecvMob(QStringLiteral("10690001,10690002"));
-    frame->resize(680, frame->height());
-    frame->show();
-    return frame;
+    return makeFrame(false, type, QStringLiteral("10690001,10690002"));
 }
 
 void TestFramemob::typeAndSend(const QString& text) {
@@ -589,9 +590,7 @@ void TestFramemob::recvList_data() {
 void TestFramemob::recvList() {
     QFETCH(QString, numbers);
     QFETCH(QStringList, items);
-    frame = new Tframemob(window.get());
-    frame->HideSend(1);
-    frame->SetRecvMob(numbers);
+    makeFrame(false, 1, numbers);
     auto* cborecv = frame->findChild<QComboBox*>(QStringLiteral("cborecv"));
     QStringList found;
     for (int i = 0; i < cborecv->count(); ++i)
@@ -610,7 +609,7 @@ void TestFramemob::emptyTextNotice() {
     typeAndSend(QString());
     QCOMPARE(notices(), QStringList{QStringLiteral("还没输入短信内容！/1500")});
     QCOMPARE(btnsend()->text(), QStringLiteral("发送短信"));
-    QVERIFY(!tmrsend()->isActive());
+    QVERIFY(!frame->Task()->DeliveryDue());
     typeAndSend(QStringLiteral("hello"));
     QCOMPARE(btnsend()->text(), QStringLiteral("发送中..."));
     QTRY_COMPARE_WITH_TIMEOUT(sends(), 1, 20000);
@@ -648,7 +647,7 @@ void TestFramemob::delivered() {
     typeAndSend(QStringLiteral("hello"));
     QCOMPARE(btnsend()->text(), QStringLiteral("发送中..."));
     QTRY_COMPARE_WITH_TIMEOUT(notices(), QStringList{QStringLiteral("短信提交成功,正在检测发送状态！/1500")}, 20000);
-    QVERIFY(tmrsend()->isActive());
+    QVERIFY(frame->Task()->DeliveryDue());
     // "sending" keeps checking, the caption counting the checks.
     for (int n = 1; n <= 2; ++n) {
         QVERIFY(StepClock(f->platform, 1000));
@@ -656,13 +655,13 @@ void TestFramemob::delivered() {
         QVERIFY(WaitForRequests());
         QCOMPARE(f->server.answered(kStatus), n);
         QVERIFY(btnsend()->isEnabled());
-        QVERIFY(tmrsend()->isActive());
+        QVERIFY(frame->Task()->DeliveryDue());
     }
     f->server.script(kStatus, "succ");
     QVERIFY(StepClock(f->platform, 1000));
     QTRY_COMPARE_WITH_TIMEOUT(btnsend()->text(), QStringLiteral("发送成功"), 20000);
     QVERIFY(!btnsend()->isEnabled());
-    QVERIFY(!tmrsend()->isActive());
+    QVERIFY(!frame->Task()->DeliveryDue());
     QCOMPARE(sends(), 1);
     QCOMPARE(checks(), f->server.answered(kStatus)); // nothing further outstanding
 }
@@ -675,14 +674,14 @@ void TestFramemob::failedThenClick() {
     QVERIFY(StepClock(f->platform, 1000)); // the first check
     QTRY_COMPARE_WITH_TIMEOUT(btnsend()->text(), QStringLiteral("发送失败！"), 20000);
     QVERIFY(btnsend()->isEnabled());
-    QVERIFY(!tmrsend()->isActive());
+    QVERIFY(!frame->Task()->DeliveryDue());
     const int before = checks();
     // A click checks again rather than sending again, counting from 1.
     f->server.script(kStatus, "sending");
     f->server.hold(kStatus);
     QTest::mouseClick(btnsend(), Qt::LeftButton);
     QCOMPARE(btnsend()->text(), QStringLiteral("发送中(1)..."));
-    QVERIFY(tmrsend()->isActive());
+    QVERIFY(frame->Task()->DeliveryDue());
     QTRY_COMPARE_WITH_TIMEOUT(checks(), before + 1, 20000);
     QCOMPARE(sends(), 1);
     f->server.release();
@@ -692,21 +691,26 @@ void TestFramemob::failedThenClick() {
 
 void TestFramemob::submissionFailed_data() {
     QTest::addColumn<QByteArray>("answer");
-    QTest::newRow("other word") << QByteArray("ERR");
-    QTest::newRow("lower case") << QByteArray("ok");
-    QTest::newRow("empty") << QByteArray();
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("notice"); // a failed request names its reason
+    QTest::newRow("other word") << QByteArray("ERR") << 200 << "短信提交失败！/1500";
+    QTest::newRow("lower case") << QByteArray("ok") << 200 << "短信提交失败！/1500";
+    QTest::newRow("empty") << QByteArray() << 200 << "短信提交失败！/1500";
+    QTest::newRow("HTTP 500") << QByteArray("OK") << 500 << "短信提交失败：服务器出错（HTTP 500）/1500";
 }
 
 void TestFramemob::submissionFailed() {
     QFETCH(QByteArray, answer);
-    f->server.script(kSend, answer);
+    QFETCH(int, status);
+    QFETCH(QString, notice);
+    f->server.script(kSend, answer, "text/plain; charset=utf-8", status);
     f->server.script(kStatus, "sending");
     makeSendFrame(1);
     clearNotices();
     typeAndSend(QStringLiteral("hello"));
-    QTRY_COMPARE_WITH_TIMEOUT(notices(), QStringList{QStringLiteral("短信提交失败！/1500")}, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(notices(), QStringList{notice}, 20000);
     QCOMPARE(btnsend()->text(), QStringLiteral("发送中..."));
-    QVERIFY(!tmrsend()->isActive());
+    QVERIFY(!frame->Task()->DeliveryDue());
     QCOMPARE(checks(), 0);
     // The sent mark stays: a click checks the delivery instead of sending again.
     QTest::mouseClick(btnsend(), Qt::LeftButton);
@@ -730,12 +734,12 @@ void TestFramemob::sendWaitsForPoll() {
     // Not lost and not pretended: it waits for the slot, and no delivery is checked for it yet.
     QCOMPARE(btnsend()->text(), QStringLiteral("发送中..."));
     QVERIFY(!btnsend()->isEnabled());
-    QVERIFY(!tmrsend()->isActive());
+    QVERIFY(!frame->Task()->DeliveryDue());
     QCOMPARE(sends(), 0);
     f->server.release();
     QTRY_COMPARE_WITH_TIMEOUT(sends(), 1, 20000);
     QVERIFY(btnsend()->isEnabled());
-    QVERIFY(tmrsend()->isActive());
+    QVERIFY(frame->Task()->DeliveryDue());
     QVERIFY(StepClock(f->platform, 1000)); // the next poll, due as early, takes the slot first
     QVERIFY(StepClock(f->platform, Timing().rearmMs));
     QTRY_COMPARE_WITH_TIMEOUT(checks(), 1, 20000);
@@ -748,17 +752,17 @@ QTEST_MAIN(TestFramemob)
 
 void TestFramemob::countdown_data() {
     QTest::addColumn<QString>("ending");
-    QTest::addColumn<int>("outcome"); // -1: the frame reports no end of its own
-    QTest::newRow("code received") << "code" << int(TTaskOutcome::CodeReceived);
-    QTest::newRow("budget over") << "budget" << int(TTaskOutcome::BudgetOver);
-    QTest::newRow("frame closed") << "closed" << -1;
+    QTest::addColumn<TTaskState>("state");
+    QTest::newRow("code received") << "code" << TTaskState::Received;
+    QTest::newRow("budget over") << "budget" << TTaskState::TimedOut;
+    QTest::newRow("frame closed") << "closed" << TTaskState::Closed;
 }
 
 void TestFramemob::countdown() {
     QFETCH(QString, ending);
-    QFETCH(int, outcome);
+    QFETCH(TTaskState, state);
     makeFrame();
-    QSignalSpy ended(frame.data(), &Tframemob::PollingEnded);
+    QSignalSpy ended(frame->Task(), &TNumberTask::StateChanged);
     QCOMPARE(lblleft()->text(), QStringLiteral("剩余 5:00"));
     QVERIFY(lblleft()->isVisible());
     QVERIFY(StepClock(f->platform, 48'000));
@@ -771,7 +775,7 @@ void TestFramemob::countdown() {
         QVERIFY(StepClock(f->platform, 1000));
         QTRY_COMPARE_WITH_TIMEOUT(lblget()->text(), QStringLiteral("已获取"), 20000);
     } else if (ending == QLatin1String("budget")) {
-        QVERIFY(StepClock(f->platform, Tframemob::kTaskBudgetMs));
+        QVERIFY(StepClock(f->platform, TNumberTask::kBudgetMs));
         QCOMPARE(lblget()->text(), QStringLiteral("任务已结束"));
     } else {
         frame->CloseTask();
@@ -782,9 +786,8 @@ void TestFramemob::countdown() {
     f->platform.advance(10'000);
     QCOMPARE(tick.size(), 1);
     QCOMPARE(lblleft()->text(), last);
-    QCOMPARE(ended.size(), outcome < 0 ? 0 : 1);
-    if (outcome >= 0)
-        QCOMPARE(ended.first().first().value<TTaskOutcome>(), TTaskOutcome(outcome));
+    QCOMPARE(ended.size(), 1);
+    QCOMPARE(ended.first().first().value<TTaskState>(), state);
 }
 
 void TestFramemob::autoCopy_data() {
@@ -799,11 +802,11 @@ void TestFramemob::autoCopy() {
     QGuiApplication::clipboard()->setText(QStringLiteral("before"));
     f->server.script(kPoll, "OK|您的验证码是 4321");
     makeFrame();
-    QSignalSpy arrived(frame.data(), &Tframemob::SmsArrived);
+    QSignalSpy arrived(frame->Task(), &TNumberTask::SmsArrived);
     clearNotices();
     QVERIFY(StepClock(f->platform, 1000));
     QTRY_COMPARE_WITH_TIMEOUT(arrived.size(), 1, 20000);
-    QCOMPARE(arrived.first(), (QVariantList{QStringLiteral("您的验证码是 4321"), QStringLiteral("4321")}));
+    QCOMPARE(arrived.first(), (QVariantList{QStringLiteral("您的验证码是 4321"), QStringLiteral("4321"), false}));
     QCOMPARE(QGuiApplication::clipboard()->text(), on ? QStringLiteral("4321") : QStringLiteral("before"));
     QCOMPARE(notices().contains(QStringLiteral("4321 验证码已复制/10")), on);
 }
@@ -812,7 +815,7 @@ void TestFramemob::keyboardAndScreenReader() {
     // The code and the links of a frame are buttons to the keyboard and to a screen reader.
     makeFrame();
     QSignalSpy released(frame.data(), &Tframemob::ReleaseClicked);
-    frame->ShowVcode(QStringLiteral("OK|验证码4321"));
+    QVERIFY(receive(QByteArray("OK|验证码4321")));
     auto* code = frame->findChild<QLabel*>(QStringLiteral("code1"));
     QVERIFY(code->focusPolicy() & Qt::TabFocus);
     QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(code);
@@ -853,7 +856,7 @@ void TestFramemob::readableInLightAndDark() {
     QApplication::setPalette(dark && !switched ? DarkPalette() : QApplication::style()->standardPalette());
     makeFrame();
     QCOMPARE(HardToRead(frame), QStringList());
-    frame->ShowVcode(QStringLiteral("OK|验证码4321"));
+    QVERIFY(receive(QByteArray("OK|验证码4321")));
     QTest::mouseClick(frame->findChild<QWidget*>(QStringLiteral("code1")), Qt::LeftButton, {}, QPoint(2, 2));
     QTest::mouseClick(frame->findChild<QWidget*>(QStringLiteral("edtmob")), Qt::LeftButton, {}, QPoint(2, 2));
     if (switched)
@@ -870,11 +873,11 @@ void TestFramemob::codeWithLettersUnderDigitsOnly() {
     f->sys.AutoCopyCode = true;
     const QString sms = QStringLiteral("【海豚音乐】您的验证码是AZ2R82，5分钟内有效");
     makeFrame();
-    QSignalSpy arrived(frame.data(), &Tframemob::SmsArrived);
-    frame->ShowVcode(QStringLiteral("OK|") + sms);
+    QSignalSpy arrived(frame->Task(), &TNumberTask::SmsArrived);
+    QVERIFY(receive("OK|" + sms.toUtf8()));
     QCOMPARE(codes(), QStringList{QStringLiteral("AZ2R82  ")});
     QCOMPARE(arrived.size(), 1);
-    QCOMPARE(arrived.first(), (QVariantList{sms, QStringLiteral("AZ2R82")}));
+    QCOMPARE(arrived.first(), (QVariantList{sms, QStringLiteral("AZ2R82"), true}));
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("AZ2R82"));
     QVERIFY(frame->findChild<QLabel*>(QStringLiteral("code1"))->toolTip().contains(QStringLiteral("含有字母")));
 }
@@ -883,8 +886,8 @@ void TestFramemob::labelsWithoutTextDocument() {
     // The frame's links and codes take the focus, yet are measured and drawn as plain labels are: no text document
     // (a fifth of a millisecond each) is built for them, whatever happens to them.
     makeFrame();
-    frame->ShowVcode(QStringLiteral("OK|验证码4321"));
-    frame->GetVcode();
+    QVERIFY(receive(QByteArray("OK|验证码4321")));
+    frame->Task()->PollNow();
     auto* code = frame->findChild<QLabel*>(QStringLiteral("code1"));
     code->setFocus(Qt::TabFocusReason);
     frame->grab();

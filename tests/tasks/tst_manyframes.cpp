@@ -1,3 +1,4 @@
+#include "clientsession.h"
 #include "clockstep.h"
 #include "framemob.h"
 #include "recordingplatform.h"
@@ -131,16 +132,14 @@ private:
     std::unique_ptr<SessionScope> session;
     std::unique_ptr<QScrollArea> window;
     QList<Tframemob*> frames;
-    TUserInfo user;
+    std::unique_ptr<TSession> account;
+    std::unique_ptr<TServiceClient> client;
     TSysInfo sys;
 };
 
 void TestManyFrames::init() {
     timing = std::make_unique<TTimingScope>(FastTiming());
     platform = std::make_unique<RecordingPlatform>();
-    user = TUserInfo();
-    user.user = QStringLiteral("demo");
-    user.token = QStringLiteral("t");
     sys = TSysInfo();
     sys.SetGetKey(QStringLiteral("验证码"));
     sys.SetGetCodeTime(1);
@@ -156,22 +155,30 @@ void TestManyFrames::cleanup() {
     frames.clear();
     window.reset(); // the frames give up their requests
     session.reset();
+    client.reset();
+    account.reset();
     platform.reset();
     timing.reset();
 }
 
 void TestManyFrames::startSession(int port) {
-    session = std::make_unique<SessionScope>(&user, QStringLiteral("http://127.0.0.1:%1/").arg(port), &sys);
+    account = std::make_unique<TSession>();
+    account->SetHosts({QStringLiteral("127.0.0.1:%1").arg(port)});
+    account->SetSignedIn(QStringLiteral("demo"), QStringLiteral("t"));
+    client = std::make_unique<TServiceClient>(*account);
+    session = std::make_unique<SessionScope>(&account->Account(), account->BaseUrl(), &sys);
 }
 
 void TestManyFrames::makeFrames(int count) {
     for (int n = 0; n < count; ++n) {
-        auto* frame = new Tframemob(window->widget());
-        frame->HideSend(0);
-        frame->SetMobile(mobileOf(n));
-        frame->sPid = QStringLiteral("1001");
+        THistoryTask spec;
+        spec.pid = QStringLiteral("1001");
+        spec.mobile = mobileOf(n);
+        auto* task = new TNumberTask(*client, spec, &sys);
+        auto* frame = new Tframemob(task, window->widget());
         window->widget()->layout()->addWidget(frame);
         frames.append(frame);
+        task->Start();
     }
 }
 
