@@ -66,7 +66,7 @@ Tframepro::Tframepro(THttpPipeline* pipeline, QWidget* parent)
         if (c == ColFav)
             need = std::max({need, fm.horizontalAdvance(FavText()), fm.horizontalAdvance(NotFavText())});
         if (widths[c] > 0)
-            ui->listpro->setColumnWidth(c, std::max(widths[c], need + 16));
+            ui->listpro->setColumnWidth(c, std::max(widths[c], need + 12));
     }
 
     lblempty = new QLabel(tr("还没有收藏项目，点击“搜索”查看全部项目"), ui->listpro->viewport());
