@@ -4,12 +4,16 @@
 #include "focusstyle.h"
 #include "frmmain.h"
 #include "palettecolours.h"
-#include "qtchinese.h"
+#include "settingsfile.h"
+#include "uilanguage.h"
 #include "windowaccessible.h"
 #include "windowfit.h"
 
+#include <QLocale>
+
 void CreateClientWindows() {
-    LoadQtChineseTexts();
+    // Before any window: each is built in the language of the start.
+    LoadUiLanguage(ChooseUiLanguage(TSettingsFile(Tfmkelomain::SettingsPath()).Language(), QLocale::system().name()));
     TFocusStyle::Install();
     InstallWindowAccessibility();
     InstallWindowFit();

@@ -54,6 +54,9 @@ Tfmlogin::Tfmlogin()
     ui->setupUi(this);
     setAttribute(Qt::WA_DeleteOnClose);
     setFixedSize(size()); // no resizing
+    // Placed by hand: a longer caption than the designed one widens its box to the right.
+    for (QWidget* box : {static_cast<QWidget*>(ui->chkpwd), static_cast<QWidget*>(ui->chkauto)})
+        box->resize(std::max(box->width(), box->sizeHint().width()), box->height());
     for (QWidget* edit : {static_cast<QWidget*>(ui->edtusers), static_cast<QWidget*>(ui->edtpwd)}) {
         QFont font = edit->font();
         font.setPointSizeF(10.5);
@@ -97,7 +100,7 @@ void Tfmlogin::Fill(const QString& user, const QString& pwd, bool repwd, bool au
 
 void Tfmlogin::SetBtn(bool b) {
     ui->btnlogin->setEnabled(b);
-    ui->btnlogin->setText(b ? QStringLiteral("马上登录") : QStringLiteral("登录中..."));
+    ui->btnlogin->setText(b ? tr("马上登录") : tr("登录中..."));
 }
 
 void Tfmlogin::ShowMe() {
@@ -125,12 +128,12 @@ void Tfmlogin::FillPassword(const QString& pwd) {
 
 void Tfmlogin::btnloginClick() {
     if (ui->edtusers->text().isEmpty()) {
-        ShowMessageBox(QStringLiteral("用户名不能为空！"), QStringLiteral("提示"), 1);
+        ShowMessageBox(tr("用户名不能为空！"), NoticeCaption(), 1);
         ui->edtusers->setFocus();
         return;
     }
     if (ui->edtpwd->text().isEmpty()) {
-        ShowMessageBox(QStringLiteral("用户密码不能为空！"), QStringLiteral("提示"), 1);
+        ShowMessageBox(tr("用户密码不能为空！"), NoticeCaption(), 1);
         ui->edtpwd->setFocus();
         return;
     }

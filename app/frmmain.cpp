@@ -36,6 +36,7 @@
 #include "termsignal.h"
 #include "textcodec.h"
 #include "textsplit.h"
+#include "uilanguage.h"
 #include "updatethread.h"
 #include "version.h"
 #include "windowfit.h"
@@ -43,6 +44,7 @@
 
 #include "ui_frmmain.h"
 
+#include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
@@ -68,7 +70,6 @@ Tfmkelomain* fmkelomain = nullptr;
 
 namespace {
 
-const QString kCaption = QStringLiteral("提示");
 // The main window is built once the login window's form has been painted, or after this long without that (a
 // slow host probe, a window that never paints).
 constexpr int kBuildAfterMs = 500;
@@ -98,25 +99,25 @@ QString LoginFailureText(const QString& answer, THttpFailure failure, long statu
     case THttpFailure::Cancelled:
         break;
     case THttpFailure::CannotConnect:
-        return QStringLiteral("登录失败：无法连接服务器 %1\n请检查网络，或服务是否在运行").arg(baseUrl);
+        return Tfmkelomain::tr("登录失败：无法连接服务器 %1\n请检查网络，或服务是否在运行").arg(baseUrl);
     case THttpFailure::TimedOut:
-        return QStringLiteral("登录失败：服务器没有应答，请稍后再试");
+        return Tfmkelomain::tr("登录失败：服务器没有应答，请稍后再试");
     case THttpFailure::Certificate:
-        return QStringLiteral("登录失败：") + CertificateMessage(certificate, baseUrl);
+        return Tfmkelomain::tr("登录失败：%1").arg(CertificateMessage(certificate, baseUrl));
     case THttpFailure::Unrecognised:
-        return QStringLiteral("登录失败：服务器的应答无法识别（可能被网络代理或认证页面拦截）");
+        return Tfmkelomain::tr("登录失败：服务器的应答无法识别（可能被网络代理或认证页面拦截）");
     case THttpFailure::HttpStatus:
     case THttpFailure::Other:
-        return QStringLiteral("登录失败：") + FailureText(failure, status);
+        return Tfmkelomain::tr("登录失败：%1").arg(FailureText(failure, status));
     }
     // The service answered, but with no session: its own words say why.
     const QString words = answer.trimmed().left(200);
-    return words.isEmpty() ? QStringLiteral("登录失败！") : QStringLiteral("登录失败：服务器回答“%1”").arg(words);
+    return words.isEmpty() ? Tfmkelomain::tr("登录失败！") : Tfmkelomain::tr("登录失败：服务器回答“%1”").arg(words);
 }
 
 QString AppNameOf(const QString& exeName) {
     const QString name = TextBeforeLast(exeName, u'.');
-    return name.isEmpty() ? QStringLiteral("Kelo平台客户端") : name;
+    return name.isEmpty() ? Tfmkelomain::tr("Kelo平台客户端") : name;
 }
 
 Tfmkelomain::Tfmkelomain() {
@@ -171,16 +172,17 @@ void Tfmkelomain::EnsureBuilt() {
     ui->setupUi(this);
     setWindowTitle(MyExeAppName + QStringLiteral(" V") + ClientVersion());
     RestorePlace();
-    // In the tab row, after the tabs (which are wider here than the designed 145 pixels).
+    // In the tab row, after the tabs (which are wider here than the designed 145 pixels), as wide as its caption.
     if (const auto* tabs = ui->PageControl1->findChild<QTabBar*>())
         ui->chktop->move(std::max(ui->chktop->x(), tabs->sizeHint().width() + 8), ui->chktop->y());
+    ui->chktop->resize(std::max(ui->chktop->width(), ui->chktop->sizeHint().width()), ui->chktop->height());
     ui->chktop->raise();
     StatusPanel0 = new QLabel(this);
     StatusPanel0->setObjectName(QStringLiteral("StatusPanel0"));
     StatusPanel0->setFixedWidth(418);
     // It yields its room to the notices after it.
-    StatusPanel1 = new TElidedLabel(
-        QStringLiteral("本软件禁止用于任何违法犯罪活动，请勿侵害他人利益，否则与软件提供方无关。"), this);
+    StatusPanel1 =
+        new TElidedLabel(tr("本软件禁止用于任何违法犯罪活动，请勿侵害他人利益，否则与软件提供方无关。"), this);
     StatusPanel1->setObjectName(QStringLiteral("StatusPanel1"));
     ui->StatusBar1->addWidget(StatusPanel0);
     ui->StatusBar1->addWidget(StatusPanel1, 1);
@@ -207,7 +209,7 @@ void Tfmkelomain::EnsureBuilt() {
     if (!history->OpeningNotice().isEmpty())
         HistoryNotice(history->OpeningNotice());
     connect(history.get(), &THistoryStore::WriteFailed, this,
-            [this] { HistoryNotice(QStringLiteral("历史记录已关闭：无法写入 history.db")); });
+            [this] { HistoryNotice(tr("历史记录已关闭：无法写入 history.db")); });
 
     TrayIcon1 = new QSystemTrayIcon(QApplication::windowIcon(), this);
     TrayIcon1->setObjectName(QStringLiteral("TrayIcon1"));
@@ -241,10 +243,9 @@ void Tfmkelomain::EnsureBuilt() {
     connect(ui->N16, &QAction::triggered, this, &Tfmkelomain::N16Click);
     connect(ui->N17, &QAction::triggered, this, &Tfmkelomain::N17Click);
     connect(ui->About1, &QAction::triggered, this, [this] {
-        ShowMessageBox(
-            MyExeAppName + QStringLiteral("\n版本 V") + ClientVersion() +
-                (session->BaseUrl().isEmpty() ? QString() : QStringLiteral("\n服务器 ") + session->BaseUrl()),
-            QStringLiteral("关于"), 1);
+        ShowMessageBox(tr("%1\n版本 V%2").arg(MyExeAppName, ClientVersion()) +
+                           (session->BaseUrl().isEmpty() ? QString() : tr("\n服务器 %1").arg(session->BaseUrl())),
+                       tr("关于"), 1);
     });
     connect(TrayIcon1, &QSystemTrayIcon::messageClicked, this, [this] { BringUpFrame(noticeFrame); });
     connect(ui->N4, &QAction::triggered, this, &Tfmkelomain::N4Click);
@@ -252,6 +253,11 @@ void Tfmkelomain::EnsureBuilt() {
     connect(ui->API1, &QAction::triggered, this, &Tfmkelomain::API1Click);
     connect(ui->N5, &QAction::triggered, this, &Tfmkelomain::N5Click);
     connect(ui->N6, &QAction::triggered, this, &Tfmkelomain::N6Click);
+    auto* languages = new QActionGroup(this);
+    for (QAction* action : {ui->LanguageAuto, ui->LanguageChinese, ui->LanguageEnglish})
+        languages->addAction(action);
+    LanguageAction(settings->Language())->setChecked(true);
+    connect(languages, &QActionGroup::triggered, this, &Tfmkelomain::LanguageChosen);
 
     CreatePages();
     fmwait = new Tfmwait(objpipe);
@@ -304,7 +310,7 @@ Tfmkelomain::~Tfmkelomain() {
 void Tfmkelomain::LoadPara() {
     bfirsttip = settings->Load(*UserInfo, *SysInfo);
     if (!settings->WasRead())
-        SettingsNotice(QStringLiteral("设置文件无法读取，本次使用默认设置，设置不会保存"));
+        SettingsNotice(tr("设置文件无法读取，本次使用默认设置，设置不会保存"));
     LoadPassword();
     if (!settings->FirstDone()) {
         CreateDesktopLink(MyExeAppName, AppDir() + ExeName());
@@ -361,7 +367,7 @@ void Tfmkelomain::SavePara() {
 
 void Tfmkelomain::WeakPasswordNotice() {
     StatusNotice(QStringLiteral("PasswordNotice"),
-                 QStringLiteral("没有可用的系统密钥环，记住的密码以较弱的加密保存在 client.cfg 中"), SettingsPath());
+                 tr("没有可用的系统密钥环，记住的密码以较弱的加密保存在 client.cfg 中"), SettingsPath());
 }
 
 QString Tfmkelomain::PasswordSecretKey(const QString& account) {
@@ -385,7 +391,7 @@ void Tfmkelomain::SetFirstTip() {
 
 void Tfmkelomain::SettingsWritten(bool ok) {
     if (!ok)
-        SettingsNotice(QStringLiteral("设置文件无法写入，本次的设置不会保存"));
+        SettingsNotice(tr("设置文件无法写入，本次的设置不会保存"));
 }
 
 void Tfmkelomain::SettingsNotice(const QString& text) {
@@ -425,7 +431,7 @@ void Tfmkelomain::OfferRestore() {
     QFile::remove(handed.fileName());
     const QList<TOpenTask> open = recorder->OfferRestore(UserInfo->user, [resume](qsizetype count) {
         return resume ||
-               ShowMessageBox(QStringLiteral("上次还有%1个号码未完成，是否恢复？").arg(count), kCaption, 4) == kIdOk;
+               ShowMessageBox(tr("上次还有%1个号码未完成，是否恢复？").arg(count), NoticeCaption(), 4) == kIdOk;
     });
     if (!open.isEmpty())
         objfmcode->RestoreTasks(open);
@@ -434,9 +440,10 @@ void Tfmkelomain::OfferRestore() {
 void Tfmkelomain::CodeNotice(Tframemob* frame, const QString& code) {
     if (!SysInfo->NotifyCode || (isVisible() && !isMinimized() && isActiveWindow()))
         return;
-    const QString title = QStringLiteral("收到验证码 ") + code;
+    const QString title = tr("收到验证码 %1").arg(code);
     const QString text =
-        frame->ProjectName() + QStringLiteral("  ") + frame->Mobile() + QStringLiteral("  验证码：") + code;
+        //: project, number, code
+        tr("%1  %2  验证码：%3").arg(frame->ProjectName(), frame->Mobile(), code);
     if (Platform::current().trayAvailable() && TrayIcon1->isVisible()) {
         noticeFrame = frame;
         // A tray shows only the latest of balloons that come close together: codes that come so share one.
@@ -445,8 +452,7 @@ void Tfmkelomain::CodeNotice(Tframemob* frame, const QString& code) {
             trayNoticeLines.clear();
         trayNoticeAtMs = now;
         trayNoticeLines.prepend(text);
-        const QString shownTitle =
-            trayNoticeLines.size() > 1 ? QStringLiteral("%1个验证码").arg(trayNoticeLines.size()) : title;
+        const QString shownTitle = trayNoticeLines.size() > 1 ? tr("%1个验证码").arg(trayNoticeLines.size()) : title;
         TrayMessage(shownTitle, trayNoticeLines.mid(0, kNoticeGroupLines).join(u'\n'));
         return;
     }
@@ -482,7 +488,8 @@ void Tfmkelomain::ShowLogin() {
             fmlogin->FillPassword(Platform::current().readSecret(PasswordSecretKey(user), pwd) ? pwd : QString());
         });
     }
-    fmlogin->setWindowTitle(MyExeAppName + QStringLiteral(" 用户登录"));
+    //: the login window's title after the program's name
+    fmlogin->setWindowTitle(tr("%1 用户登录").arg(MyExeAppName));
     fmlogin->Fill(UserInfo->user, UserInfo->pwd, UserInfo->repwd, UserInfo->autologin);
     fmlogin->show();
     fmlogin->ShowMe();
@@ -515,7 +522,7 @@ void Tfmkelomain::LoginResult(const QString& answer) {
             fmlogin->SetBtn(true);
         ShowMessageBox(LoginFailureText(answer, objpipe->AnswerFailure(), objpipe->AnswerStatus(), session->BaseUrl(),
                                         objpipe->AnswerCertificate()),
-                       kCaption, 1);
+                       NoticeCaption(), 1);
         return;
     }
     TrayIcon1->show();
@@ -531,9 +538,8 @@ void Tfmkelomain::LoginResult(const QString& answer) {
     OfferRestore();
     // The password and every token went over the network in clear: say so for the rest of the run.
     if (session->BaseUrl().startsWith(QLatin1String("http://"), Qt::CaseInsensitive))
-        StatusNotice(
-            QStringLiteral("PlainNotice"), QStringLiteral("连接未加密"),
-            QStringLiteral("密码以明文传送。在 client.cfg 的 hosts 中把服务器地址写成 https://主机名 可加密连接"));
+        StatusNotice(QStringLiteral("PlainNotice"), tr("连接未加密"),
+                     tr("密码以明文传送。在 client.cfg 的 hosts 中把服务器地址写成 https://主机名 可加密连接"));
 }
 
 void Tfmkelomain::GetUserInfo() {
@@ -548,7 +554,7 @@ void Tfmkelomain::UserInfoResult(const QString& answer) {
         ShowMessageBox(failure.kind() == TServiceFailure::Kind::Transport
                            ? tr("获取用户信息发送了错误：%1").arg(failure.Message()) // why: no service, no answer...
                            : failure.Message(),
-                       kCaption, 1);
+                       NoticeCaption(), 1);
         return;
     }
     session->SetFigures(figures.Value());
@@ -564,7 +570,7 @@ void Tfmkelomain::UserInfoResult(const QString& answer) {
 void Tfmkelomain::ShowAccountLine() {
     if (!bfigures || !StatusPanel0)
         return; // the line keeps what it had until the figures have come
-    StatusPanel0->setText(QStringLiteral("%1 已登录  |  余额：%2  |  已占用号码：%3/%4")
+    StatusPanel0->setText(tr("%1 已登录  |  余额：%2  |  已占用号码：%3/%4")
                               .arg(UserInfo->user, QString::number(UserInfo->Money, 'f', 2))
                               .arg(objfmcode->HeldNumbers())
                               .arg(UserInfo->MaxMobNum));
@@ -681,7 +687,7 @@ void Tfmkelomain::CheckHostDone() {
         objfmcode->ShowWeb();
     // No host answered, and the last one's certificate was no good: a sign-in would only fail without a reason.
     if (certificateRejected)
-        ShowMessageBox(CertificateMessage(certificateProblem, session->BaseUrl()), kCaption, 3);
+        ShowMessageBox(CertificateMessage(certificateProblem, session->BaseUrl()), NoticeCaption(), 3);
 }
 
 // Started by the updater, this client looks for updates only once the updater has recorded how the install ended:
@@ -724,11 +730,11 @@ QString Tfmkelomain::UpdateKey() const {
 // copy is the package manager's to update.
 QString Tfmkelomain::UpdateBlocker() const {
     if (CurrentClientFolders().installed)
-        return QStringLiteral("不自动升级：本程序已安装在系统中，由软件包管理器升级");
+        return tr("不自动升级：本程序已安装在系统中，由软件包管理器升级");
     if (UpdateKey().trimmed().isEmpty())
-        return QStringLiteral("无法自动升级：没有发布者公钥");
+        return tr("无法自动升级：没有发布者公钥");
     if (::access(QFile::encodeName(AppDir()).constData(), W_OK) != 0)
-        return QStringLiteral("无法自动升级：程序目录不可写");
+        return tr("无法自动升级：程序目录不可写");
     return QString();
 }
 
@@ -785,7 +791,7 @@ void Tfmkelomain::ShowMainWindow() {
 }
 
 void Tfmkelomain::N10Click() {
-    if (ShowMessageBox(QStringLiteral("确定要退出") + MyExeAppName + QStringLiteral("吗？"), kCaption, 4) == kIdCancel)
+    if (ShowMessageBox(tr("确定要退出%1吗？").arg(MyExeAppName), NoticeCaption(), 4) == kIdCancel)
         return;
     bclose = true;
     close();
@@ -872,6 +878,25 @@ void Tfmkelomain::N6Click() {
     OpenUrl(Config.levelurl);
 }
 
+QAction* Tfmkelomain::LanguageAction(const QString& setting) const {
+    if (setting == UiLanguageSetting(TUiLanguage::English))
+        return ui->LanguageEnglish;
+    if (setting == UiLanguageSetting(TUiLanguage::Chinese))
+        return ui->LanguageChinese;
+    return ui->LanguageAuto;
+}
+
+void Tfmkelomain::LanguageChosen(QAction* action) {
+    const QString setting = action == ui->LanguageEnglish   ? UiLanguageSetting(TUiLanguage::English)
+                            : action == ui->LanguageChinese ? UiLanguageSetting(TUiLanguage::Chinese)
+                                                            : QStringLiteral("auto");
+    if (LanguageAction(settings->Language()) == action)
+        return;
+    SettingsWritten(settings->SetLanguage(setting));
+    // Every window is built in the language of the start; rebuilding them all would lose the tasks on show.
+    ShowMessageBox(tr("界面语言将在程序下次启动时更改"), NoticeCaption(), 1);
+}
+
 void Tfmkelomain::WMUpdateInfo(const TGetUpInfo& info) {
     // One run at a time: two would write the same files. An offer of the updater package alone starts none.
     if (bupdating || info.DownUrl.isEmpty())
@@ -919,13 +944,13 @@ void Tfmkelomain::WMUpdateState(const TUpdateResult& result) {
         // Not the release's fault: a later check tries it again.
         if (fmupwin)
             fmupwin->hide();
-        StatusNotice(QStringLiteral("UpdateNotice"), QStringLiteral("无法自动升级：磁盘空间不足或无法写入，稍后再试"));
+        StatusNotice(QStringLiteral("UpdateNotice"), tr("无法自动升级：磁盘空间不足或无法写入，稍后再试"));
         bupdating = false;
         break;
     case TUpdateState::PlayerFailed:
         if (fmupwin)
             fmupwin->hide();
-        ShowMessageBox(QStringLiteral("发现新版本，自动升级失败！请前往官网下载最新版本"), kCaption, 1);
+        ShowMessageBox(tr("发现新版本，自动升级失败！请前往官网下载最新版本"), NoticeCaption(), 1);
         OpenUrl(session->BaseUrl() + QStringLiteral("htm.aspx?id=34"));
         bupdating = false;
         break;
@@ -956,9 +981,9 @@ void Tfmkelomain::HandOverWhenFree() {
     }
     if (!bupdatenow && HasOpenTasks()) {
         if (ui && !ui->StatusBar1->findChild<QPushButton*>(QStringLiteral("UpdateNow"))) {
-            auto* ready = new QLabel(QStringLiteral("新版本已就绪，号码任务结束后自动升级"), this);
+            auto* ready = new QLabel(tr("新版本已就绪，号码任务结束后自动升级"), this);
             ready->setObjectName(QStringLiteral("UpdateReady"));
-            auto* now = new QPushButton(QStringLiteral("立即升级"), this);
+            auto* now = new QPushButton(tr("立即升级"), this);
             now->setObjectName(QStringLiteral("UpdateNow"));
             connect(now, &QPushButton::clicked, this, [this] {
                 bupdatenow = true;
@@ -1016,7 +1041,7 @@ void Tfmkelomain::HandOver() {
         QFile::remove(AppDir() + QStringLiteral("update.release"));
         QFile::remove(AppDir() + QStringLiteral("update.zip"));
         QFile::remove(AppDir() + kHandedOverTasks);
-        StatusNotice(QStringLiteral("UpdateNotice"), QStringLiteral("无法自动升级：升级程序无法启动"), updater);
+        StatusNotice(QStringLiteral("UpdateNotice"), tr("无法自动升级：升级程序无法启动"), updater);
         return; // bupdating stays: no other run in this session
     }
     TrayIcon1->hide();
@@ -1041,8 +1066,8 @@ void Tfmkelomain::closeEvent(QCloseEvent* event) {
             hide();
             if (!btrayhinted && TrayIcon1 && TrayIcon1->isVisible()) { // once: a closed window seems an ended program
                 btrayhinted = true;
-                TrayMessage(MyExeAppName, QStringLiteral("程序仍在后台运行，点击托盘图标可打开主窗口；"
-                                                         "在托盘菜单中选择“退出”可结束程序"));
+                TrayMessage(MyExeAppName, tr("程序仍在后台运行，点击托盘图标可打开主窗口；"
+                                             "在托盘菜单中选择“退出”可结束程序"));
             }
         } else {
             showMinimized();

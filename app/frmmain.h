@@ -48,6 +48,8 @@ public:
     bool IsBuilt() const { return ui != nullptr; }
 
     // Settings file
+    // client.cfg: beside the executable, or in the user's configuration folder for an installed copy.
+    static QString SettingsPath();
     void LoadPara();
     // The remembered password, from the desktop's secret store (or moved there from the file, once).
     void LoadPassword();
@@ -121,6 +123,9 @@ public:
     void API1Click();
     void N5Click();
     void N6Click();
+    // 帮助 → 界面语言: the choice is written to "language" and applies at the next start.
+    QAction* LanguageAction(const QString& setting) const;
+    void LanguageChosen(QAction* action);
 
     QString MyExeAppName;
     bool bclose = true;
@@ -171,8 +176,6 @@ private:
     // The key of account's remembered password in the desktop's secret store (empty: the one key that earlier
     // clients kept for all accounts).
     static QString PasswordSecretKey(const QString& account);
-    // client.cfg: beside the executable, or in the user's configuration folder for an installed copy.
-    static QString SettingsPath();
     // Once in the status bar: without a secret store the password is kept in the file, weakly enciphered.
     void WeakPasswordNotice();
 

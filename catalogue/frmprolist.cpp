@@ -27,9 +27,15 @@ namespace {
 
 enum Column { ColId, ColName, ColType, ColPrice, ColUrl, ColState, ColFav, ColCount };
 
-const QString kFav = QStringLiteral("已收藏");
-const QString kNotFav = QStringLiteral("未收藏");
 constexpr int kRowHeight = 20;
+
+// The favourite column's words; a row's mark is read back to colour it.
+QString FavText() {
+    return Tframepro::tr("已收藏");
+}
+QString NotFavText() {
+    return Tframepro::tr("未收藏");
+}
 
 // The keyword without leading and trailing blanks and control characters.
 QString TrimKey(const QString& text) {
@@ -49,12 +55,21 @@ Tframepro::Tframepro(THttpPipeline* pipeline, QWidget* parent)
     ui->setupUi(this);
     ui->listpro->header()->setStretchLastSection(false);
     const int widths[] = {70, 150, 70, 60, 250, -1, 60};
+    // At least as wide as the column's caption, and the type and favourite columns as their words, in any
+    // language.
+    const QFontMetrics fm = ui->listpro->header()->fontMetrics();
     for (int c = 0; c < ColCount; ++c) {
+        int need = fm.horizontalAdvance(ui->listpro->headerItem()->text(c));
+        if (c == ColType)
+            for (const char* type : {"0", "1", "2"})
+                need = std::max(need, fm.horizontalAdvance(ProTypeText(QLatin1String(type))));
+        if (c == ColFav)
+            need = std::max({need, fm.horizontalAdvance(FavText()), fm.horizontalAdvance(NotFavText())});
         if (widths[c] > 0)
-            ui->listpro->setColumnWidth(c, widths[c]);
+            ui->listpro->setColumnWidth(c, std::max(widths[c], need + 12));
     }
 
-    lblempty = new QLabel(QStringLiteral("还没有收藏项目，点击“搜索”查看全部项目"), ui->listpro->viewport());
+    lblempty = new QLabel(tr("还没有收藏项目，点击“搜索”查看全部项目"), ui->listpro->viewport());
     lblempty->setObjectName(QStringLiteral("lblempty"));
     lblempty->setAlignment(Qt::AlignCenter);
     lblempty->setWordWrap(true);
@@ -85,10 +100,9 @@ Tframepro::Tframepro(THttpPipeline* pipeline, QWidget* parent)
     connect(ui->btncanelfav, &QPushButton::clicked, this, &Tframepro::btncanelfavClick);
 
     pipeline->Route(
-        QStringLiteral("getprolist"), [this](const QString& a) { getprolist(a); }, QStringLiteral("正在获取项目列表"));
+        QStringLiteral("getprolist"), [this](const QString& a) { getprolist(a); }, tr("正在获取项目列表"));
     pipeline->Route(
-        QStringLiteral("getfavlist"), [this](const QString& a) { getfavlist(a); },
-        QStringLiteral("正在获取已收藏项目"));
+        QStringLiteral("getfavlist"), [this](const QString& a) { getfavlist(a); }, tr("正在获取已收藏项目"));
     pipeline->Route(QStringLiteral("setfav"), [this](const QString& a) { setfav(a); });
 }
 
@@ -125,7 +139,7 @@ void Tframepro::ResetPage() {
         ui->cbtype->setCurrentIndex(0);
         ui->cbofav->setCurrentIndex(0);
     }
-    ui->lblsumpage->setText(QStringLiteral("总页数"));
+    ui->lblsumpage->setText(tr("总页数"));
     for (QLabel* link : PagerLinks()) // no page to go to yet
         SetLinkEnabled(link, false);
     ShowPager(true);
@@ -179,9 +193,9 @@ void Tframepro::getprolist(const QString& sRtn) {
             item->setText(ColType, ProTypeText(f[4]));
             item->setText(ColPrice, PriceText(f[3]));
             item->setText(ColUrl, f[2]);
-            item->setText(ColState, f[5] == QLatin1String("1") ? QStringLiteral("正常") : QStringLiteral("审核中"));
+            item->setText(ColState, f[5] == QLatin1String("1") ? tr("正常") : tr("审核中"));
             const bool favourite = IsFavourite(FavList, f[0]);
-            item->setText(ColFav, favourite ? kFav : kNotFav);
+            item->setText(ColFav, favourite ? FavText() : NotFavText());
             item->setCheckState(ColId, favourite ? Qt::Checked : Qt::Unchecked);
             for (int c = 0; c < ColCount; ++c)
                 item->setSizeHint(c, QSize(0, kRowHeight));
@@ -194,7 +208,7 @@ void Tframepro::getprolist(const QString& sRtn) {
         SetLinkEnabled(ui->lblpre, iCurPage != 1);
         SetLinkEnabled(ui->lblnext, iCurPage != iSumPage);
         SetLinkEnabled(ui->lbllast, iCurPage != iSumPage);
-        ui->lblsumpage->setText(QStringLiteral("页数 %1/%2 共%3条记录").arg(iCurPage).arg(iSumPage).arg(page.total));
+        ui->lblsumpage->setText(tr("页数 %1/%2 共%3条记录").arg(iCurPage).arg(iSumPage).arg(page.total));
         ShowPager(true);
     }
     if (ui->listpro->topLevelItemCount() == 0) {
@@ -284,9 +298,8 @@ void Tframepro::ChangeFav(int opr) {
     }
     if (ids.isEmpty())
         return;
-    const QString what = opr == 0 ? QStringLiteral("收藏") : QStringLiteral("取消收藏");
-    if (ShowMessageBox(QStringLiteral("确定要") + what + QStringLiteral("选定的项目吗？"), QStringLiteral("提示"), 4) !=
-        kIdOk)
+    const QString question = opr == 0 ? tr("确定要收藏选定的项目吗？") : tr("确定要取消收藏选定的项目吗？");
+    if (ShowMessageBox(question, NoticeCaption(), 4) != kIdOk)
         return;
     // The list goes on from the first row asked for, once the answer is in.
     for (int i = 0; i < ui->listpro->topLevelItemCount(); ++i) {
@@ -301,16 +314,16 @@ void Tframepro::ChangeFav(int opr) {
 }
 
 void Tframepro::setfav(const QString& sRtn) {
-    const QString prefix = ifavopr != 0 ? QStringLiteral("取消") : QString();
+    const bool adding = ifavopr == 0;
     const auto fav = FavListOf(sRtn);
     if (!fav) {
-        ShowNotice(prefix + QStringLiteral("收藏失败"), true, 1000);
+        ShowNotice(adding ? tr("收藏失败") : tr("取消收藏失败"), true, 1000);
         return;
     }
     Q_EMIT FavouritesChanged(); // the get-code page's picker loads the new favourites on its next visit
     FavList = *fav;
     RefreshFavMarks();
-    ShowNotice(prefix + QStringLiteral("收藏成功"), true, 1000);
+    ShowNotice(adding ? tr("收藏成功") : tr("取消收藏成功"), true, 1000);
 }
 
 void Tframepro::RefreshFavMarks() {
@@ -321,7 +334,7 @@ void Tframepro::RefreshFavMarks() {
 }
 
 void Tframepro::SetRowMark(QTreeWidgetItem* item, bool favourite) {
-    const QString& mark = favourite ? kFav : kNotFav;
+    const QString mark = favourite ? FavText() : NotFavText();
     if (item->text(ColFav) == mark)
         return; // a right mark keeps the box as the user left it
     item->setText(ColFav, mark);
@@ -330,7 +343,7 @@ void Tframepro::SetRowMark(QTreeWidgetItem* item, bool favourite) {
 }
 
 void Tframepro::listproAdvancedCustomDrawItem(QTreeWidgetItem* item) {
-    const bool blue = item->text(ColFav) == kFav;
+    const bool blue = item->text(ColFav) == FavText();
     for (int c = 0; c < ColCount; ++c) {
         if (blue)
             item->setForeground(c, ui->listpro->palette().brush(QPalette::Link));

@@ -1,6 +1,7 @@
 # kelo_add_test(NAME tst_x SOURCES a.cpp ... LIBS kelo_support ...)
 # One QtTest executable per subject. Every test runs offscreen with a HOME and a temporary folder of its own,
-# so nothing touches the real desktop or home folder and tests never share files.
+# so nothing touches the real desktop or home folder and tests never share files. The messages locale is the C
+# locale whatever the developer's is: the windows speak their designed Chinese unless a test says otherwise.
 function(kelo_add_test)
     cmake_parse_arguments(T "" "NAME;TIMEOUT" "SOURCES;LIBS" ${ARGN})
     add_executable(${T_NAME} ${T_SOURCES})
@@ -13,5 +14,5 @@ function(kelo_add_test)
         set(T_TIMEOUT 300)
     endif()
     set_tests_properties(${T_NAME} PROPERTIES TIMEOUT ${T_TIMEOUT}
-        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;HOME=${home};TMPDIR=${home};LANG=C.UTF-8")
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;HOME=${home};TMPDIR=${home};LANG=C.UTF-8;LC_ALL=;LC_MESSAGES=;LANGUAGE=")
 endfunction()

@@ -126,6 +126,14 @@ bool TSettingsFile::SavePlace(const TWindowPlace& place) {
     return file.save();
 }
 
+QString TSettingsFile::Language() const {
+    return file.readString(kSection, QStringLiteral("language"), QStringLiteral("auto"));
+}
+
+bool TSettingsFile::SetLanguage(const QString& language) {
+    return file.writeString(kSection, QStringLiteral("language"), language);
+}
+
 bool TSettingsFile::FirstDone() const {
     return file.readBool(kSection, QStringLiteral("first"), false);
 }

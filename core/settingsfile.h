@@ -47,6 +47,10 @@ public:
     TWindowPlace Place() const;
     bool SavePlace(const TWindowPlace& place);
 
+    // "language": "auto" (the desktop's locale decides), "zh_CN" or "en"; read as it stands, "auto" when missing.
+    QString Language() const;
+    bool SetLanguage(const QString& language);
+
     // The first-start work (desktop shortcut) has been done.
     bool FirstDone() const;
     bool SetFirstDone();

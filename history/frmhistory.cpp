@@ -32,9 +32,8 @@ Tfmhistory::Tfmhistory(THistoryStore* store, const QString& account, QWidget* pa
     : QDialog(parent), ui(new Ui::Tfmhistory), store(store) {
     ui->setupUi(this);
     ui->tbhistory->setColumnCount(7);
-    ui->tbhistory->setHorizontalHeaderLabels({QStringLiteral("时间"), QStringLiteral("账号"), QStringLiteral("项目"),
-                                              QStringLiteral("号码"), QStringLiteral("验证码"), QStringLiteral("短信"),
-                                              QStringLiteral("结果")});
+    ui->tbhistory->setHorizontalHeaderLabels(
+        {tr("时间"), tr("账号"), tr("项目"), tr("号码"), tr("验证码"), tr("短信"), tr("结果")});
     ui->tbhistory->horizontalHeader()->setStretchLastSection(false);
     ui->tbhistory->horizontalHeader()->setSectionResizeMode(kColSms, QHeaderView::Stretch);
     ui->tbhistory->verticalHeader()->hide();
@@ -44,7 +43,7 @@ Tfmhistory::Tfmhistory(THistoryStore* store, const QString& account, QWidget* pa
     const QDate today = QDate::currentDate();
     ui->dtfrom->setDate(today.addDays(-7));
     ui->dtto->setDate(today);
-    ui->cboaccount->addItem(QStringLiteral("全部账号"));
+    ui->cboaccount->addItem(tr("全部账号"));
     QStringList accounts = store ? store->Accounts() : QStringList();
     if (!account.isEmpty() && !accounts.contains(account))
         accounts.append(account); // nothing of its own yet: still nobody else's rows
@@ -88,7 +87,7 @@ void Tfmhistory::Search() {
     table->setRowCount(static_cast<int>(rows.size()));
     for (int n = 0; n < rows.size(); ++n) {
         const THistoryRow& row = rows[n];
-        const QString text = row.sent ? QStringLiteral("发往 %1：%2").arg(row.recipient, row.text) : row.text;
+        const QString text = row.sent ? tr("发往 %1：%2").arg(row.recipient, row.text) : row.text;
         const QString cells[] = {HistoryTime(row.startedMs),
                                  row.account,
                                  row.project,
@@ -103,10 +102,9 @@ void Tfmhistory::Search() {
         table->item(n, kColCode)->setForeground(table->palette().brush(QPalette::Link));
     }
     table->setUpdatesEnabled(true);
-    ui->lblcount->setText(
-        rows.size() < kShownRows
-            ? QStringLiteral("共%1条，点击号码或验证码即可复制").arg(rows.size())
-            : QStringLiteral("显示最新%1条（导出包含全部），点击号码或验证码即可复制").arg(rows.size()));
+    ui->lblcount->setText(rows.size() < kShownRows
+                              ? tr("共%1条，点击号码或验证码即可复制").arg(rows.size())
+                              : tr("显示最新%1条（导出包含全部），点击号码或验证码即可复制").arg(rows.size()));
 }
 
 void Tfmhistory::CellClicked(int row, int column) {
@@ -119,7 +117,7 @@ void Tfmhistory::CellClicked(int row, int column) {
     if (text.isEmpty())
         return;
     QGuiApplication::clipboard()->setText(text);
-    ShowNotice(text + (mobile ? QStringLiteral(" 号码已复制") : QStringLiteral(" 验证码已复制")), true, 10);
+    ShowNotice((mobile ? tr("%1 号码已复制") : tr("%1 验证码已复制")).arg(text), true, 10);
 }
 
 qsizetype Tfmhistory::ExportCsv(const QString& path) {
@@ -143,16 +141,15 @@ QString Tfmhistory::ExportPath() const {
     // Without a documents folder the dialog would open in the folder the program was started from.
     if (folder.isEmpty() || !QFileInfo(folder).isDir())
         folder = QDir::homePath();
-    return QDir(folder).filePath(QStringLiteral("历史记录.csv"));
+    return QDir(folder).filePath(tr("历史记录.csv"));
 }
 
 void Tfmhistory::btnexportClick() {
-    const QString path =
-        QFileDialog::getSaveFileName(this, QStringLiteral("导出CSV"), ExportPath(), QStringLiteral("CSV (*.csv)"));
+    const QString path = QFileDialog::getSaveFileName(this, tr("导出CSV"), ExportPath(), QStringLiteral("CSV (*.csv)"));
     if (path.isEmpty())
         return;
     if (const qsizetype written = ExportCsv(path); written >= 0)
-        ShowNotice(QStringLiteral("已导出%1条记录").arg(written), true, 1000);
+        ShowNotice(tr("已导出%1条记录").arg(written), true, 1000);
     else
-        ShowNotice(QStringLiteral("无法写入 ") + path, true, 1500);
+        ShowNotice(tr("无法写入 %1").arg(path), true, 1500);
 }

@@ -1,5 +1,6 @@
 #include "historycsv.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QStringList>
 
@@ -23,7 +24,9 @@ QString HistoryTime(qint64 ms) {
 }
 
 QByteArray HistoryCsv(const QList<THistoryRow>& rows) {
-    QString out = QStringLiteral("时间,账号,项目,号码,验证码,短信,短信时间,结果,发往,发送状态,来源\r\n");
+    QString out =
+        QCoreApplication::translate("History", "时间,账号,项目,号码,验证码,短信,短信时间,结果,发往,发送状态,来源") +
+        QStringLiteral("\r\n");
     for (const THistoryRow& row : rows) {
         const QStringList fields{HistoryTime(row.startedMs),
                                  row.account,

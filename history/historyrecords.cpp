@@ -1,34 +1,36 @@
 #include "historyrecords.h"
 
+#include <QCoreApplication>
+
 QString OutcomeText(TTaskOutcome outcome) {
     switch (outcome) {
     case TTaskOutcome::Open:
-        return QStringLiteral("未完成");
+        return QCoreApplication::translate("History", "未完成");
     case TTaskOutcome::CodeReceived:
-        return QStringLiteral("已收到验证码");
+        return QCoreApplication::translate("History", "已收到验证码");
     case TTaskOutcome::Released:
-        return QStringLiteral("已释放");
+        return QCoreApplication::translate("History", "已释放");
     case TTaskOutcome::Blacklisted:
-        return QStringLiteral("已加黑");
+        return QCoreApplication::translate("History", "已加黑");
     case TTaskOutcome::BudgetOver:
-        return QStringLiteral("已超时");
+        return QCoreApplication::translate("History", "已超时");
     case TTaskOutcome::Removed:
-        return QStringLiteral("已移除");
+        return QCoreApplication::translate("History", "已移除");
     case TTaskOutcome::SmsSent:
-        return QStringLiteral("已发送");
+        return QCoreApplication::translate("History", "已发送");
     }
     return QString();
 }
 
 QString SendStateText(const QString& state) {
     if (state.isEmpty())
-        return QStringLiteral("发送中");
+        return QCoreApplication::translate("History", "发送中");
     if (state == kSendDelivered)
-        return QStringLiteral("发送成功");
+        return QCoreApplication::translate("History", "发送成功");
     if (state == kSendFailed)
-        return QStringLiteral("发送失败！");
+        return QCoreApplication::translate("History", "发送失败！");
     if (state == kSendRejected)
-        return QStringLiteral("短信提交失败！");
+        return QCoreApplication::translate("History", "短信提交失败！");
     return state;
 }
 

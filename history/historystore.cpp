@@ -77,26 +77,26 @@ void THistoryStore::OpenFile() {
     }
     int fd = ::open(native.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0 && errno == ELOOP) {
-        MoveAside(QStringLiteral("历史记录文件是一个链接，已移到 %1，重新开始记录"));
+        MoveAside(tr("历史记录文件是一个链接，已移到 %1，重新开始记录"));
         fd = ::open(native.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     }
     if (fd < 0) {
         failed = true;
-        openingNotice = QStringLiteral("历史记录已关闭：无法打开 %1").arg(path);
+        openingNotice = tr("历史记录已关闭：无法打开 %1").arg(path);
         return;
     }
     ::fchmod(fd, 0600);
     ::close(fd);
     int rc = SetUp();
     if (isCorrupt(rc)) {
-        MoveAside(QStringLiteral("历史记录文件已损坏，已移到 %1，重新开始记录"));
+        MoveAside(tr("历史记录文件已损坏，已移到 %1，重新开始记录"));
         rc = SetUp();
     }
     if (rc != SQLITE_OK) {
         failed = true;
         Sqlite().close(db);
         db = nullptr;
-        openingNotice = QStringLiteral("历史记录已关闭：无法使用 %1").arg(path);
+        openingNotice = tr("历史记录已关闭：无法使用 %1").arg(path);
     }
 }
 

@@ -41,7 +41,7 @@ TPlugin::~TPlugin() = default;
 
 void TPlugin::FShowdlgInfo(const QString& sinfo, int itime, bool Center) {
     if (!Loaded()) {
-        ShowMessageBox(sinfo, QStringLiteral("提示"), 1);
+        ShowMessageBox(sinfo, NoticeCaption(), 1);
         return;
     }
     if (showdlgInfo)
@@ -89,5 +89,5 @@ void ShowNotice(const QString& text, bool center, int itime) {
     if (Plugin)
         Plugin->FShowdlgInfo(text, itime, center);
     else
-        ShowMessageBox(text, QStringLiteral("提示"), 1);
+        ShowMessageBox(text, NoticeCaption(), 1);
 }

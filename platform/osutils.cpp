@@ -2,6 +2,7 @@
 
 #include "platform.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 
 int ShowMessageBox(const QString& text, const QString& caption, int kind) {
@@ -11,10 +12,15 @@ int ShowMessageBox(const QString& text, const QString& caption, int kind) {
     return kind == 4 ? button : 0;
 }
 
+QString NoticeCaption() {
+    return QCoreApplication::translate("Platform", "提示");
+}
+
 void OpenUrl(const QString& url) {
     Platform::current().openUrl(url, [url] {
-        ShowMessageBox(QStringLiteral("无法打开浏览器，请复制下面的网址，在浏览器中打开：\n") + url,
-                       QStringLiteral("提示"), 2);
+        ShowMessageBox(
+            QCoreApplication::translate("Platform", "无法打开浏览器，请复制下面的网址，在浏览器中打开：\n%1").arg(url),
+            NoticeCaption(), 2);
     });
 }
 

@@ -7,6 +7,8 @@
 // A message box without owner, always on top; kinds 1-3 information, warning, error; 4 question with
 // OK/Cancel. Returns the button for kind 4 (kIdOk, kIdCancel), else 0; any other kind shows nothing.
 int ShowMessageBox(const QString& text, const QString& caption, int kind);
+// The caption of the program's notices and questions, "提示" in the language shown.
+QString NoticeCaption();
 
 // Opens the address in the user's browser. When that fails (no browser), a message says so and shows the
 // address, to be copied into a browser by hand.

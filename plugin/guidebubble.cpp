@@ -25,7 +25,7 @@ GuideBubble::GuideBubble(QWidget* target, const QString& text)
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_DeleteOnClose);
     setCursor(Qt::PointingHandCursor);
-    setToolTip(QStringLiteral("点击或按 Esc 关闭"));
+    setToolTip(tr("点击或按 Esc 关闭"));
     // The keyboard closes it too: the bubble never has the focus, its window has.
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     escape->setContext(Qt::WindowShortcut);

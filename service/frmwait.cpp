@@ -9,6 +9,8 @@
 #include <QMouseEvent>
 #include <QShortcut>
 
+#include <algorithm>
+
 Tfmwait* fmwait = nullptr;
 
 Tfmwait::Tfmwait(THttpPipeline* pipeline)
@@ -25,9 +27,13 @@ Tfmwait::Tfmwait(THttpPipeline* pipeline)
     ui->Label1->setFont(font);
     ui->Label1->setForegroundRole(QPalette::Link);
     ui->Label1->installEventFilter(this);
-    ui->Label1->setAccessibleName(QStringLiteral("取消"));
-    ui->Label1->setToolTip(QStringLiteral("取消（Esc）"));
+    ui->Label1->setAccessibleName(tr("取消"));
+    ui->Label1->setToolTip(tr("取消（Esc）"));
     MakeActionLabel(ui->Label1);
+    // Captions longer than the designed ones: the link stays centred below, the text wraps above it.
+    ui->Label1->resize(std::max(ui->Label1->width(), ui->Label1->sizeHint().width()), ui->Label1->height());
+    ui->Label1->move((width() - ui->Label1->width()) / 2, ui->Label1->y());
+    ui->Panel1->setWordWrap(true);
     cancelKey = new QShortcut(QKeySequence(Qt::Key_Escape), this, this, &Tfmwait::Label1Click, Qt::ApplicationShortcut);
     cancelKey->setEnabled(false);
 }
@@ -51,11 +57,11 @@ void Tfmwait::hideEvent(QHideEvent* event) {
 void Tfmwait::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     cancelKey->setEnabled(true);
-    ui->Panel1->setText(pipeline->WaitText.isEmpty() ? QStringLiteral("正在处理，请稍后...")
-                                                     : pipeline->WaitText + QStringLiteral("，请稍后..."));
+    ui->Panel1->setText(pipeline->WaitText.isEmpty() ? tr("正在处理，请稍后...")
+                                                     : tr("%1，请稍后...").arg(pipeline->WaitText));
 }
 
 void Tfmwait::Label1Click() {
     if (pipeline->CancelHttp())
-        ShowNotice(QStringLiteral("操作已取消!!"), true, 1000);
+        ShowNotice(tr("操作已取消!!"), true, 1000);
 }

@@ -82,10 +82,10 @@ void THttpPipeline::HttpDone(const QString& cmd, const QString& sRtn, THttpFailu
     QString message = SharedErrorText(sRtn);
     // At sign-in this word means the name or the password, not an expired session.
     if (cmd == QLatin1String("loginIn") && sRtn == QLatin1String("login_error"))
-        message = QStringLiteral("登录错误：用户名或密码不正确！");
+        message = tr("登录错误：用户名或密码不正确！");
     if (!message.isEmpty()) {
         view->SharedErrorArrived();
-        ShowMessageBox(message, QStringLiteral("提示"), 1);
+        ShowMessageBox(message, NoticeCaption(), 1);
         return;
     }
     const auto route = routes.constFind(cmd);

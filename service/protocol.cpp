@@ -2,6 +2,8 @@
 
 #include "global.h"
 
+#include <QCoreApplication>
+
 QString EncodeValue(const QString& value) {
     return UrlEncodeText(value.toUtf8(), false);
 }
@@ -51,20 +53,20 @@ QString HostBaseUrl(const QString& host) {
 
 QString SharedErrorText(const QString& answer) {
     if (answer == QLatin1String("account_is_locked"))
-        return QStringLiteral("用户已被锁定！");
+        return QCoreApplication::translate("Protocol", "用户已被锁定！");
     if (answer == QLatin1String("parameter_error"))
-        return QStringLiteral("参数错误！");
+        return QCoreApplication::translate("Protocol", "参数错误！");
     if (answer == QLatin1String("login_error"))
-        return QStringLiteral("登录错误！");
+        return QCoreApplication::translate("Protocol", "登录错误！");
     return QString();
 }
 
 QString ProTypeText(const QString& type) {
     if (type == QLatin1String("0"))
-        return QStringLiteral("收短信");
+        return QCoreApplication::translate("Protocol", "收短信");
     if (type == QLatin1String("1"))
-        return QStringLiteral("发短信");
+        return QCoreApplication::translate("Protocol", "发短信");
     if (type == QLatin1String("2"))
-        return QStringLiteral("收发短信");
-    return QStringLiteral("未知类型");
+        return QCoreApplication::translate("Protocol", "收发短信");
+    return QCoreApplication::translate("Protocol", "未知类型");
 }

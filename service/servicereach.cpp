@@ -1,12 +1,14 @@
 #include "servicereach.h"
 
+#include <QCoreApplication>
+
 TServiceReach& TServiceReach::Instance() {
     static TServiceReach reach;
     return reach;
 }
 
 QString TServiceReach::UnreachableText() {
-    return QStringLiteral("无法连接服务器，正在重试…");
+    return QCoreApplication::translate("ServiceReach", "无法连接服务器，正在重试…");
 }
 
 void TServiceReach::RequestEnded(THttpFailure failure) {
@@ -36,34 +38,39 @@ QString FailureText(THttpFailure failure, long status) {
     case THttpFailure::Cancelled:
         return QString();
     case THttpFailure::CannotConnect:
-        return QStringLiteral("无法连接服务器");
+        return QCoreApplication::translate("ServiceReach", "无法连接服务器");
     case THttpFailure::TimedOut:
-        return QStringLiteral("服务器没有应答");
+        return QCoreApplication::translate("ServiceReach", "服务器没有应答");
     case THttpFailure::Certificate:
-        return QStringLiteral("服务器证书无效");
+        return QCoreApplication::translate("ServiceReach", "服务器证书无效");
     case THttpFailure::HttpStatus:
-        return QStringLiteral("服务器出错（HTTP %1）").arg(status);
+        return QCoreApplication::translate("ServiceReach", "服务器出错（HTTP %1）").arg(status);
     case THttpFailure::Unrecognised:
-        return QStringLiteral("服务器的应答无法识别");
+        return QCoreApplication::translate("ServiceReach", "服务器的应答无法识别");
     case THttpFailure::Other:
         break;
     }
-    return QStringLiteral("网络错误");
+    return QCoreApplication::translate("ServiceReach", "网络错误");
 }
 
 // Names the cause: only an unknown authority is helped by cafile.
 QString CertificateMessage(TCertificateProblem problem, const QString& url) {
     switch (problem) {
     case TCertificateProblem::WrongName:
-        return QStringLiteral("服务器证书无效：证书不属于这个地址 ") + url +
-               QStringLiteral("\n请检查 client.cfg 中 hosts 的服务器地址是否与证书上的名称一致");
+        return QCoreApplication::translate("ServiceReach", "服务器证书无效：证书不属于这个地址 %1\n请检查 client.cfg "
+                                                           "中 hosts 的服务器地址是否与证书上的名称一致")
+            .arg(url);
     case TCertificateProblem::Expired:
-        return QStringLiteral("服务器证书无效：证书已过期或尚未生效 ") + url +
-               QStringLiteral("\n请检查本机的日期和时间，或请服务器管理员更换证书");
+        return QCoreApplication::translate(
+                   "ServiceReach",
+                   "服务器证书无效：证书已过期或尚未生效 %1\n请检查本机的日期和时间，或请服务器管理员更换证书")
+            .arg(url);
     case TCertificateProblem::UnknownAuthority:
     case TCertificateProblem::None:
         break;
     }
-    return QStringLiteral("服务器证书无效：证书的颁发机构不受信任 ") + url +
-           QStringLiteral("\n自建的服务请在 client.cfg 中用 cafile 指定证书颁发机构");
+    return QCoreApplication::translate(
+               "ServiceReach",
+               "服务器证书无效：证书的颁发机构不受信任 %1\n自建的服务请在 client.cfg 中用 cafile 指定证书颁发机构")
+        .arg(url);
 }

@@ -35,7 +35,6 @@
 
 namespace {
 
-const QString kCaption = QStringLiteral("提示");
 // Restored tasks get their frames in slices of this long (but at least kRestoreLeast frames each).
 constexpr int kRestoreSliceMs = 4;
 constexpr int kRestoreLeast = 4;
@@ -74,11 +73,9 @@ Tfrmcode::Tfrmcode(THttpPipeline* pipeline, TServiceClient* client, QWidget* par
     connect(ui->edtkey, &QLineEdit::returnPressed, ui->btnsearch, &QPushButton::click);
     // Keys for the two commands of the page, said in their tool tips.
     ui->btnget->setShortcut(QKeySequence::New);
-    ui->btnget->setToolTip(
-        QStringLiteral("获取号码（%1）").arg(ui->btnget->shortcut().toString(QKeySequence::NativeText)));
+    ui->btnget->setToolTip(tr("获取号码（%1）").arg(ui->btnget->shortcut().toString(QKeySequence::NativeText)));
     ui->btnfree->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Delete));
-    ui->btnfree->setToolTip(
-        QStringLiteral("释放所有号码（%1）").arg(ui->btnfree->shortcut().toString(QKeySequence::NativeText)));
+    ui->btnfree->setToolTip(tr("释放所有号码（%1）").arg(ui->btnfree->shortcut().toString(QKeySequence::NativeText)));
     connect(ui->btnget, &QPushButton::clicked, this, [this] { RequestMobile(QString()); });
     connect(ui->btngetone, &QPushButton::clicked, this, &Tfrmcode::btngetoneClick);
     connect(ui->btnfree, &QPushButton::clicked, this, &Tfrmcode::btnfreeClick);
@@ -210,15 +207,15 @@ void Tfrmcode::getfavpro(const QString& sRtn) {
             keep = static_cast<int>(n);
     }
     if (ui->cbopro->count() > 0) {
-        ui->cbopro->insertItem(0, QStringLiteral("共有%1个项目").arg(SLCbo.size()));
+        ui->cbopro->insertItem(0, tr("共有%1个项目").arg(SLCbo.size()));
     } else {
-        ui->cbopro->addItem(QStringLiteral("暂无记录"));
+        ui->cbopro->addItem(tr("暂无记录"));
         // The picker holds favourites only: a new account finds nothing here that the catalogue has.
         if (const QString key = ui->edtkey->text().trimmed(); !key.isEmpty()) {
-            if (ShowMessageBox(QStringLiteral("收藏的项目中没有“%1”，是否在全部项目中搜索？").arg(key), kCaption, 4) ==
+            if (ShowMessageBox(tr("收藏的项目中没有“%1”，是否在全部项目中搜索？").arg(key), NoticeCaption(), 4) ==
                 kIdOk)
                 Q_EMIT CatalogueSearchWanted(key);
-            else if (ShowMessageBox(QStringLiteral("没有相关的项目，是否立即添加一个项目？"), kCaption, 4) == kIdOk)
+            else if (ShowMessageBox(tr("没有相关的项目，是否立即添加一个项目？"), NoticeCaption(), 4) == kIdOk)
                 Q_EMIT ServicePageWanted(QStringLiteral("/User/Add_project.aspx"));
         }
     }
@@ -240,11 +237,10 @@ void Tfrmcode::cboproChange() {
         return;
     }
     const TFavPro* pro = SLCbo[i].second;
-    const QString end = QStringLiteral("\n");
-    ui->lblinfo->setText(QStringLiteral("项目ID：") + QString::number(pro->PID) + end + QStringLiteral("项目名称 :") +
-                         pro->PName + end + QStringLiteral("项目单价 :") +
-                         QLocale::system().toString(pro->Cost, 'g', QLocale::FloatingPointShortest) + end +
-                         QStringLiteral("项目说明 :") + pro->Info + end);
+    ui->lblinfo->setText(tr("项目ID：%1\n项目名称 :%2\n项目单价 :%3\n项目说明 :%4\n")
+                             .arg(QString::number(pro->PID), pro->PName,
+                                  QLocale::system().toString(pro->Cost, 'g', QLocale::FloatingPointShortest),
+                                  pro->Info));
     ui->linklbl->show();
     ui->imglink->show();
     ui->linklbl->setToolTip(pro->PUrl());
@@ -295,11 +291,11 @@ void Tfrmcode::wheelEvent(QWheelEvent* event) {
 bool Tfrmcode::CheckProject() {
     const int i = ui->cbopro->currentIndex() - 1;
     if (i < 0) {
-        ShowNotice(QStringLiteral("还没有选择项目，请选择项目后再继续操作！"), true, 1000);
+        ShowNotice(tr("还没有选择项目，请选择项目后再继续操作！"), true, 1000);
         return false;
     }
     if (i >= SLCbo.size()) {
-        ShowNotice(QStringLiteral("项目不存在，请重新选择！"), true, 1000);
+        ShowNotice(tr("项目不存在，请重新选择！"), true, 1000);
         return false;
     }
     return true;
@@ -323,8 +319,7 @@ void Tfrmcode::RequestMobile(const QString& mob) {
     const int room = limit > 0 ? limit - HeldNumbers() : size;
     if (room > 0 && size > room) {
         size = room;
-        ShowNotice(QStringLiteral("已占用%1个号码，最多还可获取%2个，本次获取%2个").arg(HeldNumbers()).arg(room), true,
-                   2000);
+        ShowNotice(tr("已占用%1个号码，最多还可获取%2个，本次获取%2个").arg(HeldNumbers()).arg(room), true, 2000);
     }
     CurPro.Copy(*SLCbo[i].second);
     iAskSize = size;
@@ -374,16 +369,16 @@ void Tfrmcode::LimitReached() {
     const int held = HeldNumbers();
     const int most = client->Session().Account().MaxMobNum;
     if (most <= 0 || held >= most) {
-        ShowNotice(QStringLiteral("已达到最大号码获取数，可点击“释放号码”按钮或等待任务结束后再获取"), true, 2000);
+        ShowNotice(tr("已达到最大号码获取数，可点击“释放号码”按钮或等待任务结束后再获取"), true, 2000);
         return;
     }
     // The service counts numbers this page does not show (an earlier sign-in, another client of the account):
     // without a word they stay held for the service's lease time, and only 释放所有 gives them back.
-    const QString text = QStringLiteral("已达到最大号码获取数：此账号在服务器上占用了%1个号码，本页只有%2个。\n"
-                                        "其余的号码可能来自上次登录或其他客户端，是否释放所有号码（释放所有）？")
+    const QString text = tr("已达到最大号码获取数：此账号在服务器上占用了%1个号码，本页只有%2个。\n"
+                            "其余的号码可能来自上次登录或其他客户端，是否释放所有号码（释放所有）？")
                              .arg(most)
                              .arg(held);
-    if (ShowMessageBox(text, kCaption, 4) != kIdOk)
+    if (ShowMessageBox(text, NoticeCaption(), 4) != kIdOk)
         return;
     DelAllFrames(TTaskOutcome::Released);
     TaskAreaEmptied();
@@ -560,7 +555,7 @@ void Tfrmcode::FocusProject() {
 }
 
 void Tfrmcode::btnfreeClick() {
-    if (ShowMessageBox(QStringLiteral("释放号码会同时停止任务，是否释放所有号码？"), kCaption, 4) != kIdOk)
+    if (ShowMessageBox(tr("释放号码会同时停止任务，是否释放所有号码？"), NoticeCaption(), 4) != kIdOk)
         return;
     FocusWithMark(ui->btnget); // where the user goes on; it comes back there when the release has been answered
     DelAllFrames(TTaskOutcome::Released);
@@ -585,7 +580,7 @@ bool Tfrmcode::CheckSameMobile(const QString& mob) {
     const QList<Tframemob*> frames = Frames();
     for (auto it = frames.crbegin(); it != frames.crend(); ++it) {
         if (WireInteger((*it)->Task()->Pid()) == SLCbo[i].second->PID && (*it)->Mobile() == mob) {
-            ShowNotice(QStringLiteral("已存在相同项目号码,请更换号码或项目！"), true, 1000);
+            ShowNotice(tr("已存在相同项目号码,请更换号码或项目！"), true, 1000);
             return false;
         }
     }
@@ -601,31 +596,29 @@ void Tfrmcode::btngetoneClick() {
 
 void Tfrmcode::FreeNum(const QString& selmob) {
     releasing.append(selmob);
-    Q_EMIT ActionDone(selmob.isEmpty() ? QStringLiteral("正在释放所有号码…")
-                                       : QStringLiteral("正在释放号码 %1…").arg(selmob));
+    Q_EMIT ActionDone(selmob.isEmpty() ? tr("正在释放所有号码…") : tr("正在释放号码 %1…").arg(selmob));
     pipeline->ExecCMD(QStringLiteral("ReleaseMobile"), {{QStringLiteral("mobile"), selmob}});
 }
 
 void Tfrmcode::IgnoreMob(const QString& pid, const QString& mob) {
     ignoring.append(mob);
-    Q_EMIT ActionDone(QStringLiteral("正在将号码 %1 加入黑名单…").arg(mob));
+    Q_EMIT ActionDone(tr("正在将号码 %1 加入黑名单…").arg(mob));
     pipeline->ExecCMD(QStringLiteral("addIgnoreList"),
                       {{QStringLiteral("pid"), pid}, {QStringLiteral("mobiles"), mob}});
 }
 
 void Tfrmcode::ReleaseMobile(const QString& sRtn) {
     const QString mob = releasing.isEmpty() ? QString() : releasing.takeFirst();
-    const QString what = mob.isEmpty() ? QStringLiteral("所有号码") : QStringLiteral("号码 ") + mob;
+    const QString what = mob.isEmpty() ? tr("所有号码") : tr("号码 %1").arg(mob);
     if (const TServiceResult<TDone> released = ReadRelease(answerOf(pipeline, sRtn)); !released.Ok()) {
         const TServiceFailure& failure = released.Failure();
         const QString why = failure.kind() == TServiceFailure::Kind::Transport ? failure.Message() : QString();
-        Q_EMIT ActionDone(what + QStringLiteral(" 释放失败") +
-                          (why.isEmpty() ? QString() : QStringLiteral("：") + why));
-        ShowNotice(QStringLiteral("号码释放发生了错误！"), true, 1000);
+        Q_EMIT ActionDone(why.isEmpty() ? tr("%1 释放失败").arg(what) : tr("%1 释放失败：%2").arg(what, why));
+        ShowNotice(tr("号码释放发生了错误！"), true, 1000);
         return;
     }
-    Q_EMIT ActionDone(what + QStringLiteral(" 已释放"));
-    ShowNotice(QStringLiteral("号码释放成功！"), true, 1000);
+    Q_EMIT ActionDone(tr("%1 已释放").arg(what));
+    ShowNotice(tr("号码释放成功！"), true, 1000);
     Q_EMIT AccountFiguresWanted();
 }
 
@@ -636,12 +629,12 @@ void Tfrmcode::AddIgnoreList(const QString& sRtn) {
     if (!blacklisted.Ok()) {
         const TServiceFailure& failure = blacklisted.Failure();
         const QString why = failure.kind() == TServiceFailure::Kind::Transport ? failure.Message() : QString();
-        Q_EMIT ActionDone(QStringLiteral("号码 %1 加入黑名单失败").arg(mob) +
-                          (why.isEmpty() ? QString() : QStringLiteral("：") + why));
-        ShowNotice(QStringLiteral("加黑号码失败"), true, 1000);
+        Q_EMIT ActionDone(why.isEmpty() ? tr("号码 %1 加入黑名单失败").arg(mob)
+                                        : tr("号码 %1 加入黑名单失败：%2").arg(mob, why));
+        ShowNotice(tr("加黑号码失败"), true, 1000);
         return;
     }
-    Q_EMIT ActionDone(QStringLiteral("号码 %1 已加入黑名单").arg(mob));
-    ShowNotice(QStringLiteral("加黑%1个号码成功").arg(count), true, 1000);
+    Q_EMIT ActionDone(tr("号码 %1 已加入黑名单").arg(mob));
+    ShowNotice(tr("加黑%1个号码成功").arg(count), true, 1000);
     Q_EMIT AccountFiguresWanted();
 }

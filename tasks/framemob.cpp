@@ -25,7 +25,6 @@
 namespace {
 
 const QString kRule = QStringLiteral("--------------------------");
-const QString kLettersHint = QStringLiteral("此短信的验证码含有字母（“参数设置”中验证码类型可选“数字或字母”）");
 
 void copyText(const QString& text) {
     QGuiApplication::clipboard()->setText(text);
@@ -33,7 +32,7 @@ void copyText(const QString& text) {
 
 void copyCode(const QString& code) {
     copyText(code);
-    ShowNotice(code + QStringLiteral(" 验证码已复制"), true, 10);
+    ShowNotice(Tframemob::tr("%1 验证码已复制").arg(code), true, 10);
 }
 
 } // namespace
@@ -76,8 +75,8 @@ Tframemob::Tframemob(TNumberTask* shown, QWidget* parent) : QWidget(parent), ui(
     ui->Memo1->clear();
     const TSysInfo* sys = task->Settings();
     const bool autoget = !sys || sys->AutoGetCode;
-    ui->lbltip->setText(autoget ? QStringLiteral("正在获取验证码，请稍后...")
-                                : QStringLiteral("没有打开自动提取验证码，可在“参数设置”中进行设置"));
+    ui->lbltip->setText(autoget ? tr("正在获取验证码，请稍后...")
+                                : tr("没有打开自动提取验证码，可在“参数设置”中进行设置"));
     if (ui->btnsend) {
         connect(ui->btnsend, &QPushButton::clicked, this, &Tframemob::btnsendClick);
         // Ctrl+Enter sends from the text box (a plain Enter there sends nothing by accident); gone with the box.
@@ -160,7 +159,7 @@ void Tframemob::StartGuide() {
     bshowtip = true;
     guideAt = ui->edtmob;
     if (Plugin)
-        Plugin->FGuideInfo(ui->edtmob, QStringLiteral("点击此处即可复制“号码”"));
+        Plugin->FGuideInfo(ui->edtmob, tr("点击此处即可复制“号码”"));
 }
 
 void Tframemob::CloseTask() {
@@ -170,7 +169,7 @@ void Tframemob::CloseTask() {
 void Tframemob::ShowTimeLeft() {
     const qint64 left = task->TimeLeftMs();
     const qint64 seconds = (left + 999) / 1000;
-    const QString text = QStringLiteral("剩余 %1:%2").arg(seconds / 60).arg(seconds % 60, 2, 10, QLatin1Char('0'));
+    const QString text = tr("剩余 %1:%2").arg(seconds / 60).arg(seconds % 60, 2, 10, QLatin1Char('0'));
     ui->lblleft->setText(text); // of fixed size in the form: a new text never lays the frame out again
 }
 
@@ -188,18 +187,17 @@ void Tframemob::StopCountdown() {
 }
 
 void Tframemob::ShowPollState() {
-    ui->lblget->SetText(TServiceReach::Instance().Unreachable()
-                            ? TServiceReach::UnreachableText()
-                            : QStringLiteral("第%1次获取中").arg(task->PollCount()));
+    ui->lblget->SetText(TServiceReach::Instance().Unreachable() ? TServiceReach::UnreachableText()
+                                                                : tr("第%1次获取中").arg(task->PollCount()));
 }
 
 void Tframemob::StateChanged(TTaskState state) {
     switch (state) {
     case TTaskState::TimedOut:
-        ui->lblget->SetText(QStringLiteral("任务已结束"));
+        ui->lblget->SetText(tr("任务已结束"));
         SetLinkEnabled(ui->lblget, false);
         ui->Memo1->appendPlainText(kRule);
-        ui->Memo1->appendPlainText(QStringLiteral("任务已结束"));
+        ui->Memo1->appendPlainText(tr("任务已结束"));
         ui->Memo1->appendPlainText(kRule);
         StopCountdown();
         Announce(this, QStringLiteral("号码 %1 的任务已结束，未收到短信").arg(Mobile()));
@@ -218,7 +216,7 @@ void Tframemob::StateChanged(TTaskState state) {
 
 void Tframemob::SmsArrived(const QString& sms, const QString& code, bool hasLetters) {
     if (!task->Locked()) {
-        ui->lblget->SetText(QStringLiteral("已获取"));
+        ui->lblget->SetText(tr("已获取"));
         SetLinkEnabled(ui->lblget, false);
     }
     ShowSms(sms, task->Sms().size() == 1 && task->State() != TTaskState::TimedOut);
@@ -244,10 +242,11 @@ void Tframemob::AddCode(const QString& code, bool hasLetters) {
     auto* label = new TActionLabel(code + QStringLiteral("  "), ui->pnlcode);
     label->setObjectName(QStringLiteral("code%1").arg(codeLabels.size() + 1));
     label->setCursor(Qt::PointingHandCursor);
-    label->setToolTip(hasLetters ? kLettersHint + QStringLiteral("\n点击复制") : QStringLiteral("点击复制"));
+    label->setToolTip(hasLetters ? tr("此短信的验证码含有字母（“参数设置”中验证码类型可选“数字或字母”）\n点击复制")
+                                 : tr("点击复制"));
     label->setForegroundRole(QPalette::Link);
     MakeActionLabel(label);
-    label->setAccessibleName(QStringLiteral("验证码 ") + code);
+    label->setAccessibleName(tr("验证码 %1").arg(code));
     label->installEventFilter(this);
     auto* layout = static_cast<QHBoxLayout*>(ui->pnlcode->layout());
     layout->insertWidget(layout->count() - 1, label); // before the spacer: oldest on the left
@@ -294,7 +293,7 @@ bool Tframemob::eventFilter(QObject* watched, QEvent* event) {
         if ((copy || press) && watched == ui->Memo1) {
             if (const QTextCursor cursor = ui->Memo1->textCursor(); copy && cursor.hasSelection()) {
                 copyText(cursor.selection().toPlainText()); // the part chosen
-                ShowNotice(QStringLiteral("短信内容已复制"), true, 10);
+                ShowNotice(tr("短信内容已复制"), true, 10);
             } else {
                 Memo1Click();
             }
@@ -336,22 +335,22 @@ void Tframemob::Guide(QWidget* at, const QString& text) {
 
 void Tframemob::edtmobClick() {
     if (bshowtip)
-        Guide(ui->Memo1, QStringLiteral("点击此处可复制“短信内容”"));
+        Guide(ui->Memo1, tr("点击此处可复制“短信内容”"));
     copyText(Mobile());
     SetAlertColour(ui->edtmob, QPalette::Text, QPalette::Base); // copied
-    ShowNotice(Mobile() + QStringLiteral(" 号码已复制"), true, 10);
+    ShowNotice(tr("%1 号码已复制").arg(Mobile()), true, 10);
 }
 
 void Tframemob::Memo1Click() {
     if (bshowtip)
-        Guide(ui->pnlcode, QStringLiteral("点击此处可直接复制“验证码”"));
+        Guide(ui->pnlcode, tr("点击此处可直接复制“验证码”"));
     const QString text = ui->Memo1->toPlainText();
     if (text.trimmed().isEmpty()) {
-        ShowNotice(QStringLiteral("还没有短信内容，无法复制"), true, 1000);
+        ShowNotice(tr("还没有短信内容，无法复制"), true, 1000);
         return;
     }
     copyText(text);
-    ShowNotice(QStringLiteral("短信内容已复制"), true, 10);
+    ShowNotice(tr("短信内容已复制"), true, 10);
 }
 
 void Tframemob::pnlcodeClick() {
@@ -359,7 +358,7 @@ void Tframemob::pnlcodeClick() {
         bshowtip = false;
         Guide(nullptr, QString());
     }
-    ShowNotice(QStringLiteral("暂无验证码可复制"), true, 10);
+    ShowNotice(tr("暂无验证码可复制"), true, 10);
 }
 
 void Tframemob::CodeLabelClick(QLabel* label) {
@@ -373,7 +372,7 @@ void Tframemob::CodeLabelClick(QLabel* label) {
 
 void Tframemob::btnsendClick() {
     if (task->SendState() == TSendState::None && ui->edtsms->text().isEmpty()) {
-        ShowNotice(QStringLiteral("还没输入短信内容！"), true, 1500);
+        ShowNotice(tr("还没输入短信内容！"), true, 1500);
         return;
     }
     task->Send(ui->cborecv->currentText(), ui->edtsms->text());
@@ -384,25 +383,25 @@ void Tframemob::SendStateChanged(TSendState state) {
     case TSendState::None:
         break;
     case TSendState::Queued: // a code poll holds the task's only request: the SMS goes when it ends
-        ui->btnsend->setText(QStringLiteral("发送中..."));
+        ui->btnsend->setText(tr("发送中..."));
         ui->btnsend->setEnabled(false);
         break;
     case TSendState::Submitting:
-        ui->btnsend->setText(QStringLiteral("发送中..."));
+        ui->btnsend->setText(tr("发送中..."));
         ui->btnsend->setEnabled(true);
         break;
     case TSendState::Submitted:
-        ShowNotice(QStringLiteral("短信提交成功,正在检测发送状态！"), true, 1500);
+        ShowNotice(tr("短信提交成功,正在检测发送状态！"), true, 1500);
         break;
     case TSendState::Checking:
-        ui->btnsend->setText(QStringLiteral("发送中(%1)...").arg(task->SendChecks()));
+        ui->btnsend->setText(tr("发送中(%1)...").arg(task->SendChecks()));
         break;
     case TSendState::Delivered:
-        ui->btnsend->setText(QStringLiteral("发送成功"));
+        ui->btnsend->setText(tr("发送成功"));
         ui->btnsend->setEnabled(false);
         break;
     case TSendState::Failed:
-        ui->btnsend->setText(QStringLiteral("发送失败！"));
+        ui->btnsend->setText(tr("发送失败！"));
         ui->btnsend->setEnabled(true);
         break;
     case TSendState::SubmitFailed:
@@ -410,7 +409,7 @@ void Tframemob::SendStateChanged(TSendState state) {
         if (const auto& why = task->LastFailure(); why && why->kind() == TServiceFailure::Kind::Transport)
             ShowNotice(tr("短信提交失败：%1").arg(why->Message()), true, 1500);
         else
-            ShowNotice(QStringLiteral("短信提交失败！"), true, 1500);
+            ShowNotice(tr("短信提交失败！"), true, 1500);
         break;
     }
 }

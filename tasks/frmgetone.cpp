@@ -46,6 +46,6 @@ void TFrmGetOne::btnOKClick() {
     if (mob.size() == 11)
         accept();
     else
-        ShowNotice(QStringLiteral("号码不正确!"), true, 1000);
+        ShowNotice(tr("号码不正确!"), true, 1000);
     FocusNumber();
 }

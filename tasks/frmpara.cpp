@@ -73,7 +73,7 @@ void Tfmpara::Apply(TSysInfo& sys) const {
 }
 
 void Tfmpara::KeywordsMissing() {
-    ShowNotice(QStringLiteral("关键词不能为空！"), true, 1000);
+    ShowNotice(tr("关键词不能为空！"), true, 1000);
     ui->edtselkey->setFocus();
 }
 
@@ -98,11 +98,11 @@ void Tfmpara::Button3Click() {
 }
 
 void Tfmpara::rbnumClick() {
-    ui->lbltitle->setText(QStringLiteral("提取以下关键词附近的数字"));
+    ui->lbltitle->setText(tr("提取以下关键词附近的数字"));
 }
 
 void Tfmpara::rbnzClick() {
-    ui->lbltitle->setText(QStringLiteral("提取以下关键词附近的数字或字母"));
+    ui->lbltitle->setText(tr("提取以下关键词附近的数字或字母"));
 }
 
 void Tfmpara::done(int r) {

@@ -38,9 +38,9 @@ void Tfmsmstest::btnokClick() {
     bool hasLetters = false;
     const QString code = SysInfo->ShownCode(ui->Memo1->toPlainText().trimmed(), &hasLetters);
     // An empty result would read as if the test had not run.
-    ui->Label2->setText(code.isEmpty() ? QStringLiteral("提取结果：未提取到验证码")
-                                       : QStringLiteral("提取结果：") + code +
-                                             (hasLetters ? QStringLiteral("（含字母）") : QString()));
+    ui->Label2->setText(code.isEmpty() ? tr("提取结果：未提取到验证码")
+                        : hasLetters   ? tr("提取结果：%1（含字母）").arg(code)
+                                       : tr("提取结果：%1").arg(code));
 }
 
 void Tfmsmstest::done(int r) {

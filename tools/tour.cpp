@@ -13,7 +13,9 @@
 #include "frmwait.h"
 #include "palettecolours.h"
 #include "session.h"
+#include "settingsfile.h"
 #include "tourplatform.h"
+#include "uilanguage.h"
 #include "updatemessages.h"
 
 #include <QAction>
@@ -159,6 +161,8 @@ bool fail(const char* what) {
 
 bool runTour(TourPlatform& platform) {
     // 1. Start-up: the login window waits for the host probe.
+    // The tour reads the designed Chinese texts on whatever desktop it runs; one step later shows the English.
+    TSettingsFile(Tfmkelomain::SettingsPath()).SetLanguage(UiLanguageSetting(TUiLanguage::Chinese));
     // Taken before any event is handled, so the probe's report cannot have lifted the wait panel yet.
     CreateClientWindows();
     save(QStringLiteral("login-waiting"), fmlogin->grab(), QStringLiteral("login window while the host probe runs"));
@@ -417,6 +421,21 @@ bool runTour(TourPlatform& platform) {
     save(QStringLiteral("update-window"), composite(fmkelomain, {fmkelomain->fmupwin}),
          QStringLiteral("the update window at 42 %, still there after a close request"));
     fmkelomain->WMUpdateState({TUpdateState::Refused});
+
+    // 17a. 帮助 → 界面语言 → English, and the next start shows the client in English; then back to Chinese.
+    child<QAction>(fmkelomain, "LanguageEnglish")->trigger();
+    FreeClientWindows();
+    CreateClientWindows();
+    if (!waitFor([] { return fmkelomain->isVisible() && fmkelomain->objfmcode->FavouritesLoaded(); }))
+        return fail("the English start did not sign in");
+    waitFor([] { return fmwait->isHidden(); }, 10000);
+    shoot(QStringLiteral("english"), fmkelomain, QStringLiteral("after 帮助 → 界面语言 → English and a new start"));
+    child<QAction>(fmkelomain, "LanguageChinese")->trigger();
+    FreeClientWindows();
+    CreateClientWindows();
+    if (!waitFor([] { return fmkelomain->isVisible() && fmkelomain->objfmcode->FavouritesLoaded(); }))
+        return fail("the Chinese start did not sign in");
+    waitFor([] { return fmwait->isHidden(); }, 10000);
 
     // 18. Exit with confirmation (the tour answers OK).
     QObject::connect(fmkelomain, &Tfmkelomain::Ended, [&] { platform.record.append(QStringLiteral("program ends")); });

@@ -36,7 +36,8 @@ bool DesktopNotices::show(const QString& title, const QString& text, std::functi
     }
     QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Notify"));
     call << QStringLiteral("Kelo") << 0u << QString() << title << text
-         << QStringList{QStringLiteral("default"), QStringLiteral("打开")} << QVariantMap() << -1;
+         << QStringList{QStringLiteral("default"), QCoreApplication::translate("Platform", "打开")} << QVariantMap()
+         << -1;
     // Not waited for: a slow or missing notification service must not hold up the window. Without the service
     // the call fails on its own and nothing shows.
     auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call), this);

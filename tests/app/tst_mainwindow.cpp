@@ -194,7 +194,8 @@ void TestMainWindow::layout() {
     QStringList help;
     for (QAction* a : client->mainChild<QWidget>("N2")->actions())
         help.append(a->isSeparator() ? QStringLiteral("-") : a->text());
-    QCOMPARE(help, (QStringList{"官方网站", "帮助文档", "API接口", "联系我们", "等级积分", "-", "关于"}));
+    QCOMPARE(help,
+             (QStringList{"官方网站", "帮助文档", "API接口", "联系我们", "等级积分", "-", "界面语言(&L)", "关于"}));
     QStringList tray;
     for (QAction* a : fmkelomain->TrayIcon1->contextMenu()->actions())
         tray.append(a->isSeparator() ? QStringLiteral("-") : a->text());
@@ -589,9 +590,8 @@ void TestMainWindow::everyControl() {
     client->mainChild<QComboBox>("cbopro")->setCurrentIndex(1);
     QTest::mouseClick(client->mainChild<QPushButton>("btnget"), Qt::LeftButton);
     QTRY_COMPARE(fmkelomain->objfmcode->Frames().size(), 1);
-    QVERIFY(StepClockUntil(client->platform, [] {
-        return !fmkelomain->objfmcode->Frames().first()->Task()->Sms().isEmpty();
-    }));
+    QVERIFY(StepClockUntil(client->platform,
+                           [] { return !fmkelomain->objfmcode->Frames().first()->Task()->Sms().isEmpty(); }));
     QVERIFY2(problems(fmkelomain).isEmpty(), qPrintable(problems(fmkelomain)));
     client->mainChild<QTabWidget>("PageControl1")->setCurrentIndex(1);
     QTRY_VERIFY(fmkelomain->Pipeline()->bhttpdone);
@@ -630,8 +630,7 @@ void TestMainWindow::keyboardOnly() {
     Tframemob* frame = fmkelomain->objfmcode->Frames().first();
     QTRY_COMPARE(QApplication::focusWidget(), frame->findChild<QWidget*>(QStringLiteral("edtmob")));
 
-    QVERIFY(StepClockUntil(client->platform,
-                           [frame] { return !frame->Task()->Sms().isEmpty(); }));
+    QVERIFY(StepClockUntil(client->platform, [frame] { return !frame->Task()->Sms().isEmpty(); }));
     QWidget* code = frame->findChild<QWidget*>(QStringLiteral("code1"));
     // The account figures asked for after the number are in: the pages are enabled again.
     QTRY_VERIFY(fmkelomain->Pipeline()->bhttpdone);
