@@ -35,5 +35,5 @@ QString SendStateText(const QString& state) {
 }
 
 QString SourceText(TTaskSource source) {
-    return source == TTaskSource::CommandLine ? QStringLiteral("命令行") : QString();
+    return source == TTaskSource::CommandLine ? QCoreApplication::translate("History", "命令行") : QString();
 }

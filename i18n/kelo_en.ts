@@ -43,10 +43,6 @@
         <translation>Sending</translation>
     </message>
     <message>
-        <source>时间,账号,项目,号码,验证码,短信,短信时间,结果,发往,发送状态</source>
-        <translation>Time,Account,Project,Number,Code,SMS,SMS time,Result,Sent to,Send state</translation>
-    </message>
-    <message>
         <source>发送成功</source>
         <translation>Sent</translation>
     </message>
@@ -57,6 +53,14 @@
     <message>
         <source>短信提交失败！</source>
         <translation>The SMS was not accepted!</translation>
+    </message>
+    <message>
+        <source>时间,账号,项目,号码,验证码,短信,短信时间,结果,发往,发送状态,来源</source>
+        <translation>Time,Account,Project,Number,Code,SMS,SMS time,Result,Sent to,Send state,Source</translation>
+    </message>
+    <message>
+        <source>命令行</source>
+        <translation>command line</translation>
     </message>
 </context>
 <context>
@@ -136,6 +140,24 @@
     <message>
         <source>网络错误</source>
         <translation>Network error</translation>
+    </message>
+    <message>
+        <source>服务器证书无效：证书不属于这个地址 %1
+请检查 client.cfg 中 hosts 的服务器地址是否与证书上的名称一致</source>
+        <translation>The server&apos;s certificate is not valid: it does not belong to this address %1
+Check that the server&apos;s address in hosts of client.cfg matches the name on the certificate</translation>
+    </message>
+    <message>
+        <source>服务器证书无效：证书已过期或尚未生效 %1
+请检查本机的日期和时间，或请服务器管理员更换证书</source>
+        <translation>The server&apos;s certificate is not valid: it has expired or is not valid yet %1
+Check this computer&apos;s date and time, or ask the server&apos;s administrator to renew the certificate</translation>
+    </message>
+    <message>
+        <source>服务器证书无效：证书的颁发机构不受信任 %1
+自建的服务请在 client.cfg 中用 cafile 指定证书颁发机构</source>
+        <translation>The server&apos;s certificate is not valid: its authority is not trusted %1
+For a service of your own, name its certificate authority with cafile in client.cfg</translation>
     </message>
 </context>
 <context>
@@ -459,12 +481,6 @@ Check the network, or whether the service is running</translation>
         <translation>Sign-in failed: the server did not answer; please try again later</translation>
     </message>
     <message>
-        <source>登录失败：服务器证书无效 %1
-请检查服务器地址，或在 client.cfg 中用 cafile 指定证书颁发机构</source>
-        <translation>Sign-in failed: the server&apos;s certificate is not valid %1
-Check the server&apos;s address, or name its certificate authority with cafile in client.cfg</translation>
-    </message>
-    <message>
         <source>登录失败：服务器的应答无法识别（可能被网络代理或认证页面拦截）</source>
         <translation>Sign-in failed: the server&apos;s answer was not understood (a network proxy or a login portal may have caught it)</translation>
     </message>
@@ -551,24 +567,6 @@ Server %1</translation>
         <translation>%1 signed in  |  Balance: %2  |  Numbers held: %3/%4</translation>
     </message>
     <message>
-        <source>服务器证书无效：证书不属于这个地址 %1
-请检查 client.cfg 中 hosts 的服务器地址是否与证书上的名称一致</source>
-        <translation>The server&apos;s certificate is not valid: it does not belong to this address %1
-Check that the server&apos;s address in hosts of client.cfg matches the name on the certificate</translation>
-    </message>
-    <message>
-        <source>服务器证书无效：证书已过期或尚未生效 %1
-请检查本机的日期和时间，或请服务器管理员更换证书</source>
-        <translation>The server&apos;s certificate is not valid: it has expired or is not valid yet %1
-Check this computer&apos;s date and time, or ask the server&apos;s administrator to renew the certificate</translation>
-    </message>
-    <message>
-        <source>服务器证书无效：证书的颁发机构不受信任 %1
-自建的服务请在 client.cfg 中用 cafile 指定证书颁发机构</source>
-        <translation>The server&apos;s certificate is not valid: its authority is not trusted %1
-For a service of your own, name its certificate authority with cafile in client.cfg</translation>
-    </message>
-    <message>
         <source>不自动升级：本程序已安装在系统中，由软件包管理器升级</source>
         <translation>No self-update: this program is installed on the system and the package manager updates it</translation>
     </message>
@@ -615,6 +613,10 @@ For a service of your own, name its certificate authority with cafile in client.
     <message>
         <source>获取用户信息发送了错误：%1</source>
         <translation>Getting the account information failed: %1</translation>
+    </message>
+    <message>
+        <source>无法自动升级：%1</source>
+        <translation>Cannot self-update: %1</translation>
     </message>
 </context>
 <context>
@@ -1012,6 +1014,26 @@ Click to copy</translation>
         <source>短信提交失败：%1</source>
         <translation>The SMS was not accepted: %1</translation>
     </message>
+    <message>
+        <source>验证码</source>
+        <translation>Code</translation>
+    </message>
+    <message>
+        <source>短信内容滚动条</source>
+        <translation>SMS text scroll bar</translation>
+    </message>
+    <message>
+        <source>号码 %1 的任务已结束，未收到短信</source>
+        <translation>The task of number %1 has ended without an SMS</translation>
+    </message>
+    <message>
+        <source>号码 %1 收到短信</source>
+        <translation>Number %1 received an SMS</translation>
+    </message>
+    <message>
+        <source>号码 %1 收到验证码 %2</source>
+        <translation>Number %1 received the code %2</translation>
+    </message>
 </context>
 <context>
     <name>Tframepro</name>
@@ -1402,6 +1424,10 @@ The others may be from an earlier sign-in or another client. Release all numbers
     <message>
         <source>信息页暂时无法打开，请稍后再试。</source>
         <translation>The information page cannot be opened now; please try again later.</translation>
+    </message>
+    <message>
+        <source>平台公告</source>
+        <translation>Platform notice</translation>
     </message>
 </context>
 </TS>

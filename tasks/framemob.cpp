@@ -48,7 +48,7 @@ Tframemob::Tframemob(TNumberTask* shown, QWidget* parent) : QWidget(parent), ui(
         MakeActionLabel(w);
     }
     SetAlertColour(ui->lbltip, QPalette::WindowText, QPalette::Base);
-    ui->Memo1->verticalScrollBar()->setAccessibleName(QStringLiteral("短信内容滚动条"));
+    ui->Memo1->verticalScrollBar()->setAccessibleName(tr("短信内容滚动条"));
     // The code strip stands out as the place of the code, in the palette's own colours.
     ui->pnlcode->setBackgroundRole(QPalette::Base);
     // A fixed strip: codes that no longer fit are cut off at its end instead of widening the frame, which would lay
@@ -200,7 +200,7 @@ void Tframemob::StateChanged(TTaskState state) {
         ui->Memo1->appendPlainText(tr("任务已结束"));
         ui->Memo1->appendPlainText(kRule);
         StopCountdown();
-        Announce(this, QStringLiteral("号码 %1 的任务已结束，未收到短信").arg(Mobile()));
+        Announce(this, tr("号码 %1 的任务已结束，未收到短信").arg(Mobile()));
         break;
     case TTaskState::Waiting:
     case TTaskState::SendOnly:
@@ -220,8 +220,8 @@ void Tframemob::SmsArrived(const QString& sms, const QString& code, bool hasLett
         SetLinkEnabled(ui->lblget, false);
     }
     ShowSms(sms, task->Sms().size() == 1 && task->State() != TTaskState::TimedOut);
-    Announce(this, code.isEmpty() ? QStringLiteral("号码 %1 收到短信").arg(Mobile())
-                                  : QStringLiteral("号码 %1 收到验证码 %2").arg(Mobile(), code));
+    Announce(this, code.isEmpty() ? tr("号码 %1 收到短信").arg(Mobile())
+                                  : tr("号码 %1 收到验证码 %2").arg(Mobile(), code));
     if (code.isEmpty())
         return;
     AddCode(code, hasLetters);
