@@ -220,8 +220,8 @@ void Tframemob::SmsArrived(const QString& sms, const QString& code, bool hasLett
         SetLinkEnabled(ui->lblget, false);
     }
     ShowSms(sms, task->Sms().size() == 1 && task->State() != TTaskState::TimedOut);
-    Announce(this, code.isEmpty() ? tr("号码 %1 收到短信").arg(Mobile())
-                                  : tr("号码 %1 收到验证码 %2").arg(Mobile(), code));
+    Announce(this,
+             code.isEmpty() ? tr("号码 %1 收到短信").arg(Mobile()) : tr("号码 %1 收到验证码 %2").arg(Mobile(), code));
     if (code.isEmpty())
         return;
     AddCode(code, hasLetters);

@@ -90,7 +90,7 @@ void TestAnnouncements::heard() {
         QTest::mouseClick(client.mainChild<QPushButton>("btnfree"), Qt::LeftButton);
         QTRY_COMPARE(client.server.answered(QStringLiteral("ReleaseMobile")), 1);
     } else {
-        QVERIFY(StepClock(client.platform, Tframemob::kTaskBudgetMs + 60000));
+        QVERIFY(StepClock(client.platform, TNumberTask::kBudgetMs + 60000));
     }
     QTRY_VERIFY2_WITH_TIMEOUT(told({QStringLiteral("object:state-changed:showing\t1\tnotification"), said}),
                               qPrintable(lines.join(u'\n')), 30000);

@@ -207,8 +207,7 @@ void TestClientHistory::codeNotice() {
         QVERIFY(QTest::qWaitForWindowActive(&other));
     }
     client->server.script(QStringLiteral("getVcodeAndHoldMobilenum"), "OK|【淘宝】您的验证码是 482913");
-    QVERIFY(StepClockUntil(
-        client->platform, [this] { return !frames().first()->Task()->Sms().isEmpty(); }));
+    QVERIFY(StepClockUntil(client->platform, [this] { return !frames().first()->Task()->Sms().isEmpty(); }));
     QCOMPARE(client->platform.notices.size(), noticed ? 1 : 0);
     if (noticed) {
         QCOMPARE(client->platform.notices.first().title, QStringLiteral("收到验证码 482913"));
@@ -235,8 +234,7 @@ void TestClientHistory::noticeClickBringsUpTheFrame() {
     QVERIFY(!inView(oldest));
     fmkelomain->hide();
     client->server.script(QStringLiteral("getVcodeAndHoldMobilenum"), "OK|验证码 4321");
-    QVERIFY(StepClockUntil(client->platform,
-                           [oldest] { return !oldest->Task()->Sms().isEmpty(); }));
+    QVERIFY(StepClockUntil(client->platform, [oldest] { return !oldest->Task()->Sms().isEmpty(); }));
     if (tray) {
         QVERIFY(client->platform.notices.isEmpty());
         // Codes that come close together share the one balloon a tray shows, newest first.

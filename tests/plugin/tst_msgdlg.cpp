@@ -393,7 +393,7 @@ void TestMsgDlg::webPanelIsReadByAScreenReader() {
     QVERIFY(page->state().readOnly);
     QVERIFY2(page->text(QAccessible::Value).contains(QStringLiteral("系统公告")),
              qPrintable(page->text(QAccessible::Value)));
-    Plugin->FDelWebUrl();
+    deleteWebPanel();
     delete list;
 }
 

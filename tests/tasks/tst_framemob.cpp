@@ -853,8 +853,12 @@ void TestFramemob::namesRolesAndReadingOrder() {
     QVERIFY(StepClock(f->platform, 1000));
     QCOMPARE(get->text(QAccessible::Name), QStringLiteral("获取验证码"));
     QCOMPARE(get->text(QAccessible::Description), QStringLiteral("第1次获取中"));
-    frame->ShowVcode(QStringLiteral("OK|验证码1111"));
-    frame->ShowVcode(QStringLiteral("OK|验证码2222"));
+    f->server.script(kPoll, "OK|验证码1111");
+    QVERIFY(StepClock(f->platform, 1000));
+    QTRY_COMPARE_WITH_TIMEOUT(codes().size(), 1, 20000);
+    f->server.script(kPoll, "OK|验证码2222");
+    QVERIFY(StepClock(f->platform, 1000));
+    QTRY_COMPARE_WITH_TIMEOUT(codes().size(), 2, 20000);
     QCOMPARE(get->text(QAccessible::Name), QStringLiteral("获取验证码"));
     QAccessibleInterface* strip = QAccessible::queryAccessibleInterface(frame->findChild<QWidget*>("pnlcode"));
     QCOMPARE(strip->role(), QAccessible::Grouping);
