@@ -1,6 +1,8 @@
+#include "clientfolders.h"
 #include "clientwindows.h"
 #include "desktopplatform.h"
 #include "frmmain.h"
+#include "global.h"
 #include "install.h"
 #include "version.h"
 
@@ -37,6 +39,9 @@ int main(int argc, char* argv[]) {
     QGuiApplication::setDesktopFileName(QStringLiteral("org.kelo.Client"));
     DesktopPlatform desktop;
     Platform::install(&desktop);
+    // The command line then finds this client's settings and history without being told where they are.
+    RecordRunningClient(ClientRecordPath(qEnvironmentVariable("HOME"), qEnvironmentVariable("XDG_STATE_HOME")),
+                        AppDir());
     // The hidden main window outlives the login window; the program ends when the main window closes.
     QApplication::setQuitOnLastWindowClosed(false);
     CreateClientWindows();

@@ -51,6 +51,20 @@ QString Countdown(qint64 ms) {
 
 } // namespace
 
+ClientFolders KeloClientFolders(const QString& keloDir) {
+    const QString home = qEnvironmentVariable("HOME");
+    QString dir = WithTrailingBackslash(keloDir);
+    if (!QFileInfo::exists(dir + QStringLiteral("client.cfg"))) {
+        // A build folder holds the client's program too, while ./run.sh runs a copy of it elsewhere: the client
+        // that ran last is the one the user means.
+        const QString recorded = RecordedClient(ClientRecordPath(home, qEnvironmentVariable("XDG_STATE_HOME")));
+        if (!recorded.isEmpty())
+            dir = recorded;
+    }
+    return ChooseClientFolders(dir, home, qEnvironmentVariable("XDG_CONFIG_HOME"),
+                               qEnvironmentVariable("XDG_DATA_HOME"));
+}
+
 TKeloCli::TKeloCli(const TCliOptions& options, QObject* parent) : QObject(parent), options(options), out(options.json) {
     limit.setSingleShot(true);
     connect(&limit, &QTimer::timeout, this, &TKeloCli::TimeLimit);
@@ -111,15 +125,18 @@ bool TKeloCli::Prepare() {
             return false;
         }
         SetAppDir(QDir(dir).absolutePath() + u'/');
+        folders = CurrentClientFolders();
+    } else {
+        folders = KeloClientFolders(AppDir());
     }
-    settingsPath = CurrentClientFolders().config + QStringLiteral("client.cfg");
+    settingsPath = folders.config + QStringLiteral("client.cfg");
     TSettingsFile settings(settingsPath);
     settings.Load(stored, sys);
     const TClientConfig config = settings.Config();
     hosts = config.hosts;
     if (!config.cafile.isEmpty())
-        SetCaFile(QDir(CurrentClientFolders().config).absoluteFilePath(config.cafile));
-    history = std::make_unique<THistoryStore>(CurrentClientFolders().data + QStringLiteral("history.db"));
+        SetCaFile(QDir(folders.config).absoluteFilePath(config.cafile));
+    history = std::make_unique<THistoryStore>(folders.data + QStringLiteral("history.db"));
     if (!history->OpeningNotice().isEmpty())
         out.Error(history->OpeningNotice()); // a warning: the numbers still come
     user = options.user.isEmpty() ? stored.user : options.user.trimmed();
@@ -168,7 +185,7 @@ void TKeloCli::ProbeHosts() {
 }
 
 void TKeloCli::SignIn() {
-    sessionFile = std::make_unique<TSessionFile>(CurrentClientFolders().data + QStringLiteral("kelo.session"));
+    sessionFile = std::make_unique<TSessionFile>(folders.data + QStringLiteral("kelo.session"));
     sessionFile->Lock(); // without the file, each run signs in on its own
     const QString token = sessionFile->Token(user, session.BaseUrl());
     if (token.isEmpty() || options.command == QLatin1String("login")) {

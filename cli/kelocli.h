@@ -1,5 +1,6 @@
 #pragma once
 
+#include "clientfolders.h"
 #include "clientsession.h"
 #include "clioptions.h"
 #include "clioutput.h"
@@ -19,6 +20,11 @@
 class TCheckHost;
 class TNumberTask;
 class TTermSignal;
+
+// The client folders kelo works with when none is named: the client's beside kelo when its client.cfg is there,
+// else the folder of the client that ran last for this user, else kelo's own folder by the client's rule (beside
+// it when portable, the XDG folders when installed).
+ClientFolders KeloClientFolders(const QString& keloDir);
 
 // One run of `kelo`: reads the client's settings, signs in the way the client does (the same hosts, failover,
 // certificate checks and request limit) and carries out one command on the client's own number tasks, recording
@@ -88,6 +94,7 @@ private:
 
     TCliOptions options;
     TCliOutput out;
+    ClientFolders folders;
     QString settingsPath;
     TSysInfo sys;
     TUserInfo stored; // the account as client.cfg has it

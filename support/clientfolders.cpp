@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 
 #include <cerrno>
 #include <sys/stat.h>
@@ -28,6 +29,8 @@ void makeOwnerOnly(const QString& path) {
 }
 
 QString xdgFolder(const QString& value, const QString& home, const char* fallback) {
+    if (!QDir::isAbsolutePath(value) && !QDir::isAbsolutePath(home))
+        return QString();
     const QString base = QDir::isAbsolutePath(value) ? value : home + QLatin1String(fallback);
     return QDir::cleanPath(base + QStringLiteral("/kelo")) + u'/';
 }
@@ -76,4 +79,32 @@ const ClientFolders& CurrentClientFolders() {
 
 void SetPointedInstalled(bool installed) {
     pointedInstalled() = installed;
+}
+
+QString ClientRecordPath(const QString& home, const QString& xdgState) {
+    const QString folder = xdgFolder(xdgState, home, "/.local/state");
+    return folder.isEmpty() ? QString() : folder + QStringLiteral("client-folder");
+}
+
+bool RecordRunningClient(const QString& recordPath, const QString& appDir) {
+    if (recordPath.isEmpty())
+        return false;
+    makeOwnerOnly(QFileInfo(recordPath).absolutePath());
+    QSaveFile file(recordPath);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write(QFile::encodeName(QDir(appDir).absolutePath()) + '\n');
+    return file.commit();
+}
+
+QString RecordedClient(const QString& recordPath) {
+    QFile file(recordPath);
+    if (recordPath.isEmpty() || !file.open(QIODevice::ReadOnly))
+        return QString();
+    const QString dir = WithTrailingBackslash(QFile::decodeName(file.readLine(4096).trimmed()));
+    if (!QDir::isAbsolutePath(dir))
+        return QString();
+    const bool client =
+        QFileInfo::exists(dir + QStringLiteral("client.cfg")) || QFileInfo::exists(dir + QStringLiteral("kelo-client"));
+    return client ? dir : QString();
 }

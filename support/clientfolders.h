@@ -26,3 +26,12 @@ QString InstalledMarker();
 const ClientFolders& CurrentClientFolders();
 // Tests: a client pointed elsewhere by SetAppDir keeps its files there and acts as an installed copy or not.
 void SetPointedInstalled(bool installed);
+
+// The client that ran last for a user records its folder, so that the command line finds the client the user runs
+// (a copy of its own, as ./run.sh starts) without being told: $XDG_STATE_HOME/kelo/client-folder, by default
+// ~/.local/state/kelo/client-folder. Empty when home is not absolute and the XDG value is not either.
+QString ClientRecordPath(const QString& home, const QString& xdgState);
+// Writes appDir into the record (the folder made owner-only when missing); false when it cannot be written.
+bool RecordRunningClient(const QString& recordPath, const QString& appDir);
+// The recorded folder, when it still holds a client (its client.cfg or its program); empty otherwise.
+QString RecordedClient(const QString& recordPath);

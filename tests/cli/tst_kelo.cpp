@@ -1,15 +1,18 @@
 // The command line `kelo` as scripts run it: the program itself against the real kelo-service on loopback (a port
 // of its own, a database and a client folder of its own, SMS after 1-2 s), read through its output, its exit status
 // and the client's history.
+#include "clientfolders.h"
 #include "frmhistory.h"
 #include "historystore.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -125,6 +128,9 @@ private Q_SLOTS:
     void loginKeepsAccountThenBalance();
     void takenNumbersShowInClientHistory();
     void twentyRunsAtOnce();
+    void findsTheClient_data();
+    void findsTheClient();
+    void findsTheClientThatRan();
 
 private:
     // client.cfg in the test's client folder, in the client's format.
@@ -155,6 +161,9 @@ QProcessEnvironment TestKelo::environment(const QString& password) const {
     env.insert(QStringLiteral("KELO_CLIENT_DIR"), clientDir);
     env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=%1/no-bus").arg(home->path()));
     env.remove(QStringLiteral("KELO_PASSWORD"));
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANGUAGE"})
+        env.remove(QString::fromLatin1(name));
+    env.insert(QStringLiteral("LANG"), QStringLiteral("C")); // as scripts run: kelo's own words in English
     if (!password.isEmpty())
         env.insert(QStringLiteral("KELO_PASSWORD"), password);
     return env;
@@ -470,6 +479,119 @@ void TestKelo::twentyRunsAtOnce() {
     THistoryFilter all;
     all.limit = -1;
     QCOMPARE(store.Search(all).size(), kRuns);
+}
+
+namespace {
+
+// kelo copied into a folder of a test's own, as a portable copy beside its client or alone; run there without
+// KELO_CLIENT_DIR, in a HOME and XDG folders of the test's own.
+struct Placed {
+    explicit Placed(const QString& root) : root(root) {
+        QDir().mkpath(root + QStringLiteral("/bin"));
+        QFile::copy(kKelo, program());
+    }
+    QString program() const { return root + QStringLiteral("/bin/kelo"); }
+    QProcessEnvironment environment() const {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("KELO_CLIENT_DIR"));
+        env.remove(QStringLiteral("KELO_PASSWORD"));
+        env.insert(QStringLiteral("LANG"), QStringLiteral("C"));
+        env.insert(QStringLiteral("HOME"), root);
+        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=%1/no-bus").arg(root));
+        for (const char* name : {"XDG_STATE_HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME"})
+            env.remove(QString::fromLatin1(name));
+        return env;
+    }
+    // The settings file kelo reads, as it names it when the account is missing.
+    QString settingsUsed() const {
+        QProcess process;
+        process.setProcessEnvironment(environment());
+        process.setStandardInputFile(QProcess::nullDevice());
+        process.start(program(), {QStringLiteral("balance")});
+        if (!process.waitForFinished(120000) || process.exitCode() != 1)
+            return QStringLiteral("(no answer)");
+        const QString err = QString::fromUtf8(process.readAllStandardError());
+        static const QRegularExpression settings(QStringLiteral("\\(settings: (.*)\\)"));
+        return settings.match(err).captured(1);
+    }
+    QString root;
+};
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(bytes);
+}
+
+} // namespace
+
+void TestKelo::findsTheClient_data() {
+    QTest::addColumn<bool>("besideConfigured"); // a client.cfg beside kelo
+    QTest::addColumn<QString>("recorded");      // what the last client recorded: client, gone, installed or none
+    QTest::addColumn<QString>("used");          // the settings kelo reads, under the test's root
+    QTest::newRow("the client that ran last") << false << "client"
+                                              << "client/client.cfg";
+    QTest::newRow("a configured client beside kelo first") << true << "client"
+                                                           << "bin/client.cfg";
+    QTest::newRow("recorded folder gone") << false << "gone"
+                                          << "bin/client.cfg";
+    QTest::newRow("nothing recorded") << false << "none"
+                                      << "bin/client.cfg";
+    QTest::newRow("an installed client: its XDG folders") << false << "installed"
+                                                          << ".config/kelo/client.cfg";
+}
+
+void TestKelo::findsTheClient() {
+    QFETCH(bool, besideConfigured);
+    QFETCH(QString, recorded);
+    QFETCH(QString, used);
+    const QString root = home->path();
+    const Placed kelo(root);
+    QVERIFY(QFileInfo(kelo.program()).isExecutable());
+    const QByteArray config = "[config]\r\nhosts=127.0.0.1:9\r\n"; // no account: kelo names the file and ends
+    if (besideConfigured)
+        writeFile(root + QStringLiteral("/bin/client.cfg"), config);
+    QString dir;
+    if (recorded == QLatin1String("client")) {
+        dir = root + QStringLiteral("/client");
+        writeFile(dir + QStringLiteral("/client.cfg"), config);
+    } else if (recorded == QLatin1String("gone")) {
+        dir = root + QStringLiteral("/gone");
+    } else if (recorded == QLatin1String("installed")) {
+        // Its menu entry where the install rules put it; root may write anywhere, so the entry tells.
+        dir = root + QStringLiteral("/usr/libexec/kelo");
+        writeFile(dir + QStringLiteral("/kelo-client"), "");
+        writeFile(QDir::cleanPath(dir + u'/' + InstalledMarker()), "");
+        writeFile(root + QStringLiteral("/.config/kelo/client.cfg"), config);
+    }
+    if (!dir.isEmpty())
+        QVERIFY(RecordRunningClient(ClientRecordPath(root, QString()), dir));
+    QCOMPARE(kelo.settingsUsed(), root + u'/' + used);
+}
+
+void TestKelo::findsTheClientThatRan() {
+    // The real client, started from a copy of its own as ./run.sh starts it, tells kelo where it is.
+    const QString root = home->path();
+    const Placed kelo(root);
+    const QString dir = root + QStringLiteral("/demo/client");
+    QVERIFY(QDir().mkpath(dir));
+    QVERIFY(QFile::copy(QStringLiteral(KELO_CLIENT), dir + QStringLiteral("/kelo-client")));
+    writeFile(dir + QStringLiteral("/client.cfg"), "[config]\r\nhosts=127.0.0.1:9\r\n");
+    QProcess client;
+    QProcessEnvironment env = kelo.environment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    client.setProcessEnvironment(env);
+    client.start(dir + QStringLiteral("/kelo-client"), {});
+    QVERIFY(client.waitForStarted(60000));
+    const QString record = ClientRecordPath(root, QString());
+    QCOMPARE(record, root + QStringLiteral("/.local/state/kelo/client-folder"));
+    QTRY_COMPARE_WITH_TIMEOUT(RecordedClient(record), dir + u'/', 60000);
+    ::kill(static_cast<pid_t>(client.processId()), SIGTERM);
+    if (!client.waitForFinished(60000))
+        client.kill();
+    client.waitForFinished();
+    QCOMPARE(kelo.settingsUsed(), dir + QStringLiteral("/client.cfg"));
 }
 
 QTEST_MAIN(TestKelo)
