@@ -57,6 +57,10 @@ void TCliOutput::Error(const QString& message, const QString& number, const QStr
         Event(QStringLiteral("error"), number, project, {{QStringLiteral("message"), message}}, QString());
 }
 
+void TCliOutput::Notice(const QString& text) {
+    Line(err, QStringLiteral("kelo: ") + text);
+}
+
 void TCliOutput::Raw(const QByteArray& bytes) {
     std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), out);
     std::fflush(out);

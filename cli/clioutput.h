@@ -23,6 +23,8 @@ public:
     void Error(const QString& message, const QString& number = QString(), const QString& project = QString());
     // Raw bytes on standard output (an export).
     void Raw(const QByteArray& bytes);
+    // A line about the run itself (what an interruption waits for) on standard error, terminal or not.
+    void Notice(const QString& text);
     void Progress(const QString& text);
     void EndProgress();
 

@@ -44,6 +44,9 @@ QString TypeName(int protype) {
     return QString::number(protype);
 }
 
+// How long Ctrl+C waits for the answer of a take that is out.
+constexpr int kTakeGraceMs = 5000;
+
 QString Countdown(qint64 ms) {
     const qint64 s = (ms + 999) / 1000;
     return QStringLiteral("%1:%2").arg(s / 60).arg(s % 60, 2, 10, QLatin1Char('0'));
@@ -398,9 +401,12 @@ void TKeloCli::TakeNumbers(const TFavPro& project) {
     request.size = options.count;
     request.mobile = options.number;
     request.carrier = options.carrier;
+    takeOut = true;
     client.TakeNumbers(request, [this, project](const TServiceResult<QStringList>& result) {
+        takeOut = false;
         if (!result.Ok())
             return Fail(StatusOf(result.Failure()), result.Message(), options.number, project.PName);
+        const bool interrupted = endStatus == kExitInterrupt || endStatus == kExitTerminate;
         const qint64 now = Platform::current().wallClockMs();
         for (const QString& number : result.Value()) {
             THistoryTask task;
@@ -417,10 +423,20 @@ void TKeloCli::TakeNumbers(const TFavPro& project) {
             history->TaskStarted(task);
             out.Event(QStringLiteral("number"), number, project.PName, {{QStringLiteral("pid"), project.PID}},
                       QString());
-            if (options.wait)
+            if (interrupted) {
+                // Handed out after Ctrl+C: they go back at once, as the ones held before it.
+                Hold(task);
+                if (options.keep)
+                    held.last().done = true;
+                else
+                    ReleaseHeld(held.last());
+            } else if (options.wait) {
                 Follow(task, {});
+            }
         }
-        if (!options.wait)
+        if (interrupted)
+            CheckAllDone();
+        else if (!options.wait)
             Finish(kExitOk);
     });
 }
@@ -440,9 +456,16 @@ void TKeloCli::Wait() {
         Follow(t.task, t.sms);
 }
 
-void TKeloCli::Follow(const THistoryTask& task, const QList<THistorySms>& before) {
+TNumberTask* TKeloCli::Hold(const THistoryTask& task) {
     auto* t = new TNumberTask(client, task, &sys);
     held.append(THeld{t, task.project});
+    connect(t, &TNumberTask::ReleaseDone, this,
+            [this, t](const TServiceResult<TDone>& result) { ReleaseAnswered(t, result); });
+    return t;
+}
+
+void TKeloCli::Follow(const THistoryTask& task, const QList<THistorySms>& before) {
+    TNumberTask* t = Hold(task);
     const QString key = task.key;
     connect(t, &TNumberTask::SmsArrived, this, [this, t, key](const QString& sms, const QString& code) {
         const QString project = t->Task().project;
@@ -478,8 +501,6 @@ void TKeloCli::Follow(const THistoryTask& task, const QList<THistorySms>& before
         }
         CheckAllDone();
     });
-    connect(t, &TNumberTask::ReleaseDone, this,
-            [this, t](const TServiceResult<TDone>& result) { ReleaseAnswered(t, result); });
     if (!before.isEmpty()) {
         // Its SMS came before this run: said at once, and nothing more to wait for unless the number is locked.
         for (const THistorySms& sms : before) {
@@ -594,6 +615,18 @@ void TKeloCli::Interrupted(int status) {
         }
         ReleaseHeld(h);
         any = true;
+    }
+    if (takeOut) {
+        // The numbers a take hands out are charged even when nobody waits for them: the answer is awaited, for a
+        // while, to release them.
+        out.Notice(QStringLiteral("interrupted: waiting up to %1 s for the numbers being taken, to release them "
+                                  "(Ctrl+C again to leave them held)")
+                       .arg(kTakeGraceMs / 1000));
+        QTimer::singleShot(kTakeGraceMs, this, [this, status] {
+            if (takeOut)
+                Finish(status);
+        });
+        return;
     }
     if (!any) {
         Finish(status);

@@ -76,6 +76,8 @@ private:
     void FindProject(const QString& wanted, std::function<void(const TFavPro&)> found);
     void FindInCatalogue(const QString& wanted, int page, std::function<void(const TFavPro&)> found);
 
+    // A task of this run for a number it holds, whose release is answered to the run.
+    TNumberTask* Hold(const THistoryTask& task);
     // Follows a task of this run until its code, its time or its release.
     void Follow(const THistoryTask& task, const QList<THistorySms>& before);
     void TaskEnded(THeld& held);
@@ -112,8 +114,9 @@ private:
     QTimer progress;
     QElapsedTimer started;
     int pendingReleases = 0;
-    QString lastFailure; // of the latest request of a task that failed
-    int endStatus = -1;  // once decided: the status to finish with when the releases are in
+    bool takeOut = false; // a take has not been answered yet
+    QString lastFailure;  // of the latest request of a task that failed
+    int endStatus = -1;   // once decided: the status to finish with when the releases are in
     bool finished = false;
     TTermSignal* interrupt = nullptr;
     TTermSignal* terminate = nullptr;

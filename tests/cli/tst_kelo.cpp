@@ -14,6 +14,8 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTableWidget>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -88,6 +90,70 @@ private:
     int fd = -1;
 };
 
+// A loopback proxy in front of the service that holds the answers to number requests ("getinfo") until let
+// through: a take is then out for as long as a test needs.
+class HoldingProxy : public QObject {
+public:
+    explicit HoldingProxy(int target) : target(static_cast<quint16>(target)) {
+        server.listen(QHostAddress::LocalHost, 0);
+        connect(&server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* client = server.nextPendingConnection())
+                join(client);
+        });
+    }
+    QString host() const { return QStringLiteral("127.0.0.1:%1").arg(server.serverPort()); }
+    // An answer to a number request has come from the service and is held.
+    bool holding() const {
+        for (const Pair* p : pairs) {
+            if (!p->held.isEmpty())
+                return true;
+        }
+        return false;
+    }
+    void letThrough() {
+        hold = false;
+        for (Pair* p : pairs) {
+            p->client->write(p->held);
+            p->held.clear();
+        }
+    }
+
+private:
+    struct Pair {
+        QTcpSocket* client;
+        QTcpSocket* upstream;
+        bool numbers = false; // the request out asks for numbers
+        QByteArray held;
+    };
+    void join(QTcpSocket* client) {
+        auto* upstream = new QTcpSocket(client);
+        auto* pair = new Pair{client, upstream, false, {}};
+        pairs.append(pair);
+        upstream->connectToHost(QHostAddress::LocalHost, target);
+        upstream->waitForConnected(30000);
+        connect(client, &QTcpSocket::readyRead, this, [pair] {
+            const QByteArray request = pair->client->readAll();
+            pair->numbers = request.contains("action=getinfo");
+            pair->upstream->write(request);
+        });
+        connect(upstream, &QTcpSocket::readyRead, this, [this, pair] {
+            if (hold && pair->numbers)
+                pair->held += pair->upstream->readAll();
+            else
+                pair->client->write(pair->upstream->readAll());
+        });
+        connect(client, &QTcpSocket::disconnected, this, [this, pair] {
+            pairs.removeOne(pair);
+            pair->client->deleteLater();
+            delete pair;
+        });
+    }
+    quint16 target;
+    QTcpServer server;
+    QList<Pair*> pairs;
+    bool hold = true;
+};
+
 struct Run {
     int status = -1;
     QString out;
@@ -123,6 +189,7 @@ private Q_SLOTS:
     void timeLimitReleases();
     void wrongPasswordIsRefused();
     void interruptReleasesAndRecords();
+    void interruptDuringTakeReleasesWhatItHandsOut();
     void failsOverToSecondHost();
     void certificateRefusedWithReason();
     void loginKeepsAccountThenBalance();
@@ -347,6 +414,37 @@ void TestKelo::interruptReleasesAndRecords() {
     QVERIFY(task);
     QCOMPARE(outcome, TTaskOutcome::Released);
     QCOMPARE(task->task.source, TTaskSource::CommandLine);
+}
+
+void TestKelo::interruptDuringTakeReleasesWhatItHandsOut() {
+    Service service(QStringLiteral("600"));
+    QVERIFY(service.port);
+    HoldingProxy proxy(service.port);
+    writeConfig(proxy.host());
+    QProcess process;
+    process.setProcessEnvironment(environment());
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.start(kKelo, {"take", "1", "--count", "2", "--wait", "--json"});
+    // The service has handed the numbers out; kelo has not heard of them yet when Ctrl+C comes.
+    QTRY_VERIFY_WITH_TIMEOUT(proxy.holding(), 60000);
+    ::kill(static_cast<pid_t>(process.processId()), SIGINT);
+    QString err;
+    QTRY_VERIFY_WITH_TIMEOUT((err += QString::fromUtf8(process.readAllStandardError())).contains(u'\n') ||
+                                 process.state() == QProcess::NotRunning,
+                             60000);
+    QVERIFY2(err.contains(QStringLiteral("interrupted")), qPrintable(err));
+    proxy.letThrough();
+    QTRY_VERIFY_WITH_TIMEOUT(process.state() == QProcess::NotRunning, 60000);
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 130);
+    const QList<QJsonObject> events = eventsOf(QString::fromUtf8(process.readAllStandardOutput()));
+    QCOMPARE(kindsOf(events), (QStringList{"number", "number", "released", "released"}));
+    THistoryStore store(clientDir + QStringLiteral("/history.db"));
+    for (const QJsonObject& e : events.mid(0, 2)) {
+        TTaskOutcome outcome = TTaskOutcome::Open;
+        QVERIFY(store.LatestTask(QStringLiteral("demo"), e.value(QStringLiteral("number")).toString(), &outcome));
+        QCOMPARE(outcome, TTaskOutcome::Released);
+    }
 }
 
 void TestKelo::failsOverToSecondHost() {
