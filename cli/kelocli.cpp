@@ -11,6 +11,7 @@
 #include "termsignal.h"
 
 #include "historycsv.h"
+#include "historyrecords.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -54,9 +55,17 @@ QString Countdown(qint64 ms) {
 
 } // namespace
 
-ClientFolders KeloClientFolders(const QString& keloDir) {
+QString NamedClientDir(const TCliOptions& options) {
+    return options.clientDir.isEmpty() ? qEnvironmentVariable("KELO_CLIENT_DIR") : options.clientDir;
+}
+
+ClientFolders KeloClientFolders(const QString& named) {
+    if (!named.isEmpty()) {
+        SetAppDir(QDir(named).absolutePath() + u'/');
+        return CurrentClientFolders();
+    }
     const QString home = qEnvironmentVariable("HOME");
-    QString dir = WithTrailingBackslash(keloDir);
+    QString dir = AppDir();
     if (!QFileInfo::exists(dir + QStringLiteral("client.cfg"))) {
         // A build folder holds the client's program too, while ./run.sh runs a copy of it elsewhere: the client
         // that ran last is the one the user means.
@@ -121,17 +130,12 @@ void TKeloCli::Start() {
 }
 
 bool TKeloCli::Prepare() {
-    QString dir = options.clientDir.isEmpty() ? qEnvironmentVariable("KELO_CLIENT_DIR") : options.clientDir;
-    if (!dir.isEmpty()) {
-        if (!QFileInfo(dir).isDir()) {
-            Fail(kExitUsage, QStringLiteral("no client folder %1").arg(dir));
-            return false;
-        }
-        SetAppDir(QDir(dir).absolutePath() + u'/');
-        folders = CurrentClientFolders();
-    } else {
-        folders = KeloClientFolders(AppDir());
+    const QString dir = NamedClientDir(options);
+    if (!dir.isEmpty() && !QFileInfo(dir).isDir()) {
+        Fail(kExitUsage, tr("no client folder %1").arg(dir));
+        return false;
     }
+    folders = KeloClientFolders(dir);
     settingsPath = folders.config + QStringLiteral("client.cfg");
     TSettingsFile settings(settingsPath);
     settings.Load(stored, sys);
@@ -144,8 +148,7 @@ bool TKeloCli::Prepare() {
         out.Error(history->OpeningNotice()); // a warning: the numbers still come
     user = options.user.isEmpty() ? stored.user : options.user.trimmed();
     if (user.isEmpty() && options.command != QLatin1String("history")) {
-        Fail(kExitUsage,
-             QStringLiteral("no account: sign in once with `kelo login --user NAME` (settings: %1)").arg(settingsPath));
+        Fail(kExitUsage, tr("no account: sign in once with `kelo login --user NAME` (settings: %1)").arg(settingsPath));
         return false;
     }
     return true;
@@ -163,10 +166,9 @@ bool TKeloCli::ReadPassword() {
     if (password.isEmpty() && stored.user == user && stored.repwd)
         password = stored.pwd; // remembered in client.cfg by a client that had no secret store
     if (password.isEmpty() && CanPromptForPassword())
-        password = PromptForPassword(QStringLiteral("Password for %1: ").arg(user));
+        password = PromptForPassword(tr("Password for %1: ").arg(user));
     if (password.isEmpty()) {
-        Fail(kExitSignIn,
-             QStringLiteral("no password for %1: set KELO_PASSWORD, or run `kelo login` on a terminal").arg(user));
+        Fail(kExitSignIn, tr("no password for %1: set KELO_PASSWORD, or run `kelo login` on a terminal").arg(user));
         return false;
     }
     return true;
@@ -287,13 +289,13 @@ void TKeloCli::Login() {
     account.repwd = kept || hadFilePassword;
     TSettingsFile settings(settingsPath);
     if (!settings.Save(account, sys, !kept && hadFilePassword))
-        out.Error(QStringLiteral("could not write %1: the account is not remembered").arg(settingsPath));
+        out.Error(tr("could not write %1: the account is not remembered").arg(settingsPath));
     if (!kept)
-        out.Error(QStringLiteral("no secret store: later commands need KELO_PASSWORD or a terminal"));
+        out.Error(tr("no secret store: later commands need KELO_PASSWORD or a terminal"));
     out.Record({{QStringLiteral("event"), QStringLiteral("login")},
                 {QStringLiteral("account"), user},
                 {QStringLiteral("passwordKept"), kept}},
-               QStringLiteral("signed in as %1").arg(user));
+               tr("signed in as %1").arg(user));
     Finish(kExitOk);
 }
 
@@ -306,7 +308,7 @@ void TKeloCli::Balance() {
                     {QStringLiteral("balance"), f.money},
                     {QStringLiteral("points"), f.points},
                     {QStringLiteral("maxNumbers"), f.maxNumbers}},
-                   QStringLiteral("account  %1\nbalance  %2\npoints   %3\nnumbers  at most %4 at once")
+                   tr("account  %1\nbalance  %2\npoints   %3\nnumbers  at most %4 at once")
                        .arg(f.user, QString::number(f.money, 'f', 2))
                        .arg(f.points)
                        .arg(f.maxNumbers));
@@ -347,7 +349,7 @@ void TKeloCli::Projects() {
         }
         const int total = result.Value().total;
         const int pages = (total + query.pageSize - 1) / query.pageSize;
-        out.Progress(QStringLiteral("page %1 of %2, %3 projects").arg(query.page).arg(pages).arg(total));
+        out.Progress(tr("page %1 of %2, %3 projects").arg(query.page).arg(pages).arg(total));
         Finish(kExitOk);
     });
 }
@@ -387,7 +389,7 @@ void TKeloCli::FindInCatalogue(const QString& wanted, int page, std::function<vo
         }
         if (page * query.pageSize < result.Value().total && !result.Value().records.isEmpty())
             return FindInCatalogue(wanted, page + 1, found);
-        Fail(kExitUsage, QStringLiteral("no project '%1': `kelo projects --search TEXT` lists them").arg(wanted));
+        Fail(kExitUsage, tr("no project '%1': `kelo projects --search TEXT` lists them").arg(wanted));
     });
 }
 
@@ -447,8 +449,8 @@ void TKeloCli::Wait() {
         TTaskOutcome outcome = TTaskOutcome::Open;
         const std::optional<TOpenTask> found = history->LatestTask(user, number, &outcome);
         if (!found || outcome != TTaskOutcome::Open)
-            return Fail(kExitUsage, QStringLiteral("%1 is not a number %2 is waiting for (history.db knows the "
-                                                   "numbers kelo and the client take)")
+            return Fail(kExitUsage, tr("%1 is not a number %2 is waiting for (history.db knows the "
+                                       "numbers kelo and the client take)")
                                         .arg(number, user));
         tasks.append(*found);
     }
@@ -492,7 +494,7 @@ void TKeloCli::Follow(const THistoryTask& task, const QList<THistorySms>& before
                 ReleaseHeld(*h);
         } else if (state == TTaskState::TimedOut) {
             history->TaskEnded(key, TTaskOutcome::BudgetOver, now);
-            out.Error(QStringLiteral("no SMS within the five minutes"), t->Mobile(), h->project);
+            out.Error(tr("no SMS within the five minutes"), t->Mobile(), h->project);
             if (endStatus < 0)
                 endStatus = kExitTimeLimit;
             TaskEnded(*h);
@@ -558,7 +560,7 @@ void TKeloCli::ReleaseAnswered(TNumberTask* task, const TServiceResult<TDone>& r
         history->TaskEnded(task->Key(), TTaskOutcome::Released, Platform::current().wallClockMs());
         out.Event(QStringLiteral("released"), task->Mobile(), h->project, {}, QString());
     } else {
-        out.Error(QStringLiteral("not released: ") + result.Message(), task->Mobile(), h->project);
+        out.Error(tr("not released: ") + result.Message(), task->Mobile(), h->project);
         if (endStatus < 0 || endStatus == kExitOk)
             endStatus = StatusOf(result.Failure());
     }
@@ -589,7 +591,7 @@ void TKeloCli::TimeLimit() {
             continue;
         history->TaskEnded(h.task->Key(), TTaskOutcome::BudgetOver, Platform::current().wallClockMs());
         out.Error(unreachable ? TServiceReach::UnreachableText() + u' ' + lastFailure
-                              : QStringLiteral("no SMS within the time limit of %1 s").arg(options.timeoutS),
+                              : tr("no SMS within the time limit of %1 s").arg(options.timeoutS),
                   h.task->Mobile(), h.project);
         if (options.keep) {
             h.task->End(TTaskState::Closed);
@@ -619,8 +621,8 @@ void TKeloCli::Interrupted(int status) {
     if (takeOut) {
         // The numbers a take hands out are charged even when nobody waits for them: the answer is awaited, for a
         // while, to release them.
-        out.Notice(QStringLiteral("interrupted: waiting up to %1 s for the numbers being taken, to release them "
-                                  "(Ctrl+C again to leave them held)")
+        out.Notice(tr("interrupted: waiting up to %1 s for the numbers being taken, to release them "
+                      "(Ctrl+C again to leave them held)")
                        .arg(kTakeGraceMs / 1000));
         QTimer::singleShot(kTakeGraceMs, this, [this, status] {
             if (takeOut)
@@ -632,7 +634,7 @@ void TKeloCli::Interrupted(int status) {
         Finish(status);
         return;
     }
-    out.Progress(QStringLiteral("releasing the numbers of this run (Ctrl+C again to leave them held)"));
+    out.Progress(tr("releasing the numbers of this run (Ctrl+C again to leave them held)"));
     CheckAllDone();
 }
 
@@ -647,9 +649,9 @@ void TKeloCli::ShowProgress() {
     }
     if (waiting == 0)
         return;
-    out.Progress(QStringLiteral("waiting for %1 %2, %3 left")
+    out.Progress((waiting == 1 ? tr("waiting for %1 code, %2 left") : tr("waiting for %1 codes, %2 left"))
                      .arg(waiting)
-                     .arg(waiting == 1 ? QStringLiteral("code") : QStringLiteral("codes"), Countdown(left)));
+                     .arg(Countdown(left)));
 }
 
 void TKeloCli::Release() {
@@ -686,9 +688,8 @@ void TKeloCli::Blacklist() {
     for (const QString& number : options.targets) {
         const std::optional<TOpenTask> task = history->LatestTask(user, number, nullptr);
         if (!task)
-            return Fail(
-                kExitUsage,
-                QStringLiteral("%1 was never taken by %2 (history.db has no project for it)").arg(number, user));
+            return Fail(kExitUsage,
+                        tr("%1 was never taken by %2 (history.db has no project for it)").arg(number, user));
         byProject[task->task.pid].append(*task);
     }
     auto left = std::make_shared<int>(static_cast<int>(byProject.size()));
@@ -719,7 +720,7 @@ void TKeloCli::Send() {
     TTaskOutcome outcome = TTaskOutcome::Open;
     const std::optional<TOpenTask> found = history->LatestTask(user, number, &outcome);
     if (!found || outcome == TTaskOutcome::Released || outcome == TTaskOutcome::Blacklisted)
-        return Fail(kExitUsage, QStringLiteral("%1 is not a number %2 holds").arg(number, user));
+        return Fail(kExitUsage, tr("%1 is not a number %2 holds").arg(number, user));
     auto* t = new TNumberTask(client, found->task, &sys);
     held.append(THeld{t, found->task.project});
     const QString key = found->task.key;
@@ -755,15 +756,14 @@ void TKeloCli::Send() {
             history->SendState(key, kSendFailed);
             h->done = true;
             t->End(TTaskState::Closed);
-            Fail(kExitService, QStringLiteral("the SMS was not delivered"), number, project);
+            Fail(kExitService, tr("the SMS was not delivered"), number, project);
             break;
         case TSendState::SubmitFailed:
             history->SendState(key, kSendRejected);
             h->done = true;
             t->End(TTaskState::Closed);
             Fail(endStatus >= 0 ? endStatus : kExitService,
-                 lastFailure.isEmpty() ? QStringLiteral("the service did not take the SMS") : lastFailure, number,
-                 project);
+                 lastFailure.isEmpty() ? tr("the service did not take the SMS") : lastFailure, number, project);
             break;
         default:
             break;
@@ -796,13 +796,14 @@ void TKeloCli::History() {
             {QStringLiteral("commandLine"), row.source == TTaskSource::CommandLine}};
         if (row.sent)
             fields.insert(QStringLiteral("to"), row.recipient);
-        out.Record(fields,
-                   QStringList{HistoryTime(row.startedMs), row.account, row.project, row.mobile,
-                               row.code.isEmpty() ? QStringLiteral("-") : row.code,
-                               fields.value(QStringLiteral("result")).toString() +
-                                   (row.source == TTaskSource::CommandLine ? QStringLiteral("（命令行）") : QString()),
-                               QString(row.text).replace(u'\n', u' ')}
-                       .join(u'\t'));
+        out.Record(fields, QStringList{HistoryTime(row.startedMs), row.account, row.project, row.mobile,
+                                       row.code.isEmpty() ? QStringLiteral("-") : row.code,
+                                       row.source == TTaskSource::CommandLine
+                                           ? tr("%1 (%2)").arg(fields.value(QStringLiteral("result")).toString(),
+                                                               SourceText(row.source))
+                                           : fields.value(QStringLiteral("result")).toString(),
+                                       QString(row.text).replace(u'\n', u' ')}
+                               .join(u'\t'));
     }
     Finish(kExitOk);
 }

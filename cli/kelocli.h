@@ -21,10 +21,12 @@ class TCheckHost;
 class TNumberTask;
 class TTermSignal;
 
-// The client folders kelo works with when none is named: the client's beside kelo when its client.cfg is there,
-// else the folder of the client that ran last for this user, else kelo's own folder by the client's rule (beside
-// it when portable, the XDG folders when installed).
-ClientFolders KeloClientFolders(const QString& keloDir);
+// The client folder named by --client-dir or KELO_CLIENT_DIR; empty when none is.
+QString NamedClientDir(const TCliOptions& options);
+// The client folders kelo works with: the named folder's; when none is named, the client's beside kelo when its
+// client.cfg is there, else the folder of the client that ran last for this user, else kelo's own folder by the
+// client's rule (beside it when portable, the XDG folders when installed).
+ClientFolders KeloClientFolders(const QString& named);
 
 // One run of `kelo`: reads the client's settings, signs in the way the client does (the same hosts, failover,
 // certificate checks and request limit) and carries out one command on the client's own number tasks, recording

@@ -1,10 +1,14 @@
 // kelo: the client's engine on the command line, for scripts.
+#include "clilanguage.h"
 #include "clioptions.h"
 #include "kelocli.h"
 #include "keyring/keyringplatform.h"
+#include "settingsfile.h"
 #include "version.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
+#include <QLocale>
 
 #include <cstdio>
 
@@ -12,8 +16,17 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("kelo"));
     QCoreApplication::setApplicationVersion(ClientVersion());
-    TCliOptions options;
+    // The language first, from the settings of the client folder the command line names, so that even its
+    // usage errors are told in it.
+    TCliOptions named;
     QString message;
+    ParseCliOptions(QCoreApplication::arguments(), named, message);
+    const QString dir = NamedClientDir(named);
+    const QString setting = dir.isEmpty() || QFileInfo(dir).isDir()
+                                ? TSettingsFile(KeloClientFolders(dir).config + QStringLiteral("client.cfg")).Language()
+                                : QString();
+    LoadCliLanguage(ChooseCliLanguage(setting, QLocale::system().name()));
+    TCliOptions options;
     switch (ParseCliOptions(QCoreApplication::arguments(), options, message)) {
     case TParseResult::Help:
         std::fputs(message.toUtf8().constData(), stdout);

@@ -11,3 +11,13 @@ add_custom_target(kelo_lupdate
     WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}
     COMMENT "Updating i18n/kelo_en.ts"
     VERBATIM)
+
+# kelo's own words are English sources (scripts read them); i18n/kelo_cli_zh_CN.ts holds their Chinese.
+set(KELO_CLI_I18N_FOLDERS cli)
+set(KELO_CLI_I18N_TS ${CMAKE_SOURCE_DIR}/i18n/kelo_cli_zh_CN.ts)
+set(KELO_CLI_LUPDATE_OPTIONS -source-language en -target-language zh_CN -locations none -silent)
+add_custom_target(kelo_cli_lupdate
+    COMMAND Qt6::lupdate ${KELO_CLI_LUPDATE_OPTIONS} -no-obsolete ${KELO_CLI_I18N_FOLDERS} -ts ${KELO_CLI_I18N_TS}
+    WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}
+    COMMENT "Updating i18n/kelo_cli_zh_CN.ts"
+    VERBATIM)

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -48,8 +49,25 @@ QList<Entry> readCatalogue(const QString& path, QString* error) {
     return entries;
 }
 
-QString catalogue() {
-    return QStringLiteral(KELO_SOURCE_DIR "/i18n/kelo_en.ts");
+// The client's catalogue (Chinese sources, English) and the command line's (English sources, Chinese): each with
+// what lupdate is run with to bring it up to date.
+struct Catalogue {
+    const char* name;
+    QString path;
+    QStringList lupdateArguments;
+    bool chinese; // its translations are Chinese
+};
+
+QList<Catalogue> catalogues() {
+    const auto split = [](const char* text) {
+        return QString::fromUtf8(text).split(QLatin1Char(' '));
+    };
+    return {
+        {"client", QStringLiteral(KELO_SOURCE_DIR "/i18n/kelo_en.ts"),
+         split(KELO_LUPDATE_OPTIONS) + split(KELO_I18N_FOLDERS), false},
+        {"command line", QStringLiteral(KELO_SOURCE_DIR "/i18n/kelo_cli_zh_CN.ts"),
+         split(KELO_CLI_LUPDATE_OPTIONS) + split(KELO_CLI_I18N_FOLDERS), true},
+    };
 }
 
 QStringList placeholders(const QString& text) {
@@ -72,6 +90,7 @@ bool hasAccelerator(const QString& text) {
 class TestTranslations : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void catalogueMatchesTheSources_data();
     void catalogueMatchesTheSources();
     void entries_data();
     void entries();
@@ -81,19 +100,26 @@ private Q_SLOTS:
     void setting();
 };
 
+void TestTranslations::catalogueMatchesTheSources_data() {
+    QTest::addColumn<QString>("catalogue");
+    QTest::addColumn<QStringList>("arguments");
+    for (const Catalogue& c : catalogues())
+        QTest::newRow(c.name) << c.path << c.lupdateArguments;
+}
+
 void TestTranslations::catalogueMatchesTheSources() {
     // lupdate over the sources into a copy: every text of the sources has its finished entry, no entry is left
     // over, and the copy comes back unchanged.
+    QFETCH(QString, catalogue);
+    QFETCH(QStringList, arguments);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    const QString copy = dir.filePath(QStringLiteral("kelo_en.ts"));
-    QVERIFY(QFile::copy(catalogue(), copy));
+    const QString copy = dir.filePath(QFileInfo(catalogue).fileName());
+    QVERIFY(QFile::copy(catalogue, copy));
     QProcess lupdate;
     lupdate.setWorkingDirectory(QStringLiteral(KELO_SOURCE_DIR));
     lupdate.setProcessChannelMode(QProcess::MergedChannels);
-    const QStringList options = QStringLiteral(KELO_LUPDATE_OPTIONS).split(QLatin1Char(' '));
-    const QStringList folders = QStringLiteral(KELO_I18N_FOLDERS).split(QLatin1Char(' '));
-    lupdate.start(QStringLiteral(KELO_LUPDATE), options + folders + QStringList{QStringLiteral("-ts"), copy});
+    lupdate.start(QStringLiteral(KELO_LUPDATE), arguments + QStringList{QStringLiteral("-ts"), copy});
     QVERIFY(lupdate.waitForFinished(120000));
     QVERIFY2(lupdate.exitCode() == 0, lupdate.readAll().constData());
     QString error;
@@ -103,36 +129,43 @@ void TestTranslations::catalogueMatchesTheSources() {
     for (const Entry& e : entries)
         if (!e.type.isEmpty())
             wrong << QStringLiteral("%1 (%2): %3").arg(e.type, e.context, e.source);
-    QVERIFY2(wrong.isEmpty(), qPrintable(QStringLiteral("run the target kelo_lupdate and translate:\n") +
+    QVERIFY2(wrong.isEmpty(), qPrintable(QStringLiteral("run the targets kelo_lupdate and kelo_cli_lupdate and "
+                                                        "translate:\n") +
                                          wrong.join(QLatin1Char('\n'))));
-    QFile updated(copy), committed(catalogue());
+    QFile updated(copy), committed(catalogue);
     QVERIFY(updated.open(QIODevice::ReadOnly) && committed.open(QIODevice::ReadOnly));
-    QVERIFY2(updated.readAll() == committed.readAll(), "i18n/kelo_en.ts is not as lupdate leaves it");
+    QVERIFY2(updated.readAll() == committed.readAll(), qPrintable(catalogue + " is not as lupdate leaves it"));
 }
 
 void TestTranslations::entries_data() {
     QTest::addColumn<QString>("source");
     QTest::addColumn<QString>("translation");
     QTest::addColumn<QString>("type");
-    QString error;
-    const QList<Entry> entries = readCatalogue(catalogue(), &error);
-    QVERIFY2(error.isEmpty(), qPrintable(error));
-    QVERIFY(!entries.isEmpty());
-    for (const Entry& e : entries)
-        QTest::addRow("%s: %s", qPrintable(e.context),
-                      qPrintable(e.source.left(24).replace(QLatin1Char('\n'), QLatin1Char(' '))))
-            << e.source << e.translation << e.type;
+    QTest::addColumn<bool>("chinese");
+    for (const Catalogue& c : catalogues()) {
+        QString error;
+        const QList<Entry> entries = readCatalogue(c.path, &error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QVERIFY(!entries.isEmpty());
+        for (const Entry& e : entries)
+            QTest::addRow("%s, %s: %s", c.name, qPrintable(e.context),
+                          qPrintable(e.source.left(24).replace(QLatin1Char('\n'), QLatin1Char(' '))))
+                << e.source << e.translation << e.type << c.chinese;
+    }
 }
 
 void TestTranslations::entries() {
-    // Finished English that keeps every placeholder and the menu's keys.
+    // Finished translations in the catalogue's language that keep every placeholder and the menu's keys.
     QFETCH(QString, source);
     QFETCH(QString, translation);
     QFETCH(QString, type);
+    QFETCH(bool, chinese);
     QVERIFY2(type.isEmpty(), qPrintable(type));
     QVERIFY(!translation.trimmed().isEmpty());
-    QVERIFY2(!translation.contains(QRegularExpression(QStringLiteral("[\\x{3400}-\\x{9fff}]"))),
-             qPrintable(translation));
+    // English has no Han character; Chinese has Han or full-width punctuation at least.
+    static const QRegularExpression han(QStringLiteral("[\\x{3400}-\\x{9fff}]"));
+    static const QRegularExpression cjk(QStringLiteral("[\\x{3000}-\\x{303f}\\x{3400}-\\x{9fff}\\x{ff00}-\\x{ffef}]"));
+    QVERIFY2(chinese ? translation.contains(cjk) : !translation.contains(han), qPrintable(translation));
     QCOMPARE(placeholders(translation), placeholders(source));
     QCOMPARE(hasAccelerator(translation), hasAccelerator(source));
     QCOMPARE(translation.endsWith(QLatin1Char('\n')), source.endsWith(QLatin1Char('\n')));

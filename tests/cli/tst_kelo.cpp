@@ -195,6 +195,8 @@ private Q_SLOTS:
     void loginKeepsAccountThenBalance();
     void takenNumbersShowInClientHistory();
     void twentyRunsAtOnce();
+    void language_data();
+    void language();
     void findsTheClient_data();
     void findsTheClient();
     void findsTheClientThatRan();
@@ -460,7 +462,7 @@ void TestKelo::failsOverToSecondHost() {
     writeConfig(QStringLiteral("127.0.0.1:%1").arg(refusing.port));
     const Run alone = kelo({"balance"});
     QCOMPARE(alone.status, 4);
-    QVERIFY2(alone.err.contains(QStringLiteral("无法连接服务器")), qPrintable(alone.err));
+    QVERIFY2(alone.err.contains(QStringLiteral("Cannot reach the server")), qPrintable(alone.err));
 }
 
 void TestKelo::certificateRefusedWithReason() {
@@ -476,7 +478,7 @@ void TestKelo::certificateRefusedWithReason() {
     writeConfig(QStringLiteral("https://") + service.host());
     const Run refused = kelo({"balance"});
     QCOMPARE(refused.status, 4);
-    QVERIFY2(refused.err.contains(QStringLiteral("证书的颁发机构不受信任")), qPrintable(refused.err));
+    QVERIFY2(refused.err.contains(QStringLiteral("its authority is not trusted")), qPrintable(refused.err));
     QVERIFY2(refused.err.contains(QStringLiteral("cafile")), qPrintable(refused.err));
     // Named in cafile, as the client is told of it.
     QFile file(clientDir + QStringLiteral("/client.cfg"));
@@ -577,6 +579,66 @@ void TestKelo::twentyRunsAtOnce() {
     THistoryFilter all;
     all.limit = -1;
     QCOMPARE(store.Search(all).size(), kRuns);
+}
+
+void TestKelo::language_data() {
+    QTest::addColumn<QString>("lang");    // LANG, with LC_ALL and LC_MESSAGES unset
+    QTest::addColumn<QString>("setting"); // the key language of client.cfg; empty: none
+    QTest::addColumn<bool>("english");
+    QTest::newRow("American") << "en_US.UTF-8"
+                              << "auto" << true;
+    QTest::newRow("British, no key") << "en_GB.UTF-8"
+                                     << "" << true;
+    QTest::newRow("C, as scripts run") << "C"
+                                       << "" << true;
+    QTest::newRow("POSIX") << "POSIX"
+                           << "auto" << true;
+    QTest::newRow("Chinese") << "zh_CN.UTF-8"
+                             << "auto" << false;
+    QTest::newRow("Taiwan") << "zh_TW.UTF-8"
+                            << "" << false;
+    QTest::newRow("German, as the client") << "de_DE.UTF-8"
+                                           << "auto" << false;
+    QTest::newRow("Chinese set on C") << "C"
+                                      << "zh_CN" << false;
+    QTest::newRow("Chinese set on an English desktop") << "en_US.UTF-8"
+                                                       << "zh_CN" << false;
+    QTest::newRow("English set on a Chinese desktop") << "zh_CN.UTF-8"
+                                                      << "en" << true;
+}
+
+void TestKelo::language() {
+    // kelo's own words (a usage error) and the client's words it passes on (the service out of reach), in one
+    // language; the JSON keys and event words stay as they are.
+    QFETCH(QString, lang);
+    QFETCH(QString, setting);
+    QFETCH(bool, english);
+    RefusingPort refusing;
+    QVERIFY(refusing.port);
+    writeConfig(QStringLiteral("127.0.0.1:%1").arg(refusing.port));
+    if (!setting.isEmpty()) {
+        QFile file(clientDir + QStringLiteral("/client.cfg"));
+        QVERIFY(file.open(QIODevice::Append));
+        file.write(QStringLiteral("language=%1\r\n").arg(setting).toLatin1());
+    }
+    const auto run = [&](const QStringList& args) {
+        QProcess process;
+        QProcessEnvironment env = environment();
+        env.insert(QStringLiteral("LANG"), lang);
+        process.setProcessEnvironment(env);
+        process.setStandardInputFile(QProcess::nullDevice());
+        process.start(kKelo, args);
+        process.waitForFinished(120000);
+        return QString::fromUtf8(process.readAllStandardError() + process.readAllStandardOutput());
+    };
+    const QString usage = run({"fly"});
+    QVERIFY2(usage.contains(english ? QStringLiteral("unknown command 'fly'") : QStringLiteral("未知命令“fly”")),
+             qPrintable(usage));
+    const QString unreachable = run({"balance", "--json"});
+    QVERIFY2(
+        unreachable.contains(english ? QStringLiteral("Cannot reach the server") : QStringLiteral("无法连接服务器")),
+        qPrintable(unreachable));
+    QVERIFY2(unreachable.contains(QStringLiteral("\"event\":\"error\"")), qPrintable(unreachable));
 }
 
 namespace {
