@@ -75,7 +75,7 @@ if [[ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]]; then
   # The built-in demo key verifies updates; an updatekey left by an earlier run is the same key.
   scripts/set-config "$installed/client.cfg" hosts "https://$host" cafile "$cafile"
   echo "run.sh: kelo-service listens on https://$host; sign in as demo / demo123"
-  echo "run.sh: the command line on the same client: KELO_CLIENT_DIR=$installed build/bin/kelo take 1 --wait"
+  echo "run.sh: the command line finds this client: build/bin/kelo login --user demo, then build/bin/kelo take 1 --wait"
   status=0
   "$installed/kelo-client" || status=$?
   if [[ -f $installed/uplog.txt ]]; then
