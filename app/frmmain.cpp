@@ -791,7 +791,7 @@ void Tfmkelomain::ShowMainWindow() {
 }
 
 void Tfmkelomain::N10Click() {
-    if (ShowMessageBox(tr("确定要退出%1吗？").arg(MyExeAppName), NoticeCaption(), 4) == kIdCancel)
+    if (ShowMessageBox(tr("确定要退出%1吗？").arg(MyExeAppName), NoticeCaption(), kAskCautious) == kIdCancel)
         return;
     bclose = true;
     close();

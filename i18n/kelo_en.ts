@@ -79,6 +79,10 @@
         <translation>The browser could not be opened. Copy this address and open it in a browser:
 %1</translation>
     </message>
+    <message>
+        <source>复制网址</source>
+        <translation>Copy address</translation>
+    </message>
 </context>
 <context>
     <name>Protocol</name>
