@@ -1,3 +1,4 @@
+#include "actionlabel.h"
 #include "focusstyle.h"
 #include "palettecolours.h"
 #include "readability.h"
@@ -116,6 +117,12 @@ void TestReadableColours::measured() {
     pagePager->setEnabled(false);
     pagePager->setFlat(true);
     pagePager->move(120, 40);
+    // The catalogue's pager: labels styled as links that take the focus, which Qt draws as a text document.
+    auto* pageFirst = new QLabel(QStringLiteral("首页"), page);
+    StyleAsLink(pageFirst);
+    MakeActionLabel(pageFirst);
+    SetLinkEnabled(pageFirst, false);
+    pageFirst->move(200, 40);
     pages->addTab(page, QStringLiteral("获取验证码"));
     for (QWidget* w : std::initializer_list<QWidget*>{box, link, state, pager, rows, pages})
         layout->addWidget(w);
@@ -145,9 +152,9 @@ void TestReadableColours::measured() {
     const QPoint listBack = inWindow(rows->viewport(), QRect(rows->viewport()->width() - 3, 1, 1, 1)).topLeft();
     QVERIFY2(strongest(image, rowArea, listBack) >= 3.0,
              qPrintable(QString::number(strongest(image, rowArea, listBack))));
-    // Texts: a link, a disabled label that carries a state, a disabled pager button, and on a tab page a link and
-    // a pager button.
-    for (QWidget* w : std::initializer_list<QWidget*>{link, state, pager, pageLink, pagePager}) {
+    // Texts: a link, a disabled label that carries a state, a disabled pager button, and on a tab page a link, a
+    // pager button and a disabled pager link.
+    for (QWidget* w : std::initializer_list<QWidget*>{link, state, pager, pageLink, pagePager, pageFirst}) {
         const QRect area = inWindow(w, w->rect());
         const double ratio = strongest(image, area, area.topLeft() + QPoint(1, 1));
         QVERIFY2(ratio >= 4.5, qPrintable(w->metaObject()->className() + QStringLiteral(" ") + QString::number(ratio)));
