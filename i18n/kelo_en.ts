@@ -119,7 +119,7 @@
     <name>ServiceReach</name>
     <message>
         <source>无法连接服务器，正在重试…</source>
-        <translation>Cannot reach the server, retrying…</translation>
+        <translation>No connection, retrying…</translation>
     </message>
     <message>
         <source>无法连接服务器</source>
