@@ -186,6 +186,9 @@ void Tfmkelomain::EnsureBuilt() {
     StatusPanel1->setObjectName(QStringLiteral("StatusPanel1"));
     ui->StatusBar1->addWidget(StatusPanel0);
     ui->StatusBar1->addWidget(StatusPanel1, 1);
+    // Without its size grip the bar runs its first and last texts into the window's edges, where a frame covers them.
+    ui->StatusBar1->setContentsMargins(style()->pixelMetric(QStyle::PM_LayoutLeftMargin), 0,
+                                       style()->pixelMetric(QStyle::PM_LayoutRightMargin), 0);
     // What the last action did, and whether the service answers: shown while there is something to say.
     ActionPanel = new TElidedLabel(QString(), this);
     ActionPanel->setObjectName(QStringLiteral("ActionPanel"));
@@ -791,7 +794,7 @@ void Tfmkelomain::ShowMainWindow() {
 }
 
 void Tfmkelomain::N10Click() {
-    if (ShowMessageBox(tr("确定要退出%1吗？").arg(MyExeAppName), NoticeCaption(), 4) == kIdCancel)
+    if (ShowMessageBox(tr("确定要退出%1吗？").arg(MyExeAppName), NoticeCaption(), kAskCautious) == kIdCancel)
         return;
     bclose = true;
     close();

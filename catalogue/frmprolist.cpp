@@ -299,7 +299,7 @@ void Tframepro::ChangeFav(int opr) {
     if (ids.isEmpty())
         return;
     const QString question = opr == 0 ? tr("确定要收藏选定的项目吗？") : tr("确定要取消收藏选定的项目吗？");
-    if (ShowMessageBox(question, NoticeCaption(), 4) != kIdOk)
+    if (ShowMessageBox(question, NoticeCaption(), opr == 0 ? 4 : kAskCautious) != kIdOk)
         return;
     // The list goes on from the first row asked for, once the answer is in.
     for (int i = 0; i < ui->listpro->topLevelItemCount(); ++i) {

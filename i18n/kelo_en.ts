@@ -79,6 +79,10 @@
         <translation>The browser could not be opened. Copy this address and open it in a browser:
 %1</translation>
     </message>
+    <message>
+        <source>复制网址</source>
+        <translation>Copy address</translation>
+    </message>
 </context>
 <context>
     <name>Protocol</name>
@@ -115,7 +119,7 @@
     <name>ServiceReach</name>
     <message>
         <source>无法连接服务器，正在重试…</source>
-        <translation>Cannot reach the server, retrying…</translation>
+        <translation>No connection, retrying…</translation>
     </message>
     <message>
         <source>无法连接服务器</source>

@@ -6,10 +6,10 @@
 #include <QFileInfo>
 
 int ShowMessageBox(const QString& text, const QString& caption, int kind) {
-    if (kind < 1 || kind > 4)
+    if (kind < 1 || kind > kAskCautious)
         return 0;
     const int button = Platform::current().messageBox(text, caption, kind);
-    return kind == 4 ? button : 0;
+    return IsQuestion(kind) ? button : 0;
 }
 
 QString NoticeCaption() {

@@ -10,6 +10,13 @@
 // Answers of a question box (kind 4), the same numbers the client has always used.
 constexpr int kIdOk = 1;
 constexpr int kIdCancel = 2;
+// A question whose OK loses something (releases numbers, ends the program): Cancel is its default button, where
+// a question of kind 4 has OK.
+constexpr int kAskCautious = 5;
+
+constexpr bool IsQuestion(int kind) {
+    return kind == 4 || kind == kAskCautious;
+}
 
 // Every service the program takes from the operating system, behind one interface, so that tests can
 // replace the whole lot with a recorder: answer a question box, see what would have been opened or started.
@@ -18,7 +25,7 @@ public:
     virtual ~Platform();
 
     /// A message box with no owner, always on top. Kinds 1-3: information, warning, error with OK;
-    /// 4: question with OK and Cancel. Returns kIdOk or kIdCancel for kind 4, 0 otherwise.
+    /// 4 and kAskCautious: question with OK and Cancel. Returns kIdOk or kIdCancel for a question, 0 otherwise.
     virtual int messageBox(const QString& text, const QString& caption, int kind) = 0;
     /// Opens an address in the user's browser; failed runs, at once or once the opener has given up, when
     /// nothing could open it.

@@ -378,7 +378,7 @@ void Tfrmcode::LimitReached() {
                             "其余的号码可能来自上次登录或其他客户端，是否释放所有号码（释放所有）？")
                              .arg(most)
                              .arg(held);
-    if (ShowMessageBox(text, NoticeCaption(), 4) != kIdOk)
+    if (ShowMessageBox(text, NoticeCaption(), kAskCautious) != kIdOk)
         return;
     DelAllFrames(TTaskOutcome::Released);
     TaskAreaEmptied();
@@ -555,7 +555,7 @@ void Tfrmcode::FocusProject() {
 }
 
 void Tfrmcode::btnfreeClick() {
-    if (ShowMessageBox(tr("释放号码会同时停止任务，是否释放所有号码？"), NoticeCaption(), 4) != kIdOk)
+    if (ShowMessageBox(tr("释放号码会同时停止任务，是否释放所有号码？"), NoticeCaption(), kAskCautious) != kIdOk)
         return;
     FocusWithMark(ui->btnget); // where the user goes on; it comes back there when the release has been answered
     DelAllFrames(TTaskOutcome::Released);

@@ -10,7 +10,7 @@ TourPlatform::~TourPlatform() {
 
 int TourPlatform::messageBox(const QString& text, const QString& caption, int kind) {
     record.append(QStringLiteral("message box (%1, kind %2): %3").arg(caption).arg(kind).arg(text));
-    return kind == 4 ? kIdOk : 0;
+    return IsQuestion(kind) ? kIdOk : 0;
 }
 
 void TourPlatform::openUrl(const QString& url, std::function<void()>) {

@@ -158,8 +158,11 @@ QPalette ReadablePalette(const QPalette& palette, const QColor& page) {
         QPalette::Disabled, QPalette::WindowText,
         onPage(ReadableOn(palette.color(QPalette::Disabled, QPalette::WindowText), window, button, kTextRatio),
                window));
-    readable.setColor(QPalette::Disabled, QPalette::Text,
-                      ReadableOn(palette.color(QPalette::Disabled, QPalette::Text), base, window, kTextRatio));
+    // A label that takes the focus (a pager's link) draws through a text document, in the text colour: on the page
+    // as much as in lists.
+    readable.setColor(
+        QPalette::Disabled, QPalette::Text,
+        onPage(ReadableOn(palette.color(QPalette::Disabled, QPalette::Text), base, window, kTextRatio), window));
     // A flat button (a pager's) is its text alone on the page.
     readable.setColor(
         QPalette::Disabled, QPalette::ButtonText,

@@ -17,7 +17,7 @@
 int LinuxPlatform::messageBox(const QString& text, const QString& caption, int kind) {
     // No desktop to show it on: the text goes to the log, and a question is declined.
     qWarning("%s: %s", qUtf8Printable(caption), qUtf8Printable(text));
-    return kind == 4 ? kIdCancel : 0;
+    return IsQuestion(kind) ? kIdCancel : 0;
 }
 
 void LinuxPlatform::openUrl(const QString&, std::function<void()> failed) {

@@ -1,3 +1,4 @@
+#include "childwalk.h"
 #include "clientfixture.h"
 #include "clockstep.h"
 #include "elidedlabel.h"
@@ -24,7 +25,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -32,7 +32,6 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTextDocument>
 #include <QTimer>
@@ -387,9 +386,7 @@ int child(int argc, char** argv) {
 
     for (const QString& line : walk.problems)
         std::printf("%s\n", qPrintable(line));
-    std::printf("done\n");
-    std::fflush(stdout);
-    return 0;
+    return ChildWalkDone();
 }
 
 } // namespace
@@ -412,31 +409,17 @@ void TestLanguages::everyWindow_data() {
 void TestLanguages::everyWindow() {
     QFETCH(QString, language);
     QFETCH(QString, scale);
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    QFile config(dir.filePath(QStringLiteral("screen.json")));
-    QVERIFY(config.open(QIODevice::WriteOnly));
-    config.write(R"({"screens": [{"name": "s", "x": 0, "y": 0, "width": 1366, "height": 768,)"
-                 R"( "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
-    config.close();
-    QProcess run;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen:configfile=") + config.fileName());
-    env.insert(QStringLiteral("QT_SCALE_FACTOR"), scale);
-    env.insert(QStringLiteral("KELO_LANGUAGE"), language);
-    run.setProcessEnvironment(env);
-    run.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    run.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--child")});
-    QVERIFY(run.waitForFinished(240000));
-    QCOMPARE(run.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(run.exitCode(), 0);
-    QStringList lines = QString::fromUtf8(run.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    QVERIFY(!lines.isEmpty() && lines.takeLast() == QLatin1String("done"));
+    TChildWalk run;
+    run.scale = scale;
+    run.environment = {{QStringLiteral("KELO_LANGUAGE"), language}};
+    QStringList lines;
+    QString failure;
+    QVERIFY2(RunChildWalk(run, lines, failure), qPrintable(failure));
     QVERIFY2(lines.isEmpty(), qPrintable(lines.join(QLatin1Char('\n'))));
 }
 
 int main(int argc, char** argv) {
-    if (argc > 1 && qstrcmp(argv[1], "--child") == 0)
+    if (IsChildWalk(argc, argv))
         return child(argc, argv);
     QApplication app(argc, argv);
     TestLanguages test;

@@ -291,7 +291,7 @@ void TestMainWindow::exitWithConfirmation() {
     QCOMPARE(client->platform.messageBoxes.size(), 1);
     QCOMPARE(client->platform.messageBoxes[0].text, QStringLiteral("确定要退出tst_mainwindow吗？"));
     QCOMPARE(client->platform.messageBoxes[0].caption, QStringLiteral("提示"));
-    QCOMPARE(client->platform.messageBoxes[0].kind, 4);
+    QCOMPARE(client->platform.messageBoxes[0].kind, kAskCautious); // ending releases the numbers: Cancel first
     QCOMPARE(ended.size(), ends ? 1 : 0);
     if (!ends) {
         QCOMPARE(fmkelomain->isVisible(), shown);

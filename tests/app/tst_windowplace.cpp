@@ -1,3 +1,4 @@
+#include "childwalk.h"
 #include "clientfixture.h"
 #include "clientwindows.h"
 #include "frmgetone.h"
@@ -7,9 +8,7 @@
 
 #include <QApplication>
 #include <QDialog>
-#include <QProcess>
 #include <QScreen>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <cstdio>
@@ -32,7 +31,7 @@ QRect rectOf(const QString& text) {
 // The child: for each saved place in KELO_PLACES ("x,y,w,h" or "none", separated by ';') starts the client,
 // signs in, opens the history and the specified-number dialog and prints one line per window (the login
 // window's too):
-// "<place> <window> <inside> <room>".
+// "<place> <window> <inside> <room>", and "done" at the end.
 int child(int argc, char** argv) {
     QApplication app(argc, argv);
     for (const QString& place : qEnvironmentVariable("KELO_PLACES").split(QLatin1Char(';'))) {
@@ -62,8 +61,7 @@ int child(int argc, char** argv) {
         report("getone", FrmGetOne);
         FrmGetOne->hide();
     }
-    std::fflush(stdout);
-    return 0;
+    return ChildWalkDone();
 }
 
 } // namespace
@@ -120,32 +118,16 @@ void TestWindowPlace::restoredWithinTheScreen() {
     // title bar, lies within the free area of the screen it is on.
     QFETCH(QSize, screen);
     QFETCH(QString, scale);
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    QFile config(dir.filePath(QStringLiteral("screen.json")));
-    QVERIFY(config.open(QIODevice::WriteOnly));
-    config.write(QStringLiteral(R"({"screens": [{"name": "s", "x": 0, "y": 0, "width": %1, "height": %2,)"
-                                R"( "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})")
-                     .arg(screen.width())
-                     .arg(screen.height())
-                     .toUtf8());
-    config.close();
     const QStringList places{QStringLiteral("494,290,864,470"),   QStringLiteral("0,0,1366,728"),
                              QStringLiteral("1800,900,1000,600"), QStringLiteral("-400,-50,900,500"),
                              QStringLiteral("5000,4000,864,470"), QStringLiteral("none")};
-    QProcess run;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen:configfile=") + config.fileName());
-    env.insert(QStringLiteral("QT_SCALE_FACTOR"), scale);
-    env.insert(QStringLiteral("KELO_PLACES"), places.join(QLatin1Char(';')));
-    run.setProcessEnvironment(env);
-    run.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    run.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--child")});
-    QVERIFY(run.waitForFinished(240000));
-    QCOMPARE(run.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(run.exitCode(), 0);
-    const QStringList lines =
-        QString::fromUtf8(run.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    TChildWalk run;
+    run.screen = screen;
+    run.scale = scale;
+    run.environment = {{QStringLiteral("KELO_PLACES"), places.join(QLatin1Char(';'))}};
+    QStringList lines;
+    QString failure;
+    QVERIFY2(RunChildWalk(run, lines, failure), qPrintable(failure));
     QCOMPARE(lines.size(), places.size() * 4);
     const QSize logical = (QSizeF(screen) / scale.toDouble()).toSize();
     for (const QString& line : lines) {
@@ -163,7 +145,7 @@ void TestWindowPlace::restoredWithinTheScreen() {
 }
 
 int main(int argc, char** argv) {
-    if (argc > 1 && qstrcmp(argv[1], "--child") == 0)
+    if (IsChildWalk(argc, argv))
         return child(argc, argv);
     QApplication app(argc, argv);
     TestWindowPlace test;

@@ -541,7 +541,8 @@ void TestFrmProList::changeFavRequest() {
         QVERIFY(!f->platform.messageBoxes.isEmpty());
         QCOMPARE(f->platform.messageBoxes[0].text, question);
         QCOMPARE(f->platform.messageBoxes[0].caption, QStringLiteral("提示"));
-        QCOMPARE(f->platform.messageBoxes[0].kind, 4);
+        QCOMPARE(f->platform.messageBoxes[0].kind,
+                 opr == 0 ? 4 : kAskCautious); // taking a favourite away: Cancel first
     }
     const auto sent = f->server.requestsOf(QStringLiteral("setfav"));
     QCOMPARE(sent.size(), pid.isEmpty() ? 0 : 1);

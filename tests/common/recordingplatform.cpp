@@ -13,7 +13,7 @@ RecordingPlatform::~RecordingPlatform() {
 
 int RecordingPlatform::messageBox(const QString& text, const QString& caption, int kind) {
     messageBoxes.append({text, caption, kind});
-    if (kind != 4)
+    if (!IsQuestion(kind))
         return 0;
     if (asking)
         asking();

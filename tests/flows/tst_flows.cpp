@@ -351,6 +351,7 @@ void TestFlows::codesNoticedKeptAndRestoredAfterARestart() {
     QVERIFY(client->signIn(QStringLiteral("demo"), QStringLiteral("demo123")));
     QCOMPARE(client->platform.messageBoxes.size(), boxes + 1);
     QCOMPARE(client->platform.messageBoxes.last().text, QStringLiteral("上次还有2个号码未完成，是否恢复？"));
+    QCOMPARE(client->platform.messageBoxes.last().kind, 4); // restoring loses nothing: OK first
     page = fmkelomain->objfmcode;
     QCOMPARE(page->Frames().size(), 2);
     for (Tframemob* frame : page->Frames()) {

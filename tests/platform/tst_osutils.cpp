@@ -53,8 +53,10 @@ void TestOsUtils::messageBoxKinds_data() {
     QTest::newRow("error") << 3 << kIdOk << true << 0;
     QTest::newRow("question OK") << 4 << kIdOk << true << kIdOk;
     QTest::newRow("question Cancel") << 4 << kIdCancel << true << kIdCancel;
+    QTest::newRow("cautious question OK") << kAskCautious << kIdOk << true << kIdOk;
+    QTest::newRow("cautious question Cancel") << kAskCautious << kIdCancel << true << kIdCancel;
     QTest::newRow("kind 0 shows nothing") << 0 << kIdOk << false << 0;
-    QTest::newRow("kind 5 shows nothing") << 5 << kIdOk << false << 0;
+    QTest::newRow("kind 6 shows nothing") << 6 << kIdOk << false << 0;
 }
 
 void TestOsUtils::messageBoxKinds() {

@@ -1,3 +1,4 @@
+#include "actionlabel.h"
 #include "focusstyle.h"
 #include "palettecolours.h"
 #include "readability.h"
@@ -6,6 +7,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QStyleFactory>
 #include <QStyleOptionButton>
 #include <QTabWidget>
@@ -92,6 +94,7 @@ void TestReadableColours::measured() {
     QWidget window;
     auto* layout = new QVBoxLayout(&window);
     auto* box = new QCheckBox(QStringLiteral("窗口置顶"));
+    auto* choice = new QRadioButton(QStringLiteral("数字或字母")); // unchecked: its edge alone shows it
     auto* link = new QLabel(QStringLiteral("释放号码"));
     StyleAsLink(link);
     auto* state = new QLabel(QStringLiteral("已获取"));
@@ -116,10 +119,16 @@ void TestReadableColours::measured() {
     pagePager->setEnabled(false);
     pagePager->setFlat(true);
     pagePager->move(120, 40);
+    // The catalogue's pager: labels styled as links that take the focus, which Qt draws as a text document.
+    auto* pageFirst = new QLabel(QStringLiteral("首页"), page);
+    StyleAsLink(pageFirst);
+    MakeActionLabel(pageFirst);
+    SetLinkEnabled(pageFirst, false);
+    pageFirst->move(200, 40);
     pages->addTab(page, QStringLiteral("获取验证码"));
-    for (QWidget* w : std::initializer_list<QWidget*>{box, link, state, pager, rows, pages})
+    for (QWidget* w : std::initializer_list<QWidget*>{box, choice, link, state, pager, rows, pages})
         layout->addWidget(w);
-    window.resize(300, 440);
+    window.resize(300, 480);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     const QImage image = window.grab().toImage();
@@ -134,6 +143,13 @@ void TestReadableColours::measured() {
     const QPoint beside = indicator.topLeft() - QPoint(2, 2);
     QVERIFY2(strongest(image, indicator, beside) >= 3.0,
              qPrintable(QString::number(strongest(image, indicator, beside))));
+    // A radio button's edge likewise.
+    QStyleOptionButton round;
+    round.initFrom(choice);
+    const QRect dot =
+        inWindow(choice, choice->style()->subElementRect(QStyle::SE_RadioButtonIndicator, &round, choice));
+    QVERIFY2(strongest(image, dot, dot.topLeft() - QPoint(2, 2)) >= 3.0,
+             qPrintable(QString::number(strongest(image, dot, dot.topLeft() - QPoint(2, 2)))));
     // The same on a tab page.
     option.initFrom(multi);
     const QRect onPage = inWindow(multi, multi->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, multi));
@@ -145,9 +161,9 @@ void TestReadableColours::measured() {
     const QPoint listBack = inWindow(rows->viewport(), QRect(rows->viewport()->width() - 3, 1, 1, 1)).topLeft();
     QVERIFY2(strongest(image, rowArea, listBack) >= 3.0,
              qPrintable(QString::number(strongest(image, rowArea, listBack))));
-    // Texts: a link, a disabled label that carries a state, a disabled pager button, and on a tab page a link and
-    // a pager button.
-    for (QWidget* w : std::initializer_list<QWidget*>{link, state, pager, pageLink, pagePager}) {
+    // Texts: a link, a disabled label that carries a state, a disabled pager button, and on a tab page a link, a
+    // pager button and a disabled pager link.
+    for (QWidget* w : std::initializer_list<QWidget*>{link, state, pager, pageLink, pagePager, pageFirst}) {
         const QRect area = inWindow(w, w->rect());
         const double ratio = strongest(image, area, area.topLeft() + QPoint(1, 1));
         QVERIFY2(ratio >= 4.5, qPrintable(w->metaObject()->className() + QStringLiteral(" ") + QString::number(ratio)));

@@ -587,6 +587,7 @@ void TestFramecode::releaseAll() {
     f->platform.answers = {kIdCancel};
     QTest::mouseClick(child<QPushButton>("btnfree"), Qt::LeftButton);
     QCOMPARE(f->platform.messageBoxes.last().text, QStringLiteral("释放号码会同时停止任务，是否释放所有号码？"));
+    QCOMPARE(f->platform.messageBoxes.last().kind, kAskCautious); // releasing ends the tasks: Cancel first
     QCOMPARE(page->Frames().size(), 2);
     QVERIFY(f->pipeline.bhttpdone);
 
@@ -660,6 +661,7 @@ void TestFramecode::limitReachedWithFewerShown() {
              QStringLiteral("已达到最大号码获取数：此账号在服务器上占用了3个号码，本页只有%1个。\n"
                             "其余的号码可能来自上次登录或其他客户端，是否释放所有号码（释放所有）？")
                  .arg(held));
+    QCOMPARE(f->platform.messageBoxes.last().kind, kAskCautious);
     if (!released) {
         QCOMPARE(page->Frames().size(), held);
         QVERIFY(f->pipeline.bhttpdone);
