@@ -515,6 +515,7 @@ void Tfmkelomain::UserLogin(const QString& username, const QString& pwd, bool re
     UserInfo->autologin = reauto;
     UserInfo->repwd = repwd;
     SavePara();
+    EnsureBuilt(); // its answer needs the main window, also before the login window has painted
     ExecCMD(QStringLiteral("loginIn"), {{QStringLiteral("uid"), username}, {QStringLiteral("pwd"), pwd}});
 }
 
@@ -536,6 +537,10 @@ void Tfmkelomain::LoginResult(const QString& answer) {
     if (fmlogin)
         fmlogin->close();
     show();
+    // Signed in by itself before the window manager put the login window on the screen: the main window is the
+    // sign of life an updater waits for.
+    if (!std::exchange(bstartproved, true))
+        TInstall::ProveStarted(AppDir());
     activateWindow(); // also where no window manager hands it the focus (the guide shows in the active window)
     GetUserInfo();
     OfferRestore();

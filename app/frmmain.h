@@ -205,7 +205,7 @@ private:
     qint64 trayNoticeAtMs = -1'000'000'000;     // when the latest came (the platform's clock)
     bool bhandingover = false;                  // ending for an update: the tasks are handed over, not released
     bool bprolistshown = false;                 // the catalogue page has been started (once per sign-in)
-    bool bstartproved = false;                  // the login window has been on the screen
+    bool bstartproved = false;                  // a window has been on the screen (an updater is told)
     bool bsignedout = false;                    // the login window was opened by a sign-out
     std::unique_ptr<TAutoUpdate> objautoupdate; // the update run under way or last ended
     bool bupdating = false;                     // a run is under way: further instructions wait

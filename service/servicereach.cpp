@@ -15,6 +15,7 @@ void TServiceReach::RequestEnded(THttpFailure failure) {
     if (failure == THttpFailure::Cancelled)
         return;
     if (failure == THttpFailure::None) {
+        ++answers;
         failuresInRow = 0;
         if (std::exchange(unreachable, false))
             Q_EMIT Changed(false);
@@ -24,6 +25,13 @@ void TServiceReach::RequestEnded(THttpFailure failure) {
         unreachable = true;
         Q_EMIT Changed(true);
     }
+}
+
+void TServiceReach::RequestOverdue(quint64 answersWhenSent) {
+    if (answersWhenSent != answers || unreachable)
+        return;
+    unreachable = true;
+    Q_EMIT Changed(true);
 }
 
 void TServiceReach::Reset() {

@@ -22,6 +22,12 @@ public:
     // The end of one request: an answer of the service (None) or why there was none. A cancelled request says
     // nothing about the service.
     void RequestEnded(THttpFailure failure);
+    // Answers of the service so far: what a request notes as it is sent.
+    quint64 Answers() const { return answers; }
+    // A request still has no answer long after it was sent (a service that has stopped without closing its
+    // connections holds it until the request limit): when nothing has answered since, the service counts as
+    // unreachable at once rather than after a few request limits.
+    void RequestOverdue(quint64 answersWhenSent);
     // A new client or a new session starts without any judgement.
     void Reset();
 
@@ -31,6 +37,7 @@ Q_SIGNALS:
 private:
     int failuresInRow = 0;
     bool unreachable = false;
+    quint64 answers = 0;
 };
 
 // Why a request brought no answer, for the user: "无法连接服务器" and the like; empty for None and Cancelled.

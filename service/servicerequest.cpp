@@ -21,7 +21,7 @@ namespace {
 class TOutstanding final : public TPollClock::TDue, public std::enable_shared_from_this<TOutstanding> {
 public:
     TOutstanding(TGetHttp* worker, QObject* context, std::function<void(TGetHttp* worker, const QString& sRtn)> done)
-        : worker(worker), guard(context), done(std::move(done)) {
+        : worker(worker), guard(context), done(std::move(done)), answersWhenSent(TServiceReach::Instance().Answers()) {
         all.insert(this);
     }
     ~TOutstanding() override { all.erase(this); }
@@ -33,10 +33,19 @@ public:
     void Answered() {
         const bool inTime = Scheduled();
         TPollClock::Cancel(this);
+        TPollClock::Cancel(&overdue);
         if (inTime && Wanted()) {
             TServiceReach::Instance().RequestEnded(worker->Failure());
             done(worker, worker->sRtn);
         }
+    }
+
+    // On the clock from now: overdue after the re-arm time, ended at the limit.
+    void Watch(int isleep) {
+        const qint64 sentAt = TPollClock::Now() + isleep;
+        TPollClock::Instance().Schedule(this, sentAt + Timing().requestLimitMs);
+        if (Timing().rearmMs < Timing().requestLimitMs)
+            TPollClock::Instance().Schedule(&overdue, sentAt + Timing().rearmMs);
     }
 
     static int Watched() {
@@ -57,9 +66,25 @@ private:
         done(worker, QString());
     }
 
+    // Due once the request has been out for the re-arm time: a stopped service that keeps its connections open
+    // answers nothing and fails nothing until the limit, and is said to be out of reach long before.
+    class TOverdue final : public TPollClock::TDue {
+    public:
+        explicit TOverdue(const TOutstanding& request) : request(request) {}
+
+    private:
+        void Due(qint64) override {
+            if (request.Wanted())
+                TServiceReach::Instance().RequestOverdue(request.answersWhenSent);
+        }
+        const TOutstanding& request;
+    };
+
     QPointer<TGetHttp> worker;
     QPointer<QObject> guard;
     std::function<void(TGetHttp* worker, const QString& sRtn)> done;
+    const quint64 answersWhenSent;
+    TOverdue overdue{*this};
     static inline std::set<TOutstanding*> all;
 };
 
@@ -79,7 +104,7 @@ TGetHttp* StartAction(const TActionTarget& target, const QString& cmd, const TPa
         worker->deleteLater();
         request->Answered();
     });
-    TPollClock::Instance().Schedule(request.get(), TPollClock::Now() + isleep + Timing().requestLimitMs);
+    request->Watch(isleep);
     worker->start();
     return worker;
 }

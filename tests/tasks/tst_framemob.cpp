@@ -55,6 +55,8 @@ private Q_SLOTS:
     void keyboardCopying_data();
     void keyboardCopying();
     void stoppedServiceShownThenCleared();
+    void stoppedServiceHoldingConnections_data();
+    void stoppedServiceHoldingConnections();
     void guideChain();
     void recvList_data();
     void recvList();
@@ -328,15 +330,58 @@ void TestFramemob::stalledServer() {
     // The poll timer's own retries cannot send while the slot is held (they only count): the request's time limit
     // frees it.
     f->platform.advance(Timing().rearmMs);
-    QCOMPARE(lblget()->text(), QStringLiteral("第2次获取中"));
+    QCOMPARE(frame->Task()->PollCount(), 2);
+    // A poll that long without an answer, and no answer since: the user is told at once, not after the limit.
+    QCOMPARE(lblget()->text(), TServiceReach::UnreachableText());
     f->platform.advance(Timing().requestLimitMs - Timing().rearmMs - 1);
-    QCOMPARE(lblget()->text(), QStringLiteral("第3次获取中"));
+    QCOMPARE(frame->Task()->PollCount(), 3);
     f->platform.advance(1); // the limit: a failed poll, the next one an interval later
     f->platform.advance(999);
-    QCOMPARE(lblget()->text(), QStringLiteral("第3次获取中"));
+    QCOMPARE(frame->Task()->PollCount(), 3);
     f->platform.advance(1);
-    QCOMPARE(lblget()->text(), QStringLiteral("第4次获取中"));
+    QCOMPARE(frame->Task()->PollCount(), 4);
     QTRY_COMPARE_WITH_TIMEOUT(polls(), 2, 20000);
+    QCOMPARE(lblget()->text(), TServiceReach::UnreachableText());
+}
+
+void TestFramemob::stoppedServiceHoldingConnections_data() {
+    QTest::addColumn<bool>("othersAnswer");
+    QTest::newRow("nothing answers") << false;
+    QTest::newRow("another request answers meanwhile") << true;
+}
+
+void TestFramemob::stoppedServiceHoldingConnections() {
+    // A stopped service (kill -STOP) keeps its connections open: a poll sent to it gets no answer and no error
+    // until the request limit. The frame says so once a poll has been out for the re-arm time with nothing
+    // answered meanwhile, well before three limits have passed, and the first answer clears it.
+    QFETCH(bool, othersAnswer);
+    f->server.script(kPoll, "OK");
+    makeFrame();
+    QVERIFY(StepClock(f->platform, 1000));
+    QVERIFY(WaitForRequests());
+    QCOMPARE(lblget()->text(), QStringLiteral("第1次获取中"));
+    f->server.hold(kPoll);
+    f->platform.advance(1000);
+    QTRY_COMPARE_WITH_TIMEOUT(f->server.requestsOf(kPoll).size(), 2, 20000);
+    if (othersAnswer) { // an answer of the service after the poll went out
+        f->server.script(QStringLiteral("getUserInfos"), "demo;0;100.00;10");
+        bool answered = false;
+        const TServiceCall figures =
+            f->client.AccountFigures([&](const TServiceResult<TAccountFigures>& r) { answered = r.Ok(); });
+        QTRY_VERIFY_WITH_TIMEOUT(answered, 20000);
+    }
+    f->platform.advance(Timing().rearmMs - 1);
+    QCOMPARE(lblget()->text(), QStringLiteral("第%1次获取中").arg(frame->Task()->PollCount()));
+    f->platform.advance(1);
+    QCOMPARE(TServiceReach::Instance().Unreachable(), !othersAnswer);
+    QCOMPARE(lblget()->text(), othersAnswer ? QStringLiteral("第%1次获取中").arg(frame->Task()->PollCount())
+                                            : TServiceReach::UnreachableText());
+    f->server.release(); // back: its answer clears it
+    QVERIFY(WaitForRequests());
+    QVERIFY(!TServiceReach::Instance().Unreachable());
+    f->server.script(kPoll, "OK|验证码4321");
+    QVERIFY(StepClockUntil(f->platform, [&] { return !frame->Task()->Sms().isEmpty(); }));
+    QCOMPARE(lblget()->text(), QStringLiteral("已获取"));
 }
 
 void TestFramemob::answerAfterRemoval() {
