@@ -1,8 +1,8 @@
 #pragma once
 
-#include "historyrecords.h"
 #include "polltimer.h"
 #include "serviceclient.h"
+#include "taskrecord.h"
 
 #include <QList>
 #include <QObject>

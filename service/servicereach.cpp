@@ -26,6 +26,11 @@ void TServiceReach::RequestEnded(THttpFailure failure) {
     }
 }
 
+void TServiceReach::RequestSilent() {
+    if (!std::exchange(unreachable, true))
+        Q_EMIT Changed(true);
+}
+
 void TServiceReach::Reset() {
     failuresInRow = 0;
     if (std::exchange(unreachable, false))

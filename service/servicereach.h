@@ -22,6 +22,9 @@ public:
     // The end of one request: an answer of the service (None) or why there was none. A cancelled request says
     // nothing about the service.
     void RequestEnded(THttpFailure failure);
+    // A request has been out Timing().requestSilentMs without an answer: a host that takes requests and never
+    // answers them is unreachable at once, long before the requests' limit makes enough of them fail.
+    void RequestSilent();
     // A new client or a new session starts without any judgement.
     void Reset();
 

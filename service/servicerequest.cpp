@@ -21,7 +21,7 @@ namespace {
 class TOutstanding final : public TPollClock::TDue, public std::enable_shared_from_this<TOutstanding> {
 public:
     TOutstanding(TGetHttp* worker, QObject* context, std::function<void(TGetHttp* worker, const QString& sRtn)> done)
-        : worker(worker), guard(context), done(std::move(done)) {
+        : worker(worker), guard(context), done(std::move(done)), silence(*this) {
         all.insert(this);
     }
     ~TOutstanding() override { all.erase(this); }
@@ -33,6 +33,7 @@ public:
     void Answered() {
         const bool inTime = Scheduled();
         TPollClock::Cancel(this);
+        TPollClock::Cancel(&silence);
         if (inTime && Wanted()) {
             TServiceReach::Instance().RequestEnded(worker->Failure());
             done(worker, worker->sRtn);
@@ -46,11 +47,31 @@ public:
         return wanted;
     }
 
+    // Starts watching both times, from now: the silence that shows the service unreachable, and the limit.
+    void Watch(qint64 startMs) {
+        TPollClock::Instance().Schedule(&silence, startMs + Timing().requestSilentMs);
+        TPollClock::Instance().Schedule(this, startMs + Timing().requestLimitMs);
+    }
+
 private:
+    // Comes due while the request still waits for its answer.
+    class TSilence final : public TPollClock::TDue {
+    public:
+        explicit TSilence(const TOutstanding& request) : request(request) {}
+
+    private:
+        void Due(qint64) override {
+            if (request.Wanted())
+                TServiceReach::Instance().RequestSilent();
+        }
+        const TOutstanding& request;
+    };
+
     void Due(qint64) override {
         if (!Wanted())
             return;
         const std::shared_ptr<TOutstanding> keep = shared_from_this(); // the handler may free the worker, and this
+        TPollClock::Cancel(&silence);
         worker->EndedByLimit();
         worker->requestInterruption();
         TServiceReach::Instance().RequestEnded(THttpFailure::TimedOut);
@@ -60,6 +81,7 @@ private:
     QPointer<TGetHttp> worker;
     QPointer<QObject> guard;
     std::function<void(TGetHttp* worker, const QString& sRtn)> done;
+    TSilence silence;
     static inline std::set<TOutstanding*> all;
 };
 
@@ -79,7 +101,7 @@ TGetHttp* StartAction(const TActionTarget& target, const QString& cmd, const TPa
         worker->deleteLater();
         request->Answered();
     });
-    TPollClock::Instance().Schedule(request.get(), TPollClock::Now() + isleep + Timing().requestLimitMs);
+    request->Watch(TPollClock::Now() + isleep);
     worker->start();
     return worker;
 }

@@ -380,9 +380,7 @@ void Tfrmcode::LimitReached() {
                              .arg(held);
     if (ShowMessageBox(text, NoticeCaption(), 4) != kIdOk)
         return;
-    DelAllFrames(TTaskOutcome::Released);
-    TaskAreaEmptied();
-    FreeNum(QString());
+    FreeNum(QString()); // the frames go once the service has released them
 }
 
 void Tfrmcode::AddFrame(const QString& mob, bool block, bool showtip) {
@@ -558,8 +556,8 @@ void Tfrmcode::btnfreeClick() {
     if (ShowMessageBox(tr("释放号码会同时停止任务，是否释放所有号码？"), NoticeCaption(), 4) != kIdOk)
         return;
     FocusWithMark(ui->btnget); // where the user goes on; it comes back there when the release has been answered
-    DelAllFrames(TTaskOutcome::Released);
-    TaskAreaEmptied();
+    // The frames stay until the service has released their numbers: a release that fails leaves them held there,
+    // and they must stay in sight with their tasks.
     FreeNum(QString());
 }
 
@@ -613,9 +611,17 @@ void Tfrmcode::ReleaseMobile(const QString& sRtn) {
     if (const TServiceResult<TDone> released = ReadRelease(answerOf(pipeline, sRtn)); !released.Ok()) {
         const TServiceFailure& failure = released.Failure();
         const QString why = failure.kind() == TServiceFailure::Kind::Transport ? failure.Message() : QString();
-        Q_EMIT ActionDone(why.isEmpty() ? tr("%1 释放失败").arg(what) : tr("%1 释放失败：%2").arg(what, why));
+        if (mob.isEmpty()) // the numbers are still held: their frames stay, and the user learns why
+            Q_EMIT ActionDone(why.isEmpty() ? tr("所有号码释放失败，号码仍在本页")
+                                            : tr("所有号码释放失败：%1，号码仍在本页").arg(why));
+        else
+            Q_EMIT ActionDone(why.isEmpty() ? tr("%1 释放失败").arg(what) : tr("%1 释放失败：%2").arg(what, why));
         ShowNotice(tr("号码释放发生了错误！"), true, 1000);
         return;
+    }
+    if (mob.isEmpty()) {
+        DelAllFrames(TTaskOutcome::Released);
+        TaskAreaEmptied();
     }
     Q_EMIT ActionDone(tr("%1 已释放").arg(what));
     ShowNotice(tr("号码释放成功！"), true, 1000);

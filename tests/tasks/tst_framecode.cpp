@@ -62,6 +62,7 @@ private Q_SLOTS:
     void numberListLimits();
     void firstGuide();
     void specifiedNumber();
+    void releaseAll_data();
     void releaseAll();
     void asksForWhatFits();
     void limitReachedWithFewerShown_data();
@@ -577,12 +578,33 @@ void TestFramecode::specifiedNumber() {
     QCOMPARE(f->server.requestsOf(QStringLiteral("getinfo")).size(), sent);
 }
 
+void TestFramecode::releaseAll_data() {
+    QTest::addColumn<QByteArray>("answer"); // empty: the service has stopped
+    QTest::addColumn<bool>("released");
+    QTest::addColumn<QString>("notice");
+    QTest::addColumn<QString>("action");
+    QTest::newRow("released") << QByteArray("OK") << true << "号码释放成功！@1000" << "所有号码 已释放";
+    QTest::newRow("service refuses") << QByteArray("ok") << false << "号码释放发生了错误！@1000"
+                                     << "所有号码释放失败，号码仍在本页";
+    QTest::newRow("service stopped") << QByteArray() << false << "号码释放发生了错误！@1000"
+                                     << "所有号码释放失败：无法连接服务器，号码仍在本页";
+}
+
 void TestFramecode::releaseAll() {
+    QFETCH(QByteArray, answer);
+    QFETCH(bool, released);
+    QFETCH(QString, notice);
+    QFETCH(QString, action);
     loadFavourites();
     choose(1);
     child<QLineEdit>("edtnum")->setText(QStringLiteral("2"));
     getNumbers("13800000001;13800000002|x");
-    f->server.script(QStringLiteral("ReleaseMobile"), "OK");
+    if (answer.isEmpty())
+        f->account.UseHost(RefusingHost());
+    else
+        f->server.script(QStringLiteral("ReleaseMobile"), answer);
+    QStringList actions;
+    connect(page, &Tfrmcode::ActionDone, this, [&actions](const QString& text) { actions << text; });
     recorder->take();
     f->platform.answers = {kIdCancel};
     QTest::mouseClick(child<QPushButton>("btnfree"), Qt::LeftButton);
@@ -593,14 +615,25 @@ void TestFramecode::releaseAll() {
     f->platform.answers = {kIdOk};
     QPointer<Tframemob> first = page->Frames().first();
     QTest::mouseClick(child<QPushButton>("btnfree"), Qt::LeftButton);
-    QVERIFY(page->Frames().isEmpty()); // before the request goes out
+    QCOMPARE(page->Frames().size(), 2); // until the service has released them
+    QCOMPARE(actions, QStringList{"正在释放所有号码…"});
+    QTRY_VERIFY_WITH_TIMEOUT(f->pipeline.bhttpdone, 20000);
+    QCOMPARE(notices(), QStringList{notice});
+    QCOMPARE(actions.last(), action);
+    if (!released) {
+        // Still held on the service: the frames and their tasks go on, and the next 释放所有 can free them.
+        QCOMPARE(page->Frames().size(), 2);
+        for (Tframemob* frame : page->Frames())
+            QCOMPARE(frame->Task()->State(), TTaskState::Waiting);
+        QCOMPARE(page->HeldNumbers(), 2);
+        return;
+    }
+    QVERIFY(page->Frames().isEmpty());
     QVERIFY(recorder->take().contains(QStringLiteral("HideWebUrl\t1")));
     QTRY_VERIFY(first.isNull());
-    QTRY_COMPARE_WITH_TIMEOUT(f->server.answered(QStringLiteral("ReleaseMobile")), 1, 20000);
     QCOMPARE(f->server.requestsOf(QStringLiteral("ReleaseMobile")).first().target,
              QByteArray("/http.aspx?action=ReleaseMobile&uid=demo&token=tok42&mobile="));
     QTRY_COMPARE_WITH_TIMEOUT(userInfos, 2, 20000);
-    QCOMPARE(notices(), QStringList{"号码释放成功！@1000"});
 }
 
 void TestFramecode::asksForWhatFits() {
@@ -666,8 +699,8 @@ void TestFramecode::limitReachedWithFewerShown() {
         QVERIFY(f->server.requestsOf(QStringLiteral("ReleaseMobile")).isEmpty());
         return;
     }
-    QVERIFY(page->Frames().isEmpty());
     QTRY_COMPARE_WITH_TIMEOUT(f->server.answered(QStringLiteral("ReleaseMobile")), 1, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(page->Frames().isEmpty(), 20000); // once the service has released them
     QCOMPARE(f->server.requestsOf(QStringLiteral("ReleaseMobile")).first().params.value(QStringLiteral("mobile")),
              QString());
     QStringList seen; // notices() takes what it returns: gathered, as the check runs more than once
@@ -798,6 +831,7 @@ void TestFramecode::historyOfEachEnd() {
         QTRY_COMPARE_WITH_TIMEOUT(frame->Task()->State(), TTaskState::TimedOut, 30000);
     } else if (ending == QLatin1String("btnfree")) {
         QTest::mouseClick(child<QPushButton>("btnfree"), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(page->Frames().isEmpty(), 20000); // once the service has released them
     } else if (ending == QLatin1String("reset")) {
         page->ResetPage();
     } else {

@@ -55,6 +55,7 @@ private Q_SLOTS:
     void keyboardCopying_data();
     void keyboardCopying();
     void stoppedServiceShownThenCleared();
+    void hungServiceShownWithinSeconds();
     void guideChain();
     void recvList_data();
     void recvList();
@@ -517,6 +518,32 @@ void TestFramemob::stoppedServiceShownThenCleared() {
     QCOMPARE(polls(), 1);
     QCOMPARE(lblget()->text(), QStringLiteral("第%1次获取中").arg(TServiceReach::kFailuresInRow + 2));
     QVERIFY(!TServiceReach::Instance().Unreachable());
+}
+
+void TestFramemob::hungServiceShownWithinSeconds() {
+    f->server.script(kPoll, "OK"); // no SMS yet: it polls on
+    makeFrame();
+    QVERIFY(StepClockUntil(f->platform, [this] { return polls() == 1; }));
+    // The service stops (SIGSTOP): connections are taken, nothing answers. Its polls are out for good, so the
+    // clock moves without waiting for them.
+    SilentHost hung;
+    f->account.UseHost(hung.host());
+    qint64 waited = 0;
+    while (!TServiceReach::Instance().Unreachable() && waited < 15000) {
+        f->platform.advance(500);
+        waited += 500;
+    }
+    QVERIFY2(TServiceReach::Instance().Unreachable(), "not shown within 15 s");
+    QCOMPARE(lblget()->text(), TServiceReach::UnreachableText());
+    QVERIFY(frame->Task()->Polling());
+
+    // Back: once the limit has given up the poll that hung, the next one is answered and clears it.
+    f->account.UseHost(f->server.host());
+    f->platform.advance(Timing().requestLimitMs);
+    QVERIFY(StepClockUntil(
+        f->platform, [] { return !TServiceReach::Instance().Unreachable(); }, 1000, 10));
+    QCOMPARE(polls(), 2);
+    QCOMPARE(lblget()->text(), QStringLiteral("第%1次获取中").arg(frame->Task()->PollCount()));
 }
 
 void TestFramemob::guideChain() {
