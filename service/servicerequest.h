@@ -25,6 +25,11 @@ TActionTarget CurrentTarget();
 TGetHttp* StartAction(const TActionTarget& target, const QString& cmd, const TParams& params, QObject* context,
                       std::function<void(TGetHttp* worker, const QString& sRtn)> done, int isleep = 0);
 
+// As StartAction, for a request of the service at an address of its own (the version check's "client.aspx"): the
+// same worker, the same limit on the program's clock, and its end counts for the service's reach as an action's does.
+TGetHttp* StartRequest(const QString& cmd, const QString& url, QObject* context,
+                       std::function<void(TGetHttp* worker, const QString& sRtn)> done, int isleep = 0);
+
 // One action sent and answered on the calling thread, within limitMs in all, for the end of a session, when no event
 // loop will run for an answer: the answer, or the empty text with the reason in failure.
 QString RunActionNow(const TActionTarget& target, const QString& cmd, const TParams& params, int limitMs,

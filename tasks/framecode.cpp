@@ -105,6 +105,7 @@ Tfrmcode::Tfrmcode(THttpPipeline* pipeline, TServiceClient* client, QWidget* par
 }
 
 Tfrmcode::~Tfrmcode() {
+    figuresCall.Cancel();
     ClearList();
 }
 
@@ -151,6 +152,7 @@ void Tfrmcode::ResetPage() {
     releasing.clear();
     ignoring.clear();
     tmrfigures.stop();
+    figuresCall.Cancel(); // an answer for this account must not reach the next one
     bfiguresdue = false;
     ClearList();
     cboproChange(); // no project chosen: the notes go
@@ -166,15 +168,19 @@ void Tfrmcode::ResetPage() {
 }
 
 void Tfrmcode::AccountCharged() {
-    // Not while another request is out either: the wait window and its cancel belong to that one.
-    if (tmrfigures.isActive() || !pipeline->bhttpdone) {
+    if (tmrfigures.isActive()) {
         bfiguresdue = true;
-        if (!tmrfigures.isActive())
-            tmrfigures.start();
         return;
     }
-    Q_EMIT AccountFiguresWanted();
+    RefreshFigures();
     tmrfigures.start();
+}
+
+void Tfrmcode::RefreshFigures() {
+    figuresCall = client->AccountFigures([](const TServiceResult<TAccountFigures>& figures) {
+        if (!figures.Ok())
+            ShowMessageBox(FiguresFailureText(figures.Failure()), NoticeCaption(), 1);
+    });
 }
 
 void Tfrmcode::tmrfiguresTimer() {
@@ -350,7 +356,7 @@ void Tfrmcode::getMobilenum(const QString& sRtn) {
         }
         if (!numbers.isEmpty())
             Frames().first()->FocusNumber(); // the keyboard goes on where the new numbers are
-        Q_EMIT AccountFiguresWanted();
+        RefreshFigures();
         return;
     }
     const TServiceFailure& failure = taken.Failure();
@@ -369,7 +375,7 @@ void Tfrmcode::LimitReached() {
     const int held = HeldNumbers();
     const int most = client->Session().Account().MaxMobNum;
     if (most <= 0 || held >= most) {
-        ShowNotice(tr("已达到最大号码获取数，可点击“释放号码”按钮或等待任务结束后再获取"), true, 2000);
+        ShowNotice(NumberLimitText(), true, 2000);
         return;
     }
     // The service counts numbers this page does not show (an earlier sign-in, another client of the account):
@@ -449,10 +455,6 @@ Tframemob* Tfrmcode::MakeFrame(const THistoryTask& spec, qint64 elapsedMs, const
         EndFrame(frame, TTaskOutcome::Blacklisted);
         IgnoreMob(pid, mob);
     });
-    connect(task, &TNumberTask::SmsArrived, this, [this, frame](const QString&, const QString& code) {
-        if (!code.isEmpty())
-            Q_EMIT CodeArrived(frame, code);
-    });
     Q_EMIT HeldChanged();
     return frame;
 }
@@ -473,6 +475,13 @@ void Tfrmcode::FollowView(Tframemob* frame) {
 void Tfrmcode::ShowFrame(Tframemob* frame) {
     if (Frames().contains(frame))
         ui->sbbox->ensureWidgetVisible(frame);
+}
+
+void Tfrmcode::ShowTask(const TNumberTask* task) {
+    for (Tframemob* frame : Frames()) {
+        if (frame->Task() == task)
+            ui->sbbox->ensureWidgetVisible(frame);
+    }
 }
 
 int Tfrmcode::HeldNumbers() const {
@@ -625,7 +634,7 @@ void Tfrmcode::ReleaseMobile(const QString& sRtn) {
     }
     Q_EMIT ActionDone(tr("%1 已释放").arg(what));
     ShowNotice(tr("号码释放成功！"), true, 1000);
-    Q_EMIT AccountFiguresWanted();
+    RefreshFigures();
 }
 
 void Tfrmcode::AddIgnoreList(const QString& sRtn) {
@@ -642,5 +651,5 @@ void Tfrmcode::AddIgnoreList(const QString& sRtn) {
     }
     Q_EMIT ActionDone(tr("号码 %1 已加入黑名单").arg(mob));
     ShowNotice(tr("加黑%1个号码成功").arg(count), true, 1000);
-    Q_EMIT AccountFiguresWanted();
+    RefreshFigures();
 }

@@ -23,8 +23,8 @@ class Tframemob;
 // The get-code page ("获取验证码"): the favourite-project picker, the number requests, and the task area where
 // each number handed out gets a task frame. While no frame is there the plug-in shows the information page.
 // It sends and routes its own actions ("getfavpro", "getinfo", "ReleaseMobile", "addIgnoreList") through the
-// pipeline, makes a number task (TNumberTask) on client for each number and a frame that shows it, and asks the main
-// window for the rest by signals.
+// pipeline, makes a number task (TNumberTask) on client for each number and a frame that shows it, asks client for
+// the account figures (the session tells whoever shows them), and asks the main window for the rest by signals.
 class Tfrmcode final : public QWidget {
     Q_OBJECT
 public:
@@ -53,6 +53,8 @@ public:
     // The service has charged the account (a number's first SMS, an SMS sent): the figures are asked for
     // again, at most once per Timing().figuresIntervalMs however many frames are charged at once.
     void AccountCharged();
+    // Asks the service for the account figures: they reach the session, whose change the status bar follows.
+    void RefreshFigures();
     bool FirstArmed() const { return itip1 == 1; }
 
     // Answers of the page's actions.
@@ -73,6 +75,8 @@ public:
     void DelAllFrames(TTaskOutcome outcome);
     // Scrolls the task area to the frame.
     void ShowFrame(Tframemob* frame);
+    // Scrolls the task area to the frame of task, if it still has one.
+    void ShowTask(const TNumberTask* task);
     // Every task of the page goes into recorder's history from now on.
     void RecordTasks(TTaskRecorder* recorder);
     // The task frames still in the task area, newest first.
@@ -91,8 +95,6 @@ public:
     void IgnoreMob(const QString& pid, const QString& mob);
 
 Q_SIGNALS:
-    // The account figures should be asked for again.
-    void AccountFiguresWanted();
     // The first-number guide has been shown: it is not shown again.
     void FirstTipShown();
     // A page of the service should open, signed in (path under the service's address).
@@ -103,8 +105,6 @@ Q_SIGNALS:
     void ActionDone(const QString& text);
     // The favourites have no project matching key: the catalogue should search all projects for it.
     void CatalogueSearchWanted(const QString& key);
-    // A frame has taken a new code out of an SMS.
-    void CodeArrived(Tframemob* frame, const QString& code);
     // A number's task began, or came back from the history under its key; then the page ended the task of that
     // key (released, blacklisted, removed), before its frame went or before it had one.
     void TaskStarted(TNumberTask* task);
@@ -141,6 +141,7 @@ private:
     std::unique_ptr<Ui::Tfrmcode> ui;
     THttpPipeline* pipeline;
     TServiceClient* client;
+    TServiceCall figuresCall; // the latest request for the account figures
     bool bfavloaded = false;
     TPollTimer tmrfigures{this};           // runs for a figures interval after each refresh of the account figures
     QTimer tmrrestore{this};               // the next slice of restored tasks

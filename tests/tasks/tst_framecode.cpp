@@ -96,7 +96,14 @@ private:
     std::unique_ptr<QTemporaryDir> historyDir;
     std::unique_ptr<THistoryStore> history; // outlives the page that records into it
     std::unique_ptr<TTaskRecorder> taskRecorder;
-    int userInfos = 0;
+    // The requests for the account figures the service has had (each one once every request out has ended).
+    int userInfos() const {
+        return WaitForRequests() ? static_cast<int>(f->server.requestsOf(QStringLiteral("getUserInfos")).size()) : -1;
+    }
+    // The figures the service answers: the account's limit as the test set it.
+    void scriptFigures() {
+        f->server.script(QStringLiteral("getUserInfos"), "demo;0;100.00;" + QByteArray::number(f->user.MaxMobNum));
+    }
     int firstTips = 0;
     QStringList mainUrls;
 };
@@ -106,19 +113,19 @@ void TestFramecode::init() {
     recorder = std::make_unique<PluginRecorder>();
     f->sys.SetGetKey(QStringLiteral("验证码"));
     f->sys.SetGetCodeTime(1);
-    userInfos = firstTips = 0;
+    firstTips = 0;
     mainUrls.clear();
 
     window = std::make_unique<QWidget>();
     window->resize(900, 500);
     page = new Tfrmcode(&f->pipeline, &f->client, window.get());
     page->resize(900, 500);
-    connect(page, &Tfrmcode::AccountFiguresWanted, this, [this] { ++userInfos; });
     connect(page, &Tfrmcode::FirstTipShown, this, [this] { ++firstTips; });
     connect(page, &Tfrmcode::ServicePageWanted, this, [this](const QString& s) { mainUrls << s; });
     FrmGetOne = new TFrmGetOne(window.get());
     window->show();
     f->server.script(QStringLiteral("getVcodeAndHoldMobilenum"), "OK");
+    scriptFigures();
     recorder->take();
 }
 
@@ -374,7 +381,7 @@ void TestFramecode::answerNotices() {
     getNumbers(answer);
     QCOMPARE(notices(), QStringList{notice});
     QVERIFY(page->Frames().isEmpty());
-    QCOMPARE(userInfos, 0);
+    QCOMPARE(userInfos(), 0);
 }
 
 void TestFramecode::framesStack() {
@@ -382,13 +389,13 @@ void TestFramecode::framesStack() {
     choose(2);
     getNumbers("13800000000|0");
     QCOMPARE(frameNames(), QStringList{"task1"});
-    QCOMPARE(userInfos, 1);
+    QCOMPARE(userInfos(), 1);
     choose(1);
     child<QCheckBox>("chklock")->setChecked(true);
     child<QLineEdit>("edtnum")->setText(QStringLiteral("2"));
     getNumbers("13800000001;13800000002|anything else");
     QCOMPARE(frameNames(), (QStringList{"task3", "task2", "task1"}));
-    QCOMPARE(userInfos, 2);
+    QCOMPARE(userInfos(), 2);
     const QList<Tframemob*> frames = page->Frames();
     QCOMPARE(frames[0]->Mobile(), QStringLiteral("13800000002"));
     QCOMPARE(frames[1]->Mobile(), QStringLiteral("13800000001"));
@@ -445,7 +452,7 @@ void TestFramecode::chargesRefreshFigures() {
     child<QCheckBox>("chklock")->setChecked(true); // each number takes further SMS
     getNumbers("13800000001;13800000002;13800000003|x");
     QCOMPARE(page->Frames().size(), 3);
-    const int before = userInfos; // the number request's own refresh
+    const int before = userInfos(); // with the number request's own refresh
     f->platform.advance(1000);
     QTRY_COMPARE_WITH_TIMEOUT(f->server.requestsOf(poll).size(), 3, 20000);
     // Three first SMS at once: the figures are asked for at once, and once more when the interval is over.
@@ -454,23 +461,23 @@ void TestFramecode::chargesRefreshFigures() {
     const QList<Tframemob*> frames = page->Frames();
     QTRY_VERIFY_WITH_TIMEOUT(
         std::all_of(frames.begin(), frames.end(), [](Tframemob* f) { return !f->Task()->Sms().isEmpty(); }), 20000);
-    QCOMPARE(userInfos, before + 1);
+    QCOMPARE(userInfos(), before + 1);
     auto* interval = page->findChild<TPollTimer*>(QStringLiteral("tmrfigures"));
     QVERIFY(interval && interval->isActive());
     f->platform.advance(Timing().figuresIntervalMs - 1);
-    QCOMPARE(userInfos, before + 1);
+    QCOMPARE(userInfos(), before + 1);
     f->platform.advance(1);
-    QCOMPARE(userInfos, before + 2);
+    QCOMPARE(userInfos(), before + 2);
     QVERIFY(interval->isActive());
     f->platform.advance(Timing().figuresIntervalMs);
     QVERIFY(!interval->isActive());
-    QCOMPARE(userInfos, before + 2);
+    QCOMPARE(userInfos(), before + 2);
     // Further SMS on the numbers cost nothing: no refresh.
     QVERIFY(StepClock(f->platform, 3000));
     QVERIFY(WaitForRequests());
     QVERIFY(f->server.answered(poll) > 3);
     QTRY_VERIFY_WITH_TIMEOUT(frames.first()->Task()->Sms().size() > 1, 20000);
-    QCOMPARE(userInfos, before + 2);
+    QCOMPARE(userInfos(), before + 2);
 }
 
 void TestFramecode::numberListLimits_data() {
@@ -494,6 +501,7 @@ void TestFramecode::numberListLimits() {
     QFETCH(QByteArray, answer);
     QFETCH(QStringList, numbers);
     f->user.MaxMobNum = maxMobNum;
+    scriptFigures();
     loadFavourites();
     choose(1);
     child<QLineEdit>("edtnum")->setText(asked);
@@ -633,11 +641,12 @@ void TestFramecode::releaseAll() {
     QTRY_VERIFY(first.isNull());
     QCOMPARE(f->server.requestsOf(QStringLiteral("ReleaseMobile")).first().target,
              QByteArray("/http.aspx?action=ReleaseMobile&uid=demo&token=tok42&mobile="));
-    QTRY_COMPARE_WITH_TIMEOUT(userInfos, 2, 20000);
+    QCOMPARE(userInfos(), 2);
 }
 
 void TestFramecode::asksForWhatFits() {
     f->user.MaxMobNum = 3;
+    scriptFigures();
     loadFavourites();
     choose(1);
     getNumbers("13800000001|x");
@@ -670,6 +679,7 @@ void TestFramecode::limitReachedWithFewerShown() {
     QFETCH(int, answer);
     QFETCH(bool, released);
     f->user.MaxMobNum = 3;
+    scriptFigures();
     loadFavourites();
     choose(1);
     if (held > 0) {
@@ -742,7 +752,7 @@ void TestFramecode::frameLinks() {
     choose(1);
     child<QLineEdit>("edtnum")->setText(QStringLiteral("2"));
     getNumbers("13800000001;13800000002|x");
-    userInfos = 0;
+    const int figuresBefore = userInfos();
     f->server.script(action, answer);
     QPointer<Tframemob> top = page->Frames().first();
     recorder->take();
@@ -754,7 +764,7 @@ void TestFramecode::frameLinks() {
     QCOMPARE(f->server.requestsOf(action).first().target,
              "/http.aspx?action=" + action.toLatin1() + "&uid=demo&token=tok42&" + params);
     QCOMPARE(notices(), QStringList{notice});
-    QCOMPARE(userInfos, refreshed);
+    QCOMPARE(userInfos() - figuresBefore, refreshed);
 }
 
 void TestFramecode::withoutPlugin() {

@@ -5,6 +5,7 @@
 #include "httpget.h"
 #include "recordingplatform.h"
 #include "scriptedserver.h"
+#include "timing.h"
 #include "updatethread.h"
 
 #include <QFile>
@@ -156,7 +157,7 @@ void TestUpdateThread::failures() {
     }
     if (kind == "silent") {
         QTRY_COMPARE_WITH_TIMEOUT(server->requests().size(), 1, 30000);
-        platform->advance(check->RequestLimitMs - 1);
+        platform->advance(Timing().requestLimitMs - 1);
         QCOMPARE(checked->size(), 0);
         platform->advance(1);
     }
@@ -219,7 +220,7 @@ void TestUpdateThread::aHungCheckIsGivenUpAndTheNextFollows() {
     server->hold("/client.aspx");
     startCheck();
     QTRY_COMPARE_WITH_TIMEOUT(server->requests().size(), 1, 30000);
-    platform->advance(check->RequestLimitMs);
+    platform->advance(Timing().requestLimitMs);
     QVERIFY(waitForChecks(1));
     QCOMPARE(last().failure, THttpFailure::TimedOut);
     server->release();
