@@ -744,7 +744,7 @@ QString Tfmkelomain::UpdateBlocker() const {
 void Tfmkelomain::CreatePages() {
     objfmpro = new Tframepro(objpipe, ui->tabpro);
     ui->tabproLayout->addWidget(objfmpro);
-    objfmcode = new Tfrmcode(objpipe, client.get(), ui->tabcode);
+    objfmcode = new Tfrmcode(objpipe, client.get(), SysInfo, ui->tabcode);
     connect(objfmcode, &Tfrmcode::FirstTipShown, this, &Tfmkelomain::SetFirstTip);
     connect(objfmcode, &Tfrmcode::ServicePageWanted, this, &Tfmkelomain::GoMainUrl);
     connect(objfmpro, &Tframepro::FavouritesChanged, objfmcode, &Tfrmcode::FavouritesChanged);

@@ -87,6 +87,18 @@ private:
 
 } // namespace
 
+TServiceCall::TServiceCall(TGetHttp* worker) : worker(worker) {}
+
+bool TServiceCall::Pending() const {
+    return worker && !worker->isInterruptionRequested();
+}
+
+void TServiceCall::Cancel() {
+    if (worker)
+        worker->requestInterruption(); // it frees itself; its end reaches nothing
+    worker = nullptr;
+}
+
 TActionTarget CurrentTarget() {
     return {BaseUrl, UserInfo ? UserInfo->user : QString(), UserInfo ? UserInfo->token : QString()};
 }

@@ -3,10 +3,25 @@
 #include "httpresult.h"
 #include "protocol.h"
 
+#include <QPointer>
+
 #include <functional>
 
 class QObject;
 class TGetHttp;
+
+// One action under way: its owner may give it up, and its end then reaches nobody.
+class TServiceCall {
+public:
+    TServiceCall() = default;
+    explicit TServiceCall(TGetHttp* worker);
+    // Not ended yet (nor given up).
+    bool Pending() const;
+    void Cancel();
+
+private:
+    QPointer<TGetHttp> worker;
+};
 
 // Where an action goes and for whom: the base address of the host in use, the account and its session token.
 struct TActionTarget {

@@ -55,6 +55,8 @@ private Q_SLOTS:
     void answerNotices_data();
     void answerNotices();
     void framesStack();
+    void numberRequestWaits_data();
+    void numberRequestWaits();
     void framesOnWhite();
     void readableInDark();
     void chargesRefreshFigures();
@@ -118,7 +120,7 @@ void TestFramecode::init() {
 
     window = std::make_unique<QWidget>();
     window->resize(900, 500);
-    page = new Tfrmcode(&f->pipeline, &f->client, window.get());
+    page = new Tfrmcode(&f->pipeline, &f->client, &f->sys, window.get());
     page->resize(900, 500);
     connect(page, &Tfrmcode::FirstTipShown, this, [this] { ++firstTips; });
     connect(page, &Tfrmcode::ServicePageWanted, this, [this](const QString& s) { mainUrls << s; });
@@ -384,6 +386,44 @@ void TestFramecode::answerNotices() {
     QCOMPARE(userInfos(), 0);
 }
 
+void TestFramecode::numberRequestWaits_data() {
+    QTest::addColumn<QString>("end"); // how the wait ends
+    QTest::addColumn<int>("frames");
+    QTest::newRow("answered") << "answer" << 1;
+    QTest::newRow("cancelled") << "cancel" << 0;
+    QTest::newRow("signed out") << "sign-out" << 0;
+}
+
+void TestFramecode::numberRequestWaits() {
+    // The number request is the page's own, and the user waits for it in the one wait window, which can give it up.
+    QFETCH(QString, end);
+    QFETCH(int, frames);
+    loadFavourites();
+    choose(1);
+    f->server.script(QStringLiteral("getinfo"), "13800000001|x");
+    f->server.hold(QStringLiteral("getinfo"));
+    f->view.states.clear();
+    QTest::mouseClick(child<QPushButton>("btnget"), Qt::LeftButton);
+    QCOMPARE(f->view.states, QList<bool>{false});
+    QVERIFY(!f->pipeline.bhttpdone);
+    QTRY_COMPARE_WITH_TIMEOUT(f->server.requestsOf(QStringLiteral("getinfo")).size(), 1, 20000);
+    if (end == QLatin1String("cancel"))
+        QVERIFY(f->pipeline.CancelHttp());
+    else if (end == QLatin1String("sign-out"))
+        f->pipeline.EndSession();
+    if (end != QLatin1String("answer")) {
+        QCOMPARE(f->view.states, (QList<bool>{false, true}));
+        QVERIFY(f->pipeline.bhttpdone);
+    }
+    f->server.release();
+    QTRY_COMPARE_WITH_TIMEOUT(f->server.answered(QStringLiteral("getinfo")), 1, 20000);
+    QVERIFY(WaitForRequests());
+    QTRY_VERIFY_WITH_TIMEOUT(f->pipeline.bhttpdone, 20000);
+    QCOMPARE(f->view.states, (QList<bool>{false, true}));
+    QCOMPARE(page->Frames().size(), frames); // a given-up answer makes none
+    QCOMPARE(page->HeldNumbers(), frames);
+}
+
 void TestFramecode::framesStack() {
     loadFavourites();
     choose(2);
@@ -591,7 +631,8 @@ void TestFramecode::releaseAll_data() {
     QTest::addColumn<bool>("released");
     QTest::addColumn<QString>("notice");
     QTest::addColumn<QString>("action");
-    QTest::newRow("released") << QByteArray("OK") << true << "号码释放成功！@1000" << "所有号码 已释放";
+    QTest::newRow("released") << QByteArray("OK") << true << "号码释放成功！@1000"
+                              << "所有号码 已释放";
     QTest::newRow("service refuses") << QByteArray("ok") << false << "号码释放发生了错误！@1000"
                                      << "所有号码释放失败，号码仍在本页";
     QTest::newRow("service stopped") << QByteArray() << false << "号码释放发生了错误！@1000"
