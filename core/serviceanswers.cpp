@@ -98,9 +98,7 @@ QString FiguresFailureText(const TServiceFailure& failure) {
 
 TServiceResult<QString> ReadSignIn(const TActionAnswer& answer) {
     if (answer.failure == THttpFailure::None && answer.text == QLatin1String("login_error"))
-        return TServiceFailure::Word(
-            answer.text, QCoreApplication::translate("TServiceClient",
-                                                     "登录错误：用户名或密码不正确！")); // the name or password here
+        return TServiceFailure::Word(answer.text, WrongPasswordText()); // the name or password here
     if (auto failure = commonFailure(answer))
         return *failure;
     const QStringList fields = DelimitedSplit(answer.text, u'|');

@@ -106,6 +106,10 @@
         <source>未知类型</source>
         <translation>Unknown type</translation>
     </message>
+    <message>
+        <source>登录错误：用户名或密码不正确！</source>
+        <translation>Sign-in error: wrong user name or password!</translation>
+    </message>
 </context>
 <context>
     <name>ServiceReach</name>
@@ -204,10 +208,6 @@ For a service of your own, name its certificate authority with cafile in client.
 </context>
 <context>
     <name>TServiceClient</name>
-    <message>
-        <source>登录错误：用户名或密码不正确！</source>
-        <translation>Sign-in error: wrong user name or password!</translation>
-    </message>
     <message>
         <source>登录失败！</source>
         <translation>Sign-in failed!</translation>

@@ -101,9 +101,11 @@ void THttpPipeline::HttpDone(const QString& cmd, const QString& sRtn, THttpFailu
     view->SetWaitState(true);
     if (cmd.isEmpty())
         return;
-    // At sign-in this word means the name or the password, not an expired session: the sign-in reads it.
-    const bool signInWord = cmd == QLatin1String("loginIn") && sRtn == QLatin1String("login_error");
-    if (const QString message = signInWord ? QString() : SharedErrorText(sRtn); !message.isEmpty()) {
+    QString message = SharedErrorText(sRtn);
+    // At sign-in this word means the name or the password, not an expired session.
+    if (cmd == QLatin1String("loginIn") && sRtn == QLatin1String("login_error"))
+        message = WrongPasswordText();
+    if (!message.isEmpty()) {
         view->SharedErrorArrived();
         ShowMessageBox(message, NoticeCaption(), 1);
         return;

@@ -24,6 +24,9 @@ public:
     // The first check, now.
     void start();
 
+    // A check is out.
+    bool Checking() const { return !objhttp.isNull(); }
+
     // How an answer is read; secure: the service was asked over https.
     static TVersionAnswer ReadAnswer(const QString& answer, bool secure);
 

@@ -667,7 +667,13 @@ void TestFramecode::releaseAll() {
     QCOMPARE(page->Frames().size(), 2); // until the service has released them
     QCOMPARE(actions, QStringList{"正在释放所有号码…"});
     QTRY_VERIFY_WITH_TIMEOUT(f->pipeline.bhttpdone, 20000);
-    QCOMPARE(notices(), QStringList{notice});
+    const QStringList calls = recorder->take();
+    QStringList shown;
+    for (const QString& line : calls) {
+        if (line.startsWith(QLatin1String("showdlgInfo")))
+            shown << line.section(u'\t', 1, 1) + u'@' + line.section(u'\t', 4, 4);
+    }
+    QCOMPARE(shown, QStringList{notice});
     QCOMPARE(actions.last(), action);
     if (!released) {
         // Still held on the service: the frames and their tasks go on, and the next 释放所有 can free them.
@@ -678,7 +684,7 @@ void TestFramecode::releaseAll() {
         return;
     }
     QVERIFY(page->Frames().isEmpty());
-    QVERIFY(recorder->take().contains(QStringLiteral("HideWebUrl\t1")));
+    QVERIFY(calls.contains(QStringLiteral("HideWebUrl\t1")));
     QTRY_VERIFY(first.isNull());
     QCOMPARE(f->server.requestsOf(QStringLiteral("ReleaseMobile")).first().target,
              QByteArray("/http.aspx?action=ReleaseMobile&uid=demo&token=tok42&mobile="));

@@ -327,17 +327,22 @@ void TestFramemob::stalledServer() {
     f->platform.advance(1000);
     QTRY_COMPARE_WITH_TIMEOUT(polls(), 1, 20000);
     // The poll timer's own retries cannot send while the slot is held (they only count): the request's time limit
-    // frees it.
+    // frees it. Meanwhile the frame says that the service does not answer.
     f->platform.advance(Timing().rearmMs);
-    QCOMPARE(lblget()->text(), QStringLiteral("第2次获取中"));
+    QCOMPARE(frame->Task()->PollCount(), 2);
+    QCOMPARE(lblget()->text(), TServiceReach::UnreachableText());
     f->platform.advance(Timing().requestLimitMs - Timing().rearmMs - 1);
-    QCOMPARE(lblget()->text(), QStringLiteral("第3次获取中"));
+    QCOMPARE(frame->Task()->PollCount(), 3);
     f->platform.advance(1); // the limit: a failed poll, the next one an interval later
     f->platform.advance(999);
-    QCOMPARE(lblget()->text(), QStringLiteral("第3次获取中"));
+    QCOMPARE(frame->Task()->PollCount(), 3);
     f->platform.advance(1);
-    QCOMPARE(lblget()->text(), QStringLiteral("第4次获取中"));
+    QCOMPARE(frame->Task()->PollCount(), 4);
     QTRY_COMPARE_WITH_TIMEOUT(polls(), 2, 20000);
+    // Its answer clears it: the count shows again.
+    f->server.script(kPoll, "OK");
+    f->server.release();
+    QTRY_COMPARE_WITH_TIMEOUT(lblget()->text(), QStringLiteral("第4次获取中"), 20000);
 }
 
 void TestFramemob::answerAfterRemoval() {

@@ -34,7 +34,7 @@ private:
     [[nodiscard]] bool waitForChecks(int count);
     TVersionAnswer last() const { return checked->last().at(0).value<TVersionAnswer>(); }
     // A check is under way: the clock starts it as it fires, and its request lives until its end is handled.
-    bool checking() const { return !check->findChildren<TGetHttp*>().isEmpty(); }
+    bool checking() const { return check->Checking(); }
 
     std::unique_ptr<RecordingPlatform> platform;
     std::unique_ptr<ScriptedServer> server;
