@@ -147,7 +147,8 @@ Tfmkelomain::Tfmkelomain() {
     objpipe = new THttpPipeline(this, this);
     objpipe->SetTarget([this] { return session->Target(); });
     objpipe->Route(QStringLiteral("loginIn"), [this](const QString& a) { LoginResult(a); });
-    // The status bar follows the account figures, whoever asked for them.
+    // Whoever asked for the account figures, the session has them, and the status bar follows its change.
+    objpipe->Route(QStringLiteral("getUserInfos"), [this](const QString& a) { UserInfoResult(a); });
     connect(session.get(), &TSession::FiguresChanged, this, &Tfmkelomain::FiguresChanged);
     if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         connect(app, &QGuiApplication::commitDataRequest, this, &Tfmkelomain::WMQueryEndSession);
@@ -551,10 +552,17 @@ void Tfmkelomain::LoginResult(const QString& answer) {
 }
 
 void Tfmkelomain::GetUserInfo() {
-    figuresCall = client->AccountFigures([](const TServiceResult<TAccountFigures>& figures) {
-        if (!figures.Ok())
-            ShowMessageBox(FiguresFailureText(figures.Failure()), NoticeCaption(), 1);
-    });
+    ExecCMD(QStringLiteral("getUserInfos"), {});
+}
+
+void Tfmkelomain::UserInfoResult(const QString& answer) {
+    const TServiceResult<TAccountFigures> figures =
+        ReadAccountFigures({answer, objpipe->AnswerFailure(), objpipe->AnswerStatus()});
+    if (!figures.Ok()) {
+        ShowMessageBox(FiguresFailureText(figures.Failure()), NoticeCaption(), 1);
+        return;
+    }
+    session->SetFigures(figures.Value()); // the status bar follows (FiguresChanged)
 }
 
 void Tfmkelomain::FiguresChanged() {
@@ -605,7 +613,6 @@ void Tfmkelomain::LoginClosed() {
 void Tfmkelomain::N12Click() {
     UserInfo->autologin = false;
     objpipe->EndSession();
-    figuresCall.Cancel();
     EndAccountTasks();   // held on with nothing on screen, they would count against the account's limit
     ActionPanel->hide(); // what was done concerned this account
     if (fmhistory)

@@ -67,8 +67,9 @@ public:
     void HideMain();
     void UserLogin(const QString& username, const QString& pwd, bool repwd, bool reauto);
     void LoginResult(const QString& answer);
-    // Asks for the account figures; the session's change shows them (FiguresChanged).
+    // Asks for the account figures; the answer goes into the session, whose change shows them (FiguresChanged).
     void GetUserInfo();
+    void UserInfoResult(const QString& answer);
     void FiguresChanged();
     // The account line of the status bar: name, balance, numbers held out of the limit.
     void ShowAccountLine();
@@ -200,7 +201,6 @@ private:
     QPointer<TNumberTask> noticeTask;        // the task of the tray's latest notice
     std::unique_ptr<TSession> session;       // the account signed in and the host in use
     std::unique_ptr<TServiceClient> client;  // the service for the number tasks, on the session
-    TServiceCall figuresCall;                // the latest request for the account figures of the sign-in
     THttpPipeline* objpipe = nullptr;
     QLabel* StatusPanel0 = nullptr;
     QLabel* StatusPanel1 = nullptr;

@@ -111,7 +111,6 @@ Tfrmcode::Tfrmcode(THttpPipeline* pipeline, TServiceClient* client, const TSysIn
 }
 
 Tfrmcode::~Tfrmcode() {
-    figuresCall.Cancel();
     numbersCall.Cancel();
     releaseCall.Cancel();
     ClearList();
@@ -162,7 +161,6 @@ void Tfrmcode::ResetPage() {
         pipeline->AwaitEnded();
     }
     tmrfigures.stop();
-    figuresCall.Cancel(); // an answer for this account must not reach the next one
     if (numbersCall.Pending()) {
         numbersCall.Cancel();
         pipeline->AwaitEnded();
@@ -182,8 +180,11 @@ void Tfrmcode::ResetPage() {
 }
 
 void Tfrmcode::AccountCharged() {
-    if (tmrfigures.isActive()) {
+    // Not while another request is out either: the wait window and its cancel belong to that one.
+    if (tmrfigures.isActive() || !pipeline->bhttpdone) {
         bfiguresdue = true;
+        if (!tmrfigures.isActive())
+            tmrfigures.start();
         return;
     }
     RefreshFigures();
@@ -191,10 +192,8 @@ void Tfrmcode::AccountCharged() {
 }
 
 void Tfrmcode::RefreshFigures() {
-    figuresCall = client->AccountFigures([](const TServiceResult<TAccountFigures>& figures) {
-        if (!figures.Ok())
-            ShowMessageBox(FiguresFailureText(figures.Failure()), NoticeCaption(), 1);
-    });
+    // Through the pipeline, whose answer reaches the session (the main window routes it): its requests end in order.
+    pipeline->ExecCMD(QStringLiteral("getUserInfos"), {});
 }
 
 void Tfrmcode::tmrfiguresTimer() {

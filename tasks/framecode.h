@@ -57,7 +57,8 @@ public:
     // The service has charged the account (a number's first SMS, an SMS sent): the figures are asked for
     // again, at most once per Timing().figuresIntervalMs however many frames are charged at once.
     void AccountCharged();
-    // Asks the service for the account figures: they reach the session, whose change the status bar follows.
+    // Asks the service for the account figures ("getUserInfos", through the pipeline): they reach the session, whose
+    // change the status bar follows.
     void RefreshFigures();
     bool FirstArmed() const { return itip1 == 1; }
 
@@ -154,7 +155,6 @@ private:
     THttpPipeline* pipeline;
     TServiceClient* client;
     const TSysInfo* settings;
-    TServiceCall figuresCall; // the latest request for the account figures
     TServiceCall numbersCall; // the number request out
     TServiceCall releaseCall; // the release of a number the page holds no task for, or of all
     bool bfavloaded = false;
