@@ -419,7 +419,9 @@ void TestFramecode::numberRequestWaits() {
     QTRY_COMPARE_WITH_TIMEOUT(f->server.answered(QStringLiteral("getinfo")), 1, 20000);
     QVERIFY(WaitForRequests());
     QTRY_VERIFY_WITH_TIMEOUT(f->pipeline.bhttpdone, 20000);
-    QCOMPARE(f->view.states, (QList<bool>{false, true}));
+    // One wait: the figures asked for after the numbers show none (their end only says it again).
+    QCOMPARE(f->view.states.mid(0, 2), (QList<bool>{false, true}));
+    QVERIFY(!f->view.states.mid(2).contains(false));
     QCOMPARE(page->Frames().size(), frames); // a given-up answer makes none
     QCOMPARE(page->HeldNumbers(), frames);
 }
