@@ -111,8 +111,8 @@ QString LoginFailureText(const QString& answer, THttpFailure failure, long statu
         return Tfmkelomain::tr("登录失败：%1").arg(FailureText(failure, status));
     }
     // The service answered, but with no session: its own words say why.
-    const QString words = answer.trimmed().left(200);
-    return words.isEmpty() ? Tfmkelomain::tr("登录失败！") : Tfmkelomain::tr("登录失败：服务器回答“%1”").arg(words);
+    const TServiceResult<QString> read = ReadSignIn({answer, THttpFailure::None, status});
+    return read.Ok() ? SignInRefusedText(QString()) : read.Failure().Message();
 }
 
 QString AppNameOf(const QString& exeName) {
@@ -147,7 +147,9 @@ Tfmkelomain::Tfmkelomain() {
     objpipe = new THttpPipeline(this, this);
     objpipe->SetTarget([this] { return session->Target(); });
     objpipe->Route(QStringLiteral("loginIn"), [this](const QString& a) { LoginResult(a); });
+    // Whoever asked for the account figures, the session has them, and the status bar follows its change.
     objpipe->Route(QStringLiteral("getUserInfos"), [this](const QString& a) { UserInfoResult(a); });
+    connect(session.get(), &TSession::FiguresChanged, this, &Tfmkelomain::FiguresChanged);
     if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         connect(app, &QGuiApplication::commitDataRequest, this, &Tfmkelomain::WMQueryEndSession);
     // A desktop that logs out without session management ends its programs with SIGTERM: the same end.
@@ -250,7 +252,7 @@ void Tfmkelomain::EnsureBuilt() {
                            (session->BaseUrl().isEmpty() ? QString() : tr("\n服务器 %1").arg(session->BaseUrl())),
                        tr("关于"), 1);
     });
-    connect(TrayIcon1, &QSystemTrayIcon::messageClicked, this, [this] { BringUpFrame(noticeFrame); });
+    connect(TrayIcon1, &QSystemTrayIcon::messageClicked, this, [this] { BringUpFrame(noticeTask); });
     connect(ui->N4, &QAction::triggered, this, &Tfmkelomain::N4Click);
     connect(ui->N3, &QAction::triggered, this, &Tfmkelomain::N3Click);
     connect(ui->API1, &QAction::triggered, this, &Tfmkelomain::API1Click);
@@ -440,15 +442,22 @@ void Tfmkelomain::OfferRestore() {
         objfmcode->RestoreTasks(open);
 }
 
-void Tfmkelomain::CodeNotice(Tframemob* frame, const QString& code) {
+void Tfmkelomain::FollowTask(TNumberTask* task) {
+    connect(task, &TNumberTask::SmsArrived, this, [this, task](const QString&, const QString& code) {
+        if (!code.isEmpty())
+            CodeNotice(task, code);
+    });
+}
+
+void Tfmkelomain::CodeNotice(TNumberTask* task, const QString& code) {
     if (!SysInfo->NotifyCode || (isVisible() && !isMinimized() && isActiveWindow()))
         return;
     const QString title = tr("收到验证码 %1").arg(code);
     const QString text =
         //: project, number, code
-        tr("%1  %2  验证码：%3").arg(frame->ProjectName(), frame->Mobile(), code);
+        tr("%1  %2  验证码：%3").arg(task->Task().project, task->Mobile(), code);
     if (Platform::current().trayAvailable() && TrayIcon1->isVisible()) {
-        noticeFrame = frame;
+        noticeTask = task;
         // A tray shows only the latest of balloons that come close together: codes that come so share one.
         const qint64 now = Platform::current().tickMs();
         if (now - trayNoticeAtMs > kNoticeGroupMs)
@@ -460,7 +469,7 @@ void Tfmkelomain::CodeNotice(Tframemob* frame, const QString& code) {
         return;
     }
     Platform::current().desktopNotice(title, text,
-                                      [window = QPointer<Tfmkelomain>(this), at = QPointer<Tframemob>(frame)] {
+                                      [window = QPointer<Tfmkelomain>(this), at = QPointer<TNumberTask>(task)] {
                                           if (window)
                                               window->BringUpFrame(at);
                                       });
@@ -472,11 +481,11 @@ void Tfmkelomain::TrayMessage(const QString& title, const QString& text) {
     TrayIcon1->showMessage(title, text, QSystemTrayIcon::Information);
 }
 
-void Tfmkelomain::BringUpFrame(Tframemob* frame) {
+void Tfmkelomain::BringUpFrame(const TNumberTask* task) {
     ShowMainWindow();
     ui->PageControl1->setCurrentWidget(ui->tabcode);
-    if (frame)
-        objfmcode->ShowFrame(frame);
+    if (task)
+        objfmcode->ShowTask(task);
 }
 
 void Tfmkelomain::ShowLogin() {
@@ -558,14 +567,15 @@ void Tfmkelomain::UserInfoResult(const QString& answer) {
     const TServiceResult<TAccountFigures> figures =
         ReadAccountFigures({answer, objpipe->AnswerFailure(), objpipe->AnswerStatus()});
     if (!figures.Ok()) {
-        const TServiceFailure& failure = figures.Failure();
-        ShowMessageBox(failure.kind() == TServiceFailure::Kind::Transport
-                           ? tr("获取用户信息发送了错误：%1").arg(failure.Message()) // why: no service, no answer...
-                           : failure.Message(),
-                       NoticeCaption(), 1);
+        ShowMessageBox(FiguresFailureText(figures.Failure()), NoticeCaption(), 1);
         return;
     }
-    session->SetFigures(figures.Value());
+    session->SetFigures(figures.Value()); // the status bar follows (FiguresChanged)
+}
+
+void Tfmkelomain::FiguresChanged() {
+    if (!objfmcode)
+        return; // not built yet: the figures show once it is
     objfmcode->SetMaxNumbers(UserInfo->MaxMobNum < 11 ? UserInfo->MaxMobNum : 10);
     bfigures = true;
     ShowAccountLine();
@@ -749,13 +759,14 @@ QString Tfmkelomain::UpdateBlocker() const {
 void Tfmkelomain::CreatePages() {
     objfmpro = new Tframepro(objpipe, ui->tabpro);
     ui->tabproLayout->addWidget(objfmpro);
-    objfmcode = new Tfrmcode(objpipe, client.get(), ui->tabcode);
-    connect(objfmcode, &Tfrmcode::AccountFiguresWanted, this, &Tfmkelomain::GetUserInfo);
+    objfmcode = new Tfrmcode(objpipe, client.get(), SysInfo, ui->tabcode);
     connect(objfmcode, &Tfrmcode::FirstTipShown, this, &Tfmkelomain::SetFirstTip);
     connect(objfmcode, &Tfrmcode::ServicePageWanted, this, &Tfmkelomain::GoMainUrl);
     connect(objfmpro, &Tframepro::FavouritesChanged, objfmcode, &Tfrmcode::FavouritesChanged);
     objfmcode->RecordTasks(recorder.get());
-    connect(objfmcode, &Tfrmcode::CodeArrived, this, &Tfmkelomain::CodeNotice);
+    // A code's notice comes from its task.
+    connect(objfmcode, &Tfrmcode::TaskStarted, this, &Tfmkelomain::FollowTask);
+    connect(objfmcode, &Tfrmcode::TaskRestored, this, &Tfmkelomain::FollowTask);
     connect(objfmcode, &Tfrmcode::HeldChanged, this, &Tfmkelomain::ShowAccountLine);
     connect(objfmcode, &Tfrmcode::CatalogueSearchWanted, this, [this](const QString& key) {
         bprolistshown = true; // its first showing is this search

@@ -2,6 +2,7 @@
 
 #include "httpresult.h"
 #include "pipeline.h"
+#include "serviceclient.h"
 #include "servicereach.h"
 #include "settingsfile.h"
 
@@ -19,6 +20,7 @@ class QSystemTrayIcon;
 class TAutoUpdate;
 class TCheckHost;
 class TServiceClient;
+class TNumberTask;
 class TSession;
 class THistoryStore;
 class TTaskRecorder;
@@ -65,8 +67,10 @@ public:
     void HideMain();
     void UserLogin(const QString& username, const QString& pwd, bool repwd, bool reauto);
     void LoginResult(const QString& answer);
+    // Asks for the account figures; the answer goes into the session, whose change shows them (FiguresChanged).
     void GetUserInfo();
     void UserInfoResult(const QString& answer);
+    void FiguresChanged();
     // The account line of the status bar: name, balance, numbers held out of the limit.
     void ShowAccountLine();
     // Signing out and ending: every number the page holds for the account is released at once, as 释放所有 does.
@@ -168,9 +172,12 @@ private:
     void StatusNotice(const QString& name, const QString& text, const QString& toolTip = QString());
     // After a sign-in: offers the tasks of this account that were open when the client last ended.
     void OfferRestore();
-    // A frame has a new code: a desktop notice when the window is out of sight or not the active one.
-    void CodeNotice(Tframemob* frame, const QString& code);
-    void BringUpFrame(Tframemob* frame);
+    // The codes of a number's task get their notices.
+    void FollowTask(TNumberTask* task);
+    // A task has a new code: a desktop notice when the window is out of sight or not the active one.
+    void CodeNotice(TNumberTask* task, const QString& code);
+    // The main window on the get-code page, with the task's frame in view.
+    void BringUpFrame(const TNumberTask* task);
     void TrayMessage(const QString& title, const QString& text);
 
     // The key of account's remembered password in the desktop's secret store (empty: the one key that earlier
@@ -191,7 +198,7 @@ private:
     std::unique_ptr<TSettingsFile> settings;
     std::unique_ptr<THistoryStore> history;
     std::unique_ptr<TTaskRecorder> recorder; // follows the task frames into history; goes before it
-    QPointer<Tframemob> noticeFrame;         // the frame of the tray's latest notice
+    QPointer<TNumberTask> noticeTask;        // the task of the tray's latest notice
     std::unique_ptr<TSession> session;       // the account signed in and the host in use
     std::unique_ptr<TServiceClient> client;  // the service for the number tasks, on the session
     THttpPipeline* objpipe = nullptr;

@@ -206,7 +206,7 @@ Result runFrames(int frames, Shared* shared, int seconds, THistoryStore* history
     THttpPipeline pipeline(&view);
     QWidget window;
     window.resize(900, 600);
-    auto* page = new Tfrmcode(&pipeline, benchClient, &window);
+    auto* page = new Tfrmcode(&pipeline, benchClient, SysInfo, &window);
     std::unique_ptr<TTaskRecorder> recorder;
     if (history) {
         recorder = std::make_unique<TTaskRecorder>(history);
@@ -253,7 +253,7 @@ double stallWhileAdding(int count, bool restore) {
     THttpPipeline pipeline(&view);
     QWidget window;
     window.resize(900, 600);
-    auto* page = new Tfrmcode(&pipeline, benchClient, &window);
+    auto* page = new Tfrmcode(&pipeline, benchClient, SysInfo, &window);
     page->resize(900, 600);
     window.show();
     runFor(100);

@@ -124,7 +124,7 @@ double restoreMs(const QString& path, qint64 now) {
     THttpPipeline pipeline(&view);
     QWidget window;
     window.resize(900, 600);
-    auto* page = new Tfrmcode(&pipeline, benchClient, &window);
+    auto* page = new Tfrmcode(&pipeline, benchClient, SysInfo, &window);
     page->resize(900, 600);
     window.show();
     QCoreApplication::processEvents();

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "historyrecords.h"
 #include "polltimer.h"
 #include "serviceclient.h"
+#include "taskrecord.h"
 
 #include <QList>
 #include <QObject>
@@ -92,9 +92,11 @@ public:
     // empty.
     void Send(const QString& recipient, const QString& text);
 
-    // Ends the task and tells the service: ReleaseDone / BlacklistDone say how that went.
+    // Ends the task and tells the service: ReleaseDone / BlacklistDone say how that went. The request can be given
+    // up through EndCall().
     void Release();
     void Blacklist();
+    const TServiceCall& EndCall() const { return endCall; }
     // Ends the task without a request (how: Released, Blacklisted or Closed): the caller tells the service.
     void End(TTaskState how);
 

@@ -76,11 +76,29 @@ QString TServiceFailure::Message() const {
     return text.isEmpty() ? FailureText(THttpFailure::Unrecognised) : text;
 }
 
+QString SignInRefusedText(const QString& words) {
+    return words.isEmpty() ? QCoreApplication::translate("TServiceClient", "登录失败！")
+                           : QCoreApplication::translate("TServiceClient", "登录失败：服务器回答“%1”").arg(words);
+}
+
+QString NumberLimitText() {
+    return QCoreApplication::translate("TServiceClient",
+                                       "已达到最大号码获取数，可点击“释放号码”按钮或等待任务结束后再获取");
+}
+
+QString SmsRejectedText() {
+    return QCoreApplication::translate("TServiceClient", "短信提交失败！");
+}
+
+QString FiguresFailureText(const TServiceFailure& failure) {
+    return failure.kind() == TServiceFailure::Kind::Transport // why: no service, no answer...
+               ? QCoreApplication::translate("TServiceClient", "获取用户信息发送了错误：%1").arg(failure.Message())
+               : failure.Message();
+}
+
 TServiceResult<QString> ReadSignIn(const TActionAnswer& answer) {
     if (answer.failure == THttpFailure::None && answer.text == QLatin1String("login_error"))
-        return TServiceFailure::Word(
-            answer.text, QCoreApplication::translate("TServiceClient",
-                                                     "登录错误：用户名或密码不正确！")); // the name or password here
+        return TServiceFailure::Word(answer.text, WrongPasswordText()); // the name or password here
     if (auto failure = commonFailure(answer))
         return *failure;
     const QStringList fields = DelimitedSplit(answer.text, u'|');
@@ -88,9 +106,8 @@ TServiceResult<QString> ReadSignIn(const TActionAnswer& answer) {
         // The service answered, but with no session: its own words say why.
         const QString words = answer.text.trimmed().left(200);
         if (words.isEmpty())
-            return TServiceFailure::Malformed(answer.text, QCoreApplication::translate("TServiceClient", "登录失败！"));
-        return TServiceFailure::Word(
-            words, QCoreApplication::translate("TServiceClient", "登录失败：服务器回答“%1”").arg(words));
+            return TServiceFailure::Malformed(answer.text, SignInRefusedText(words));
+        return TServiceFailure::Word(words, SignInRefusedText(words));
     }
     return fields[1];
 }
@@ -164,9 +181,7 @@ TServiceResult<QStringList> ReadNumbers(const TActionAnswer& answer) {
         return TServiceFailure::Word(QStringLiteral("message"), message);
     const QString& word = answer.text;
     if (word == QLatin1String("max_count_disable"))
-        return TServiceFailure::Word(
-            word, QCoreApplication::translate("TServiceClient",
-                                              "已达到最大号码获取数，可点击“释放号码”按钮或等待任务结束后再获取"));
+        return TServiceFailure::Word(word, NumberLimitText());
     if (word == QLatin1String("no_data"))
         return TServiceFailure::Word(
             word, QCoreApplication::translate("TServiceClient",
@@ -216,8 +231,7 @@ TServiceResult<TDone> ReadSendSms(const TActionAnswer& answer) {
     if (auto failure = commonFailure(answer))
         return *failure;
     if (answer.text != QLatin1String("OK"))
-        return TServiceFailure::Word(answer.text.left(200),
-                                     QCoreApplication::translate("TServiceClient", "短信提交失败！"));
+        return TServiceFailure::Word(answer.text.left(200), SmsRejectedText());
     return TDone();
 }
 

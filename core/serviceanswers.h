@@ -67,6 +67,17 @@ TServiceResult<TDone> ReadSendSms(const TActionAnswer& answer);
 // "getSmsStatus".
 TServiceResult<TDelivery> ReadDelivery(const TActionAnswer& answer);
 
+// ---- the service's sentences, in one place: every window that says one of them says it in these words
+
+// A sign-in the service answered without a session: its words when it sent any.
+QString SignInRefusedText(const QString& words);
+// "max_count_disable": the account holds as many numbers as it may.
+QString NumberLimitText();
+// "sendSms" not taken.
+QString SmsRejectedText();
+// The account figures could not be had: why, for the message box.
+QString FiguresFailureText(const TServiceFailure& failure);
+
 // ---- the pieces they are made of, for the pages that read the raw text
 
 // A poll answer: true when the SMS has arrived (at least two fields once CR and LF are removed), with its text in

@@ -2,16 +2,6 @@
 
 #include "clientsession.h"
 
-bool TServiceCall::Pending() const {
-    return worker && !worker->isInterruptionRequested();
-}
-
-void TServiceCall::Cancel() {
-    if (worker)
-        worker->requestInterruption(); // it frees itself; its end reaches nothing
-    worker = nullptr;
-}
-
 TServiceClient::TServiceClient(TSession& session, QObject* parent) : QObject(parent), session(session) {}
 
 template <typename T>

@@ -3,6 +3,7 @@
 #include "gethttp.h"
 #include "protocol.h"
 #include "serviceanswers.h"
+#include "servicerequest.h"
 
 #include <QObject>
 #include <QPointer>
@@ -10,19 +11,6 @@
 #include <functional>
 
 class TSession;
-
-// One action under way: its owner may give it up, and its end then reaches nobody.
-class TServiceCall {
-public:
-    TServiceCall() = default;
-    explicit TServiceCall(TGetHttp* worker) : worker(worker) {}
-    // Not ended yet (nor given up).
-    bool Pending() const;
-    void Cancel();
-
-private:
-    QPointer<TGetHttp> worker;
-};
 
 // What a number request asks for ("getinfo").
 struct TNumberRequest {

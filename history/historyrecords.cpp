@@ -1,5 +1,7 @@
 #include "historyrecords.h"
 
+#include "serviceanswers.h"
+
 #include <QCoreApplication>
 
 QString OutcomeText(TTaskOutcome outcome) {
@@ -30,7 +32,7 @@ QString SendStateText(const QString& state) {
     if (state == kSendFailed)
         return QCoreApplication::translate("History", "发送失败！");
     if (state == kSendRejected)
-        return QCoreApplication::translate("History", "短信提交失败！");
+        return SmsRejectedText();
     return state;
 }
 

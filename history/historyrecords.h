@@ -1,5 +1,7 @@
 #pragma once
 
+#include "taskrecord.h"
+
 #include <QList>
 #include <QString>
 #include <QtGlobal>
@@ -23,34 +25,8 @@ inline const QString kSendRejected = QStringLiteral("rejected"); // the service 
 // text itself, which is shown as it is.
 QString SendStateText(const QString& state);
 
-// Who took a number: the client's windows, or the command line `kelo`.
-enum class TTaskSource {
-    Windows = 0,
-    CommandLine = 1,
-};
 // What the history window shows beside a number the command line took; empty for the windows' own.
 QString SourceText(TTaskSource source);
-
-// One number obtained for one project. key is made by the client and names the task in later records.
-struct THistoryTask {
-    QString key;
-    QString account;
-    QString pid;
-    QString project;
-    int protype = 0;
-    QString mobile;
-    int carrier = 0;
-    bool lock = false;
-    QString recvMobiles;  // the numbers an SMS may be sent to, separated by ","
-    qint64 startedMs = 0; // wall clock
-    TTaskSource source = TTaskSource::Windows;
-};
-
-struct THistorySms {
-    qint64 atMs = 0;
-    QString text;
-    QString code;
-};
 
 // A task that was still polling when the client ended, with what it had received.
 struct TOpenTask {

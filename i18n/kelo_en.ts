@@ -51,10 +51,6 @@
         <translation>Sending failed!</translation>
     </message>
     <message>
-        <source>短信提交失败！</source>
-        <translation>The SMS was not accepted!</translation>
-    </message>
-    <message>
         <source>时间,账号,项目,号码,验证码,短信,短信时间,结果,发往,发送状态,来源</source>
         <translation>Time,Account,Project,Number,Code,SMS,SMS time,Result,Sent to,Send state,Source</translation>
     </message>
@@ -113,6 +109,10 @@
     <message>
         <source>未知类型</source>
         <translation>Unknown type</translation>
+    </message>
+    <message>
+        <source>登录错误：用户名或密码不正确！</source>
+        <translation>Sign-in error: wrong user name or password!</translation>
     </message>
 </context>
 <context>
@@ -211,18 +211,7 @@ For a service of your own, name its certificate authority with cafile in client.
     </message>
 </context>
 <context>
-    <name>THttpPipeline</name>
-    <message>
-        <source>登录错误：用户名或密码不正确！</source>
-        <translation>Sign-in error: wrong user name or password!</translation>
-    </message>
-</context>
-<context>
     <name>TServiceClient</name>
-    <message>
-        <source>登录错误：用户名或密码不正确！</source>
-        <translation>Sign-in error: wrong user name or password!</translation>
-    </message>
     <message>
         <source>登录失败！</source>
         <translation>Sign-in failed!</translation>
@@ -266,6 +255,10 @@ For a service of your own, name its certificate authority with cafile in client.
     <message>
         <source>短信提交失败！</source>
         <translation>The SMS was not accepted!</translation>
+    </message>
+    <message>
+        <source>获取用户信息发送了错误：%1</source>
+        <translation>Getting the account information failed: %1</translation>
     </message>
 </context>
 <context>
@@ -493,14 +486,6 @@ Check the network, or whether the service is running</translation>
         <translation>Sign-in failed: %1</translation>
     </message>
     <message>
-        <source>登录失败！</source>
-        <translation>Sign-in failed!</translation>
-    </message>
-    <message>
-        <source>登录失败：服务器回答“%1”</source>
-        <translation>Sign-in failed: the server answered “%1”</translation>
-    </message>
-    <message>
         <source>Kelo平台客户端</source>
         <translation>Kelo client</translation>
     </message>
@@ -613,10 +598,6 @@ Server %1</translation>
     <message>
         <source>程序仍在后台运行，点击托盘图标可打开主窗口；在托盘菜单中选择“退出”可结束程序</source>
         <translation>The program is still running in the background. Click the tray icon to open the main window; choose “Quit” in the tray menu to end the program</translation>
-    </message>
-    <message>
-        <source>获取用户信息发送了错误：%1</source>
-        <translation>Getting the account information failed: %1</translation>
     </message>
     <message>
         <source>无法自动升级：%1</source>
@@ -1003,10 +984,6 @@ Click to copy</translation>
         <translation>SMS submitted, checking its delivery!</translation>
     </message>
     <message>
-        <source>短信提交失败！</source>
-        <translation>The SMS was not accepted!</translation>
-    </message>
-    <message>
         <source>发送成功</source>
         <translation>Sent</translation>
     </message>
@@ -1337,10 +1314,6 @@ About: %4
         <translation>%1 numbers held: %2 more may be taken, so %2 are requested</translation>
     </message>
     <message>
-        <source>已达到最大号码获取数，可点击“释放号码”按钮或等待任务结束后再获取</source>
-        <translation>The most numbers allowed are held. Click “Release” or wait for tasks to end before getting more</translation>
-    </message>
-    <message>
         <source>已达到最大号码获取数：此账号在服务器上占用了%1个号码，本页只有%2个。
 其余的号码可能来自上次登录或其他客户端，是否释放所有号码（释放所有）？</source>
         <translation>The most numbers allowed are held: the account holds %1 numbers on the server, this page only %2.
@@ -1417,6 +1390,14 @@ The others may be from an earlier sign-in or another client. Release all numbers
     <message>
         <source>获取号码发生了错误：%1</source>
         <translation>Getting numbers failed: %1</translation>
+    </message>
+    <message>
+        <source>所有号码释放失败，号码仍在本页</source>
+        <translation>Releasing all numbers failed; the numbers stay on this page</translation>
+    </message>
+    <message>
+        <source>所有号码释放失败：%1，号码仍在本页</source>
+        <translation>Releasing all numbers failed: %1; the numbers stay on this page</translation>
     </message>
 </context>
 <context>

@@ -48,7 +48,25 @@ void THttpPipeline::ExecCMD(const QString& cmd, const TParams& params, int islee
     objhttp = worker;
 }
 
+void THttpPipeline::Await(const TServiceCall& call) {
+    awaited = call;
+    WaitText.clear();
+    view->SetWaitState(false);
+    bhttpdone = false;
+}
+
+void THttpPipeline::AwaitEnded() {
+    awaited = TServiceCall();
+    bhttpdone = true;
+    view->SetWaitState(true);
+}
+
 bool THttpPipeline::CancelHttp() {
+    if (awaited.Pending()) {
+        awaited.Cancel();
+        HttpDone(QString(), QString());
+        return true;
+    }
     if (!objhttp || bhttpdone)
         return false;
     TGetHttp* worker = objhttp;
@@ -60,6 +78,10 @@ bool THttpPipeline::CancelHttp() {
 }
 
 void THttpPipeline::EndSession() {
+    if (awaited.Pending()) {
+        awaited.Cancel();
+        HttpDone(QString(), QString());
+    }
     if (workers.isEmpty())
         return;
     const QList<TGetHttp*> outstanding = workers.values();
@@ -82,7 +104,7 @@ void THttpPipeline::HttpDone(const QString& cmd, const QString& sRtn, THttpFailu
     QString message = SharedErrorText(sRtn);
     // At sign-in this word means the name or the password, not an expired session.
     if (cmd == QLatin1String("loginIn") && sRtn == QLatin1String("login_error"))
-        message = tr("登录错误：用户名或密码不正确！");
+        message = WrongPasswordText();
     if (!message.isEmpty()) {
         view->SharedErrorArrived();
         ShowMessageBox(message, NoticeCaption(), 1);

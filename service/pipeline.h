@@ -44,7 +44,13 @@ public:
     // Sends one action to the target (StartAction, whose time limit ends a request that
     // is not answered as a failed one: the empty answer). Does nothing while the target has no address.
     void ExecCMD(const QString& cmd, const TParams& params, int isleep = 0);
-    // Abandons the newest request; true when it was still outstanding. Its answer never reaches a handler.
+    // A request a page sent itself, through the same engine, that the user waits for as for one of the pipeline's:
+    // the wait window shows until AwaitEnded(), and its cancel gives the request up (its answer then reaches
+    // nothing).
+    void Await(const TServiceCall& call);
+    void AwaitEnded();
+    // Abandons the newest request (or the one awaited); true when it was still outstanding. Its answer never
+    // reaches a handler.
     bool CancelHttp();
     // Abandons every request still out and releases the window: nothing sent for the account that signed out
     // may act once another one has signed in.
@@ -77,6 +83,7 @@ private:
     };
     QHash<QString, TRoute> routes;
     QPointer<TGetHttp> objhttp;
+    TServiceCall awaited;
     QSet<TGetHttp*> workers;           // answers still wanted
     QList<QPointer<TGetHttp>> started; // maybe still running: ended when the pipeline goes
     THttpFailure answerFailure = THttpFailure::None;

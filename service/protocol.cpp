@@ -61,6 +61,10 @@ QString SharedErrorText(const QString& answer) {
     return QString();
 }
 
+QString WrongPasswordText() {
+    return QCoreApplication::translate("Protocol", "登录错误：用户名或密码不正确！");
+}
+
 QString ProTypeText(const QString& type) {
     if (type == QLatin1String("0"))
         return QCoreApplication::translate("Protocol", "收短信");

@@ -32,6 +32,8 @@ bool IsServiceAnswer(long status, const QByteArray& contentType, const QString& 
 // The message of a shared error word ("account_is_locked", "parameter_error", "login_error"), compared exactly;
 // empty for any other answer.
 QString SharedErrorText(const QString& answer);
+// What "login_error" means in the answer to a sign-in: the name or the password.
+QString WrongPasswordText();
 
 // The name of a project type as the client shows it: "收短信", "发短信", "收发短信" for "0", "1", "2" (compared
 // exactly), "未知类型" for anything else.

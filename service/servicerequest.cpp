@@ -94,9 +94,27 @@ TActionTarget CurrentTarget() {
     return {BaseUrl, UserInfo ? UserInfo->user : QString(), UserInfo ? UserInfo->token : QString()};
 }
 
+TServiceCall::TServiceCall(TGetHttp* worker) : worker(worker) {}
+
+bool TServiceCall::Pending() const {
+    return worker && !worker->isInterruptionRequested();
+}
+
+void TServiceCall::Cancel() {
+    if (worker)
+        worker->requestInterruption(); // it frees itself; its end reaches nothing
+    worker = nullptr;
+}
+
 TGetHttp* StartAction(const TActionTarget& target, const QString& cmd, const TParams& params, QObject* context,
                       std::function<void(TGetHttp* worker, const QString& sRtn)> done, int isleep) {
-    auto* worker = new TGetHttp(cmd, ActionUrl(target.baseUrl, cmd, target.user, target.token, params), isleep);
+    return StartRequest(cmd, ActionUrl(target.baseUrl, cmd, target.user, target.token, params), context,
+                        std::move(done), isleep);
+}
+
+TGetHttp* StartRequest(const QString& cmd, const QString& url, QObject* context,
+                       std::function<void(TGetHttp* worker, const QString& sRtn)> done, int isleep) {
+    auto* worker = new TGetHttp(cmd, url, isleep);
     auto request = std::make_shared<TOutstanding>(worker, context, std::move(done));
     QObject::connect(worker, &TGetHttp::finished, worker, [worker, request] {
         // Asked for before the handler runs, so not carried out in a modal box the handler opens: its answer

@@ -3,10 +3,25 @@
 #include "httpresult.h"
 #include "protocol.h"
 
+#include <QPointer>
+
 #include <functional>
 
 class QObject;
 class TGetHttp;
+
+// One action under way: its owner may give it up, and its end then reaches nobody.
+class TServiceCall {
+public:
+    TServiceCall() = default;
+    explicit TServiceCall(TGetHttp* worker);
+    // Not ended yet (nor given up).
+    bool Pending() const;
+    void Cancel();
+
+private:
+    QPointer<TGetHttp> worker;
+};
 
 // Where an action goes and for whom: the base address of the host in use, the account and its session token.
 struct TActionTarget {
@@ -24,6 +39,11 @@ TActionTarget CurrentTarget();
 // told to give up (requestInterruption) by its owner. The worker frees itself once finished.
 TGetHttp* StartAction(const TActionTarget& target, const QString& cmd, const TParams& params, QObject* context,
                       std::function<void(TGetHttp* worker, const QString& sRtn)> done, int isleep = 0);
+
+// As StartAction, for a request of the service at an address of its own (the version check's "client.aspx"): the
+// same worker, the same limit on the program's clock, and its end counts for the service's reach as an action's does.
+TGetHttp* StartRequest(const QString& cmd, const QString& url, QObject* context,
+                       std::function<void(TGetHttp* worker, const QString& sRtn)> done, int isleep = 0);
 
 // One action sent and answered on the calling thread, within limitMs in all, for the end of a session, when no event
 // loop will run for an answer: the answer, or the empty text with the reason in failure.

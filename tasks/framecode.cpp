@@ -44,10 +44,19 @@ TActionAnswer answerOf(const THttpPipeline* pipeline, const QString& sRtn) {
     return {sRtn, pipeline->AnswerFailure(), pipeline->AnswerStatus()};
 }
 
+// A word about the session itself (locked, signed in elsewhere) rather than the action: a message box, as the
+// pipeline shows it for its own requests. True when it was one.
+bool SessionTrouble(const TServiceFailure& failure) {
+    if (failure.kind() != TServiceFailure::Kind::ServiceWord || SharedErrorText(failure.Word()).isEmpty())
+        return false;
+    ShowMessageBox(failure.Message(), NoticeCaption(), 1);
+    return true;
+}
+
 } // namespace
 
-Tfrmcode::Tfrmcode(THttpPipeline* pipeline, TServiceClient* client, QWidget* parent)
-    : QWidget(parent), ui(new Ui::Tfrmcode), pipeline(pipeline), client(client) {
+Tfrmcode::Tfrmcode(THttpPipeline* pipeline, TServiceClient* client, const TSysInfo* settings, QWidget* parent)
+    : QWidget(parent), ui(new Ui::Tfrmcode), pipeline(pipeline), client(client), settings(settings) {
     ui->setupUi(this);
     ui->imglink->setPixmap(style()->standardIcon(QStyle::SP_DirLinkIcon).pixmap(16, 16));
     ui->imglink->hide();
@@ -99,12 +108,11 @@ Tfrmcode::Tfrmcode(THttpPipeline* pipeline, TServiceClient* client, QWidget* par
         bfavloaded = true;
         getfavpro(a);
     });
-    pipeline->Route(QStringLiteral("getinfo"), [this](const QString& a) { getMobilenum(a); });
-    pipeline->Route(QStringLiteral("ReleaseMobile"), [this](const QString& a) { ReleaseMobile(a); });
-    pipeline->Route(QStringLiteral("addIgnoreList"), [this](const QString& a) { AddIgnoreList(a); });
 }
 
 Tfrmcode::~Tfrmcode() {
+    numbersCall.Cancel();
+    releaseCall.Cancel();
     ClearList();
 }
 
@@ -148,9 +156,15 @@ void Tfrmcode::SetFirst(bool b) {
 void Tfrmcode::ResetPage() {
     bfavloaded = false;
     DelAllFrames(TTaskOutcome::Removed);
-    releasing.clear();
-    ignoring.clear();
+    if (releaseCall.Pending()) {
+        releaseCall.Cancel();
+        pipeline->AwaitEnded();
+    }
     tmrfigures.stop();
+    if (numbersCall.Pending()) {
+        numbersCall.Cancel();
+        pipeline->AwaitEnded();
+    }
     bfiguresdue = false;
     ClearList();
     cboproChange(); // no project chosen: the notes go
@@ -173,8 +187,13 @@ void Tfrmcode::AccountCharged() {
             tmrfigures.start();
         return;
     }
-    Q_EMIT AccountFiguresWanted();
+    RefreshFigures();
     tmrfigures.start();
+}
+
+void Tfrmcode::RefreshFigures() {
+    // Through the pipeline, whose answer reaches the session (the main window routes it): its requests end in order.
+    pipeline->ExecCMD(QStringLiteral("getUserInfos"), {});
 }
 
 void Tfrmcode::tmrfiguresTimer() {
@@ -302,7 +321,6 @@ bool Tfrmcode::CheckProject() {
 }
 
 void Tfrmcode::RequestMobile(const QString& mob) {
-    const QString lock = ui->chklock->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
     CurPro.Clear();
     if (!CheckProject())
         return;
@@ -323,15 +341,23 @@ void Tfrmcode::RequestMobile(const QString& mob) {
     }
     CurPro.Copy(*SLCbo[i].second);
     iAskSize = size;
-    pipeline->ExecCMD(QStringLiteral("getinfo"), {{QStringLiteral("pid"), QString::number(CurPro.PID)},
-                                                  {QStringLiteral("lock"), lock},
-                                                  {QStringLiteral("size"), QString::number(size)},
-                                                  {QStringLiteral("mobile"), mob},
-                                                  {QStringLiteral("cr"), QString::number(cr)}});
+    if (client->Session().BaseUrl().isEmpty())
+        return; // no host yet: nothing can be asked
+    TNumberRequest request;
+    request.pid = CurPro.PID;
+    request.lock = ui->chklock->isChecked();
+    request.size = size;
+    request.mobile = mob;
+    request.carrier = cr;
+    numbersCall = client->TakeNumbers(request, [this](const TServiceResult<QStringList>& taken) {
+        numbersCall = TServiceCall();
+        pipeline->AwaitEnded();
+        getMobilenum(taken);
+    });
+    pipeline->Await(numbersCall); // the user waits for it as for the pipeline's own requests
 }
 
-void Tfrmcode::getMobilenum(const QString& sRtn) {
-    const TServiceResult<QStringList> taken = ReadNumbers(answerOf(pipeline, sRtn));
+void Tfrmcode::getMobilenum(const TServiceResult<QStringList>& taken) {
     if (taken.Ok()) {
         QStringList numbers = taken.Value();
         // Each number polls on its own: never more frames than were asked for, nor than the account may hold.
@@ -350,10 +376,12 @@ void Tfrmcode::getMobilenum(const QString& sRtn) {
         }
         if (!numbers.isEmpty())
             Frames().first()->FocusNumber(); // the keyboard goes on where the new numbers are
-        Q_EMIT AccountFiguresWanted();
+        RefreshFigures();
         return;
     }
     const TServiceFailure& failure = taken.Failure();
+    if (SessionTrouble(failure))
+        return;
     if (failure.Word() == QLatin1String("max_count_disable"))
         LimitReached();
     else if (failure.kind() == TServiceFailure::Kind::Transport) // the user learns why: no service, no answer...
@@ -369,7 +397,7 @@ void Tfrmcode::LimitReached() {
     const int held = HeldNumbers();
     const int most = client->Session().Account().MaxMobNum;
     if (most <= 0 || held >= most) {
-        ShowNotice(tr("已达到最大号码获取数，可点击“释放号码”按钮或等待任务结束后再获取"), true, 2000);
+        ShowNotice(NumberLimitText(), true, 2000);
         return;
     }
     // The service counts numbers this page does not show (an earlier sign-in, another client of the account):
@@ -380,9 +408,7 @@ void Tfrmcode::LimitReached() {
                              .arg(held);
     if (ShowMessageBox(text, NoticeCaption(), kAskCautious) != kIdOk)
         return;
-    DelAllFrames(TTaskOutcome::Released);
-    TaskAreaEmptied();
-    FreeNum(QString());
+    FreeNum(QString()); // the frames go once the service has released them
 }
 
 void Tfrmcode::AddFrame(const QString& mob, bool block, bool showtip) {
@@ -431,7 +457,7 @@ Tframemob* Tfrmcode::MakeFrame(const THistoryTask& spec, qint64 elapsedMs, const
     if (Plugin)
         Plugin->FHideWebUrl(false);
     ++iMaxID;
-    auto* task = new TNumberTask(*client, spec, SysInfo);
+    auto* task = new TNumberTask(*client, spec, settings);
     if (elapsedMs >= 0)
         task->Resume(elapsedMs, sms);
     auto* frame = new Tframemob(task, ui->sbboxContents);
@@ -439,31 +465,47 @@ Tframemob* Tfrmcode::MakeFrame(const THistoryTask& spec, qint64 elapsedMs, const
     frame->setObjectName(QStringLiteral("task%1").arg(iMaxID));
     frame->installEventFilter(this); // its moves and resizes: in view or not
     connect(task, &TNumberTask::Charged, this, &Tfrmcode::AccountCharged);
-    // The frame goes before the request is sent: the keyboard focus, in it, moves on while the page still takes it.
+    // The task tells the service; its frame goes at once, before the answer: the keyboard focus, in it, moves on
+    // while the page still takes it.
     connect(frame, &Tframemob::ReleaseClicked, this, [this, frame] {
-        const QString mob = frame->Mobile();
-        EndFrame(frame, TTaskOutcome::Released);
-        FreeNum(mob);
+        TNumberTask* task = TakeTask(frame, TTaskOutcome::Released);
+        const QString mob = task->Mobile();
+        connect(task, &TNumberTask::ReleaseDone, this, [this, task, mob](const TServiceResult<TDone>& released) {
+            EndAnswered(task);
+            ReleaseAnswered(mob, released);
+        });
+        RemoveFrame(frame, [](TNumberTask* ending) { ending->Release(); });
+        Awaiting(task, tr("正在释放号码 %1…").arg(mob));
     });
     connect(frame, &Tframemob::IgnoreClicked, this, [this, frame] {
-        const QString pid = frame->Task()->Pid();
-        const QString mob = frame->Mobile().trimmed();
-        EndFrame(frame, TTaskOutcome::Blacklisted);
-        IgnoreMob(pid, mob);
-    });
-    connect(task, &TNumberTask::SmsArrived, this, [this, frame](const QString&, const QString& code) {
-        if (!code.isEmpty())
-            Q_EMIT CodeArrived(frame, code);
+        TNumberTask* task = TakeTask(frame, TTaskOutcome::Blacklisted);
+        const QString mob = task->Mobile().trimmed();
+        connect(task, &TNumberTask::BlacklistDone, this, [this, task, mob](const TServiceResult<int>& blacklisted) {
+            EndAnswered(task);
+            BlacklistAnswered(mob, blacklisted);
+        });
+        RemoveFrame(frame, [](TNumberTask* ending) { ending->Blacklist(); });
+        Awaiting(task, tr("正在将号码 %1 加入黑名单…").arg(mob));
     });
     Q_EMIT HeldChanged();
     return frame;
 }
 
-void Tfrmcode::EndFrame(Tframemob* frame, TTaskOutcome outcome) {
-    Q_EMIT TaskEnded(frame->Task()->Key(), outcome);
-    DelFrame(frame->objectName(), outcome == TTaskOutcome::Released      ? TTaskState::Released
-                                  : outcome == TTaskOutcome::Blacklisted ? TTaskState::Blacklisted
-                                                                         : TTaskState::Closed);
+TNumberTask* Tfrmcode::TakeTask(Tframemob* frame, TTaskOutcome outcome) {
+    TNumberTask* task = frame->Task();
+    task->setParent(this); // it outlives its frame until the service has answered
+    Q_EMIT TaskEnded(task->Key(), outcome);
+    return task;
+}
+
+void Tfrmcode::Awaiting(const TNumberTask* task, const QString& action) {
+    Q_EMIT ActionDone(action);
+    pipeline->Await(task->EndCall());
+}
+
+void Tfrmcode::EndAnswered(TNumberTask* task) {
+    pipeline->AwaitEnded();
+    task->deleteLater();
 }
 
 void Tfrmcode::FollowView(Tframemob* frame) {
@@ -475,6 +517,13 @@ void Tfrmcode::FollowView(Tframemob* frame) {
 void Tfrmcode::ShowFrame(Tframemob* frame) {
     if (Frames().contains(frame))
         ui->sbbox->ensureWidgetVisible(frame);
+}
+
+void Tfrmcode::ShowTask(const TNumberTask* task) {
+    for (Tframemob* frame : Frames()) {
+        if (frame->Task() == task)
+            ui->sbbox->ensureWidgetVisible(frame);
+    }
 }
 
 int Tfrmcode::HeldNumbers() const {
@@ -512,21 +561,28 @@ QList<Tframemob*> Tfrmcode::Frames() const {
 void Tfrmcode::DelFrame(const QString& fname, TTaskState how) {
     const QList<Tframemob*> frames = Frames();
     for (auto it = frames.crbegin(); it != frames.crend(); ++it) {
-        if ((*it)->objectName() != fname)
-            continue;
-        if ((*it)->isAncestorOf(QApplication::focusWidget())) { // the keyboard stays on the page
-            const qsizetype at = frames.indexOf(*it);
-            if (Tframemob* next = frames.value(at + 1, frames.value(at - 1)); next && next != *it)
-                next->FocusNumber();
-            else
-                ui->btnget->setFocus(Qt::OtherFocusReason);
+        if ((*it)->objectName() == fname) {
+            RemoveFrame(*it, [how](TNumberTask* task) { task->End(how); });
+            return;
         }
-        (*it)->Task()->End(how);
-        (*it)->hide();
-        // The frame may be inside its own click handler: it goes once that has returned.
-        (*it)->deleteLater();
-        break;
     }
+    TaskAreaEmptied();
+    Q_EMIT HeldChanged();
+}
+
+void Tfrmcode::RemoveFrame(Tframemob* frame, const std::function<void(TNumberTask*)>& end) {
+    if (frame->isAncestorOf(QApplication::focusWidget())) { // the keyboard stays on the page
+        const QList<Tframemob*> frames = Frames();
+        const qsizetype at = frames.indexOf(frame);
+        if (Tframemob* next = frames.value(at + 1, frames.value(at - 1)); next && next != frame)
+            next->FocusNumber();
+        else
+            ui->btnget->setFocus(Qt::OtherFocusReason);
+    }
+    end(frame->Task());
+    frame->hide();
+    // The frame may be inside its own click handler: it goes once that has returned.
+    frame->deleteLater();
     TaskAreaEmptied();
     Q_EMIT HeldChanged();
 }
@@ -558,8 +614,8 @@ void Tfrmcode::btnfreeClick() {
     if (ShowMessageBox(tr("释放号码会同时停止任务，是否释放所有号码？"), NoticeCaption(), kAskCautious) != kIdOk)
         return;
     FocusWithMark(ui->btnget); // where the user goes on; it comes back there when the release has been answered
-    DelAllFrames(TTaskOutcome::Released);
-    TaskAreaEmptied();
+    // The frames stay until the service has released their numbers: a release that fails leaves them held there,
+    // and they must stay in sight with their tasks.
     FreeNum(QString());
 }
 
@@ -595,39 +651,45 @@ void Tfrmcode::btngetoneClick() {
 }
 
 void Tfrmcode::FreeNum(const QString& selmob) {
-    releasing.append(selmob);
     Q_EMIT ActionDone(selmob.isEmpty() ? tr("正在释放所有号码…") : tr("正在释放号码 %1…").arg(selmob));
-    pipeline->ExecCMD(QStringLiteral("ReleaseMobile"), {{QStringLiteral("mobile"), selmob}});
+    releaseCall = client->Release(selmob, [this, selmob](const TServiceResult<TDone>& released) {
+        releaseCall = TServiceCall();
+        pipeline->AwaitEnded();
+        ReleaseAnswered(selmob, released);
+    });
+    pipeline->Await(releaseCall);
 }
 
-void Tfrmcode::IgnoreMob(const QString& pid, const QString& mob) {
-    ignoring.append(mob);
-    Q_EMIT ActionDone(tr("正在将号码 %1 加入黑名单…").arg(mob));
-    pipeline->ExecCMD(QStringLiteral("addIgnoreList"),
-                      {{QStringLiteral("pid"), pid}, {QStringLiteral("mobiles"), mob}});
-}
-
-void Tfrmcode::ReleaseMobile(const QString& sRtn) {
-    const QString mob = releasing.isEmpty() ? QString() : releasing.takeFirst();
+void Tfrmcode::ReleaseAnswered(const QString& mob, const TServiceResult<TDone>& released) {
     const QString what = mob.isEmpty() ? tr("所有号码") : tr("号码 %1").arg(mob);
-    if (const TServiceResult<TDone> released = ReadRelease(answerOf(pipeline, sRtn)); !released.Ok()) {
+    if (!released.Ok()) {
         const TServiceFailure& failure = released.Failure();
+        if (SessionTrouble(failure))
+            return;
         const QString why = failure.kind() == TServiceFailure::Kind::Transport ? failure.Message() : QString();
-        Q_EMIT ActionDone(why.isEmpty() ? tr("%1 释放失败").arg(what) : tr("%1 释放失败：%2").arg(what, why));
+        if (mob.isEmpty()) // the numbers are still held: their frames stay, and the user learns why
+            Q_EMIT ActionDone(why.isEmpty() ? tr("所有号码释放失败，号码仍在本页")
+                                            : tr("所有号码释放失败：%1，号码仍在本页").arg(why));
+        else
+            Q_EMIT ActionDone(why.isEmpty() ? tr("%1 释放失败").arg(what) : tr("%1 释放失败：%2").arg(what, why));
         ShowNotice(tr("号码释放发生了错误！"), true, 1000);
         return;
     }
+    if (mob.isEmpty()) {
+        DelAllFrames(TTaskOutcome::Released);
+        TaskAreaEmptied();
+    }
     Q_EMIT ActionDone(tr("%1 已释放").arg(what));
     ShowNotice(tr("号码释放成功！"), true, 1000);
-    Q_EMIT AccountFiguresWanted();
+    RefreshFigures();
 }
 
-void Tfrmcode::AddIgnoreList(const QString& sRtn) {
-    const QString mob = ignoring.isEmpty() ? QString() : ignoring.takeFirst();
-    const TServiceResult<int> blacklisted = ReadBlacklist(answerOf(pipeline, sRtn));
+void Tfrmcode::BlacklistAnswered(const QString& mob, const TServiceResult<int>& blacklisted) {
     const int count = blacklisted.Ok() ? blacklisted.Value() : -1;
     if (!blacklisted.Ok()) {
         const TServiceFailure& failure = blacklisted.Failure();
+        if (SessionTrouble(failure))
+            return;
         const QString why = failure.kind() == TServiceFailure::Kind::Transport ? failure.Message() : QString();
         Q_EMIT ActionDone(why.isEmpty() ? tr("号码 %1 加入黑名单失败").arg(mob)
                                         : tr("号码 %1 加入黑名单失败：%2").arg(mob, why));
@@ -636,5 +698,5 @@ void Tfrmcode::AddIgnoreList(const QString& sRtn) {
     }
     Q_EMIT ActionDone(tr("号码 %1 已加入黑名单").arg(mob));
     ShowNotice(tr("加黑%1个号码成功").arg(count), true, 1000);
-    Q_EMIT AccountFiguresWanted();
+    RefreshFigures();
 }

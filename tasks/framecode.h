@@ -9,6 +9,7 @@
 #include <QPair>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 namespace Ui {
@@ -17,18 +18,21 @@ class Tfrmcode;
 class THttpPipeline;
 class TNumberTask;
 class TServiceClient;
+class TSysInfo;
 class TTaskRecorder;
 class Tframemob;
 
 // The get-code page ("获取验证码"): the favourite-project picker, the number requests, and the task area where
 // each number handed out gets a task frame. While no frame is there the plug-in shows the information page.
-// It sends and routes its own actions ("getfavpro", "getinfo", "ReleaseMobile", "addIgnoreList") through the
-// pipeline, makes a number task (TNumberTask) on client for each number and a frame that shows it, and asks the main
-// window for the rest by signals.
+// It takes numbers through client (the pipeline shows the wait window meanwhile), makes a number task
+// (TNumberTask) on client for each number and a frame that shows it, asks client for the account figures (the
+// session tells whoever shows them), releases and blacklists through the tasks (or the client, for all numbers),
+// asks the pipeline for the favourites ("getfavpro"), and asks the main window for the rest by signals.
 class Tfrmcode final : public QWidget {
     Q_OBJECT
 public:
-    Tfrmcode(THttpPipeline* pipeline, TServiceClient* client, QWidget* parent);
+    // settings: the extraction settings and poll interval the page's tasks work with (may be none).
+    Tfrmcode(THttpPipeline* pipeline, TServiceClient* client, const TSysInfo* settings, QWidget* parent);
     ~Tfrmcode() override;
 
     // Asks for the favourite projects: itype 0 all (keystr empty), 1 those matching keystr.
@@ -53,15 +57,20 @@ public:
     // The service has charged the account (a number's first SMS, an SMS sent): the figures are asked for
     // again, at most once per Timing().figuresIntervalMs however many frames are charged at once.
     void AccountCharged();
+    // Asks the service for the account figures ("getUserInfos", through the pipeline): they reach the session, whose
+    // change the status bar follows.
+    void RefreshFigures();
     bool FirstArmed() const { return itip1 == 1; }
 
     // Answers of the page's actions.
     void getfavpro(const QString& sRtn);
-    void getMobilenum(const QString& sRtn);
-    void ReleaseMobile(const QString& sRtn);
-    void AddIgnoreList(const QString& sRtn);
+    void getMobilenum(const TServiceResult<QStringList>& taken);
+    // How a release (of mob, or of all: empty) and a blacklisting of mob went.
+    void ReleaseAnswered(const QString& mob, const TServiceResult<TDone>& released);
+    void BlacklistAnswered(const QString& mob, const TServiceResult<int>& blacklisted);
 
-    // Sends "getinfo" for the chosen project; mob is empty for several numbers, else the one number named.
+    // Takes numbers of the chosen project through the client, the wait window shown meanwhile; mob is empty for
+    // several numbers, else the one number named.
     void RequestMobile(const QString& mob);
     void AddFrame(const QString& mob, bool block, bool showtip);
     // Frames again for tasks that were open when the client ended, each with the budget it had left. The first
@@ -69,10 +78,14 @@ public:
     void RestoreTasks(const QList<TOpenTask>& tasks);
     // The frame of that name goes, its task ended as how says.
     void DelFrame(const QString& fname, TTaskState how = TTaskState::Closed);
+    // The frame goes, its task ended by end (the keyboard focus moves on to a neighbour first).
+    void RemoveFrame(Tframemob* frame, const std::function<void(TNumberTask*)>& end);
     // Every frame goes; outcome is what the history keeps for the tasks that had not ended yet.
     void DelAllFrames(TTaskOutcome outcome);
     // Scrolls the task area to the frame.
     void ShowFrame(Tframemob* frame);
+    // Scrolls the task area to the frame of task, if it still has one.
+    void ShowTask(const TNumberTask* task);
     // Every task of the page goes into recorder's history from now on.
     void RecordTasks(TTaskRecorder* recorder);
     // The task frames still in the task area, newest first.
@@ -87,12 +100,10 @@ public:
     bool CheckProject();
     // False, after telling the user, when a frame already holds mob for the chosen project.
     bool CheckSameMobile(const QString& mob);
+    // Releases selmob, or every number of the account (empty), the wait window shown meanwhile.
     void FreeNum(const QString& selmob);
-    void IgnoreMob(const QString& pid, const QString& mob);
 
 Q_SIGNALS:
-    // The account figures should be asked for again.
-    void AccountFiguresWanted();
     // The first-number guide has been shown: it is not shown again.
     void FirstTipShown();
     // A page of the service should open, signed in (path under the service's address).
@@ -103,8 +114,6 @@ Q_SIGNALS:
     void ActionDone(const QString& text);
     // The favourites have no project matching key: the catalogue should search all projects for it.
     void CatalogueSearchWanted(const QString& key);
-    // A frame has taken a new code out of an SMS.
-    void CodeArrived(Tframemob* frame, const QString& code);
     // A number's task began, or came back from the history under its key; then the page ended the task of that
     // key (released, blacklisted, removed), before its frame went or before it had one.
     void TaskStarted(TNumberTask* task);
@@ -129,8 +138,12 @@ private:
     // A task for what spec says and its frame on top of the list; a restored task (elapsedMs >= 0) has run that long
     // and had sms. The task is not started yet.
     Tframemob* MakeFrame(const THistoryTask& spec, qint64 elapsedMs = -1, const QList<THistorySms>& sms = {});
-    // Ends the frame's task as outcome says, in the history too, and removes the frame.
-    void EndFrame(Tframemob* frame, TTaskOutcome outcome);
+    // The frame's task, which is to be released or blacklisted (outcome, in the history too): the page keeps it
+    // until the service has answered, its frame goes at once.
+    TNumberTask* TakeTask(Tframemob* frame, TTaskOutcome outcome);
+    // The user waits for the task's release or blacklisting; action says what is under way.
+    void Awaiting(const TNumberTask* task, const QString& action);
+    void EndAnswered(TNumberTask* task);
     void RestoreSome();
     // The service refused a number for the account's limit.
     void LimitReached();
@@ -141,6 +154,9 @@ private:
     std::unique_ptr<Ui::Tfrmcode> ui;
     THttpPipeline* pipeline;
     TServiceClient* client;
+    const TSysInfo* settings;
+    TServiceCall numbersCall; // the number request out
+    TServiceCall releaseCall; // the release of a number the page holds no task for, or of all
     bool bfavloaded = false;
     TPollTimer tmrfigures{this};           // runs for a figures interval after each refresh of the account figures
     QTimer tmrrestore{this};               // the next slice of restored tasks
@@ -150,7 +166,5 @@ private:
     TFavPro CurPro;                        // the project of the latest number request
     int iAskSize = 1;                      // how many numbers the latest number request asked for
     qint32 iMaxID = 0;
-    QStringList releasing; // the numbers of the releases and blacklistings out, oldest first (empty: all)
-    QStringList ignoring;
     int itip1 = 0;
 };

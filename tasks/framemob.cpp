@@ -409,7 +409,7 @@ void Tframemob::SendStateChanged(TSendState state) {
         if (const auto& why = task->LastFailure(); why && why->kind() == TServiceFailure::Kind::Transport)
             ShowNotice(tr("短信提交失败：%1").arg(why->Message()), true, 1500);
         else
-            ShowNotice(tr("短信提交失败！"), true, 1500);
+            ShowNotice(SmsRejectedText(), true, 1500);
         break;
     }
 }

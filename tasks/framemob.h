@@ -2,6 +2,7 @@
 
 #include "numbertask.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <memory>
@@ -34,9 +35,9 @@ public:
     void StartGuide();
     // Ends the task for good and marks the frame as going away (before its deferred deletion).
     void CloseTask();
-    bool Closing() const { return task->Ended(); }
+    bool Closing() const { return !task || task->Ended(); }
     // The task still waits for its code (or, locked, for the end of its time).
-    bool TaskOpen() const { return task->Open(); }
+    bool TaskOpen() const { return task && task->Open(); }
     // Out of the list's view the frame takes no updates and its countdown waits; back in view it is drawn afresh
     // with the time left.
     void SetInView(bool inView);
@@ -79,7 +80,7 @@ private:
     void ShowPollState();
 
     std::unique_ptr<Ui::Tframemob> ui;
-    TNumberTask* task;
+    QPointer<TNumberTask> task; // a release or blacklisting under way takes it from the frame
     QMetaObject::Connection countdown;
     QList<QLabel*> codeLabels;
     QWidget* guideAt = nullptr; // the control the guide chain points at now

@@ -8,7 +8,7 @@
 
 #include <QRegularExpressionValidator>
 
-Tfmpara::Tfmpara(QWidget* owner) : QDialog(owner), ui(new Ui::Tfmpara) {
+Tfmpara::Tfmpara(QWidget* owner, TSysInfo& inForce) : QDialog(owner), ui(new Ui::Tfmpara), inForce(inForce) {
     ui->setupUi(this);
     setWindowFlag(Qt::Tool);
     ui->Label3->setForegroundRole(QPalette::Link); // the hint stands out, in light and dark themes alike
@@ -40,7 +40,7 @@ Tfmpara::Tfmpara(QWidget* owner) : QDialog(owner), ui(new Ui::Tfmpara) {
 Tfmpara::~Tfmpara() = default;
 
 bool Tfmpara::Execute(QWidget* owner, TSysInfo& sys) {
-    Tfmpara dialog(owner);
+    Tfmpara dialog(owner, sys);
     dialog.Fill(sys);
     if (dialog.exec() != QDialog::Accepted)
         return false;
@@ -91,7 +91,7 @@ void Tfmpara::Button3Click() {
         KeywordsMissing();
         return;
     }
-    auto* test = new Tfmsmstest(this);
+    auto* test = new Tfmsmstest(this, inForce);
     test->KeyStr = keys;
     test->KeyType = ui->rbnum->isChecked() ? 0 : 1;
     test->show();

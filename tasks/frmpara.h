@@ -15,7 +15,8 @@ class TSysInfo;
 class Tfmpara final : public QDialog {
     Q_OBJECT
 public:
-    explicit Tfmpara(QWidget* owner);
+    // inForce: the settings the program works with, which the extraction tests try their keywords on.
+    Tfmpara(QWidget* owner, TSysInfo& inForce);
     ~Tfmpara() override;
 
     // Shows the dialog modally, filled from sys; on OK writes the values back into sys and returns true.
@@ -35,4 +36,5 @@ private:
     void KeywordsMissing();
 
     std::unique_ptr<Ui::Tfmpara> ui;
+    TSysInfo& inForce;
 };

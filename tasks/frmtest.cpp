@@ -4,7 +4,8 @@
 
 #include "ui_frmtest.h"
 
-Tfmsmstest::Tfmsmstest(QWidget* owner) : QDialog(owner), ui(new Ui::Tfmsmstest) {
+Tfmsmstest::Tfmsmstest(QWidget* owner, TSysInfo& settings)
+    : QDialog(owner), ui(new Ui::Tfmsmstest), settings(settings) {
     ui->setupUi(this);
     setAttribute(Qt::WA_DeleteOnClose);
     setFixedSize(sizeHint());
@@ -20,8 +21,8 @@ Tfmsmstest::Tfmsmstest(QWidget* owner) : QDialog(owner), ui(new Ui::Tfmsmstest) 
             return;
         }
     }
-    _TMPKeyStr = SysInfo->GetKey();
-    _TmpKeyType = static_cast<quint8>(SysInfo->CodeType);
+    _TMPKeyStr = settings.GetKey();
+    _TmpKeyType = static_cast<quint8>(settings.CodeType);
 }
 
 Tfmsmstest::~Tfmsmstest() = default;
@@ -33,10 +34,10 @@ void Tfmsmstest::showEvent(QShowEvent* event) {
 
 void Tfmsmstest::btnokClick() {
     KeyStr.replace(QChar(0xFF0C), u',');
-    SysInfo->SetGetKey(KeyStr);
-    SysInfo->CodeType = static_cast<qint8>(KeyType);
+    settings.SetGetKey(KeyStr);
+    settings.CodeType = static_cast<qint8>(KeyType);
     bool hasLetters = false;
-    const QString code = SysInfo->ShownCode(ui->Memo1->toPlainText().trimmed(), &hasLetters);
+    const QString code = settings.ShownCode(ui->Memo1->toPlainText().trimmed(), &hasLetters);
     // An empty result would read as if the test had not run.
     ui->Label2->setText(code.isEmpty() ? tr("提取结果：未提取到验证码")
                         : hasLetters   ? tr("提取结果：%1（含字母）").arg(code)
@@ -46,8 +47,8 @@ void Tfmsmstest::btnokClick() {
 void Tfmsmstest::done(int r) {
     if (bopen) {
         bopen = false;
-        SysInfo->SetGetKey(_TMPKeyStr);
-        SysInfo->CodeType = static_cast<qint8>(_TmpKeyType);
+        settings.SetGetKey(_TMPKeyStr);
+        settings.CodeType = static_cast<qint8>(_TmpKeyType);
     }
     QDialog::done(r);
 }

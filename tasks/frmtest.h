@@ -7,6 +7,7 @@
 namespace Ui {
 class Tfmsmstest;
 }
+class TSysInfo;
 
 // The extraction test ("验证码提取测试"): runs the code extraction with the keywords being edited on a sample SMS.
 // While it is open the keywords and code type under test are the ones in force; closing it puts back those it
@@ -15,7 +16,8 @@ class Tfmsmstest;
 class Tfmsmstest final : public QDialog {
     Q_OBJECT
 public:
-    explicit Tfmsmstest(QWidget* owner);
+    // settings: those in force, which the test changes while it is open.
+    Tfmsmstest(QWidget* owner, TSysInfo& settings);
     ~Tfmsmstest() override;
 
     QString KeyStr;
@@ -32,6 +34,7 @@ protected:
 
 private:
     std::unique_ptr<Ui::Tfmsmstest> ui;
+    TSysInfo& settings;
     QString _TMPKeyStr;
     quint8 _TmpKeyType = 0;
     bool bopen = false;

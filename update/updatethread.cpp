@@ -4,6 +4,7 @@
 #include "global.h"
 #include "osutils.h"
 #include "polltimer.h"
+#include "servicerequest.h"
 #include "textsplit.h"
 #include "versions.h"
 
@@ -11,15 +12,18 @@
 
 TUpdateThread::TUpdateThread(const QString& host, const QString& ver, const QString& stype, QObject* parent)
     : QObject(parent), _host(QStringLiteral("%1client.aspx?v=%2&t=%3").arg(host, ver, stype)),
-      tmrcheck(new TPollTimer(this)), tmrlimit(new TPollTimer(this)) {
+      tmrcheck(new TPollTimer(this)) {
     tmrcheck->setSingleShot(true);
-    tmrlimit->setSingleShot(true);
     connect(tmrcheck, &TPollTimer::timeout, this, &TUpdateThread::Check);
-    connect(tmrlimit, &TPollTimer::timeout, this, &TUpdateThread::GiveUp);
 }
 
-// The check under way is a child: freeing it waits for the engine to let go of it.
-TUpdateThread::~TUpdateThread() = default;
+// A check under way is given up; freeing its worker waits for the engine to let go of it.
+TUpdateThread::~TUpdateThread() {
+    if (TGetHttp* worker = objhttp) {
+        worker->requestInterruption();
+        delete worker;
+    }
+}
 
 void TUpdateThread::start() {
     Check();
@@ -33,36 +37,17 @@ QString TUpdateThread::GetUpdaterVersion() const {
 void TUpdateThread::Check() {
     if (objhttp)
         return;
-    auto* worker = new TGetHttp(QStringLiteral("client"), _host + QStringLiteral("&u=") + GetUpdaterVersion(), 0, this);
-    objhttp = worker;
-    connect(worker, &TGetHttp::finished, this, [this, worker] { Answered(worker); });
-    tmrlimit->setInterval(RequestLimitMs);
-    tmrlimit->start();
-    worker->start();
+    objhttp = StartRequest(QStringLiteral("client"), _host + QStringLiteral("&u=") + GetUpdaterVersion(), this,
+                           [this](TGetHttp* worker, const QString&) { Answered(worker); });
 }
 
 void TUpdateThread::Answered(TGetHttp* worker) {
-    worker->deleteLater();
-    if (worker != objhttp)
-        return; // given up already
     objhttp = nullptr;
-    tmrlimit->stop();
     TVersionAnswer answer;
-    answer.failure = worker->Failure();
+    answer.failure = worker->Failure(); // TimedOut when the limit gave it up
     answer.status = worker->Status();
     if (answer.failure == THttpFailure::None)
         answer = ReadAnswer(worker->sRtn, _host.startsWith(QLatin1String("https://"), Qt::CaseInsensitive));
-    Ended(answer);
-}
-
-void TUpdateThread::GiveUp() {
-    TGetHttp* worker = objhttp;
-    if (!worker)
-        return;
-    objhttp = nullptr;
-    worker->requestInterruption(); // its end comes and frees it
-    TVersionAnswer answer;
-    answer.failure = THttpFailure::TimedOut;
     Ended(answer);
 }
 

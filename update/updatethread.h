@@ -11,8 +11,9 @@ class TPollTimer;
 
 // The version check: asks the service right away and then every two minutes whether a newer client exists, and
 // tells each answer in Checked: the release on offer, nothing, or why the answer could not be read. A third field
-// of the answer, when it is a version, is the release's version. Its waits are on the program's clock: between
-// checks, and the request limit after which a check that has not answered is given up. Deleting it stops it.
+// of the answer, when it is a version, is the release's version. A check is a request of the one request engine
+// (StartRequest): its limit, on the program's clock, gives up a check that has not answered. The wait between
+// checks is on that clock too. Deleting it stops it.
 class TUpdateThread final : public QObject {
     Q_OBJECT
 public:
@@ -23,11 +24,13 @@ public:
     // The first check, now.
     void start();
 
+    // A check is out.
+    bool Checking() const { return !objhttp.isNull(); }
+
     // How an answer is read; secure: the service was asked over https.
     static TVersionAnswer ReadAnswer(const QString& answer, bool secure);
 
-    int SleepMs = 120000;       // between checks
-    int RequestLimitMs = 30000; // a check that takes longer is given up
+    int SleepMs = 120000; // between checks
 
 Q_SIGNALS:
     void Checked(const TVersionAnswer& answer);
@@ -36,11 +39,9 @@ private:
     QString GetUpdaterVersion() const;
     void Check();
     void Answered(TGetHttp* worker);
-    void GiveUp();
     void Ended(const TVersionAnswer& answer);
 
     const QString _host;
     QPointer<TGetHttp> objhttp; // the check under way
     TPollTimer* tmrcheck;       // the next check
-    TPollTimer* tmrlimit;       // the check under way is given up
 };

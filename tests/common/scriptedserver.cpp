@@ -208,6 +208,15 @@ BlackHole::~BlackHole() {
     ::close(m_listener);
 }
 
+SilentHost::SilentHost() {
+    m_listener = boundSocket(64); // never accepted: each connection waits in the queue
+    m_port = portOf(m_listener);
+}
+
+SilentHost::~SilentHost() {
+    ::close(m_listener);
+}
+
 QString RefusingHost() {
     // Bound but not listening: the port stays ours, and connections to it are refused.
     static const int fd = boundSocket(-1);

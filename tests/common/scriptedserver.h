@@ -109,5 +109,20 @@ private:
     int m_port = 0;
 };
 
+// A host on 127.0.0.1 that has stopped (a service under SIGSTOP): the kernel completes every connection and takes
+// the requests, and nothing ever answers them.
+class SilentHost {
+public:
+    SilentHost();
+    ~SilentHost();
+    SilentHost(const SilentHost&) = delete;
+    SilentHost& operator=(const SilentHost&) = delete;
+    QString host() const { return QStringLiteral("127.0.0.1:%1").arg(m_port); }
+
+private:
+    int m_listener = -1;
+    int m_port = 0;
+};
+
 // A port on 127.0.0.1 where nothing listens: connections are refused at once.
 QString RefusingHost();

@@ -72,6 +72,7 @@ private Q_SLOTS:
     void signOutAndCloseReleaseTheHeldNumbers();
     void searchWithoutFavouritesOffersTheCatalogue();
     void stoppedServiceShownUntilItAnswers();
+    void failedReleaseAllKeepsTheNumbers();
 
 private:
     // Picks 某某网 and asks for count numbers; waits until the page shows them.
@@ -396,6 +397,34 @@ void TestFlows::codesNoticedKeptAndRestoredAfterARestart() {
     QVERIFY(client->signIn(QStringLiteral("demo"), QStringLiteral("demo123")));
     QCOMPARE(client->platform.messageBoxes.size(), before);
     QVERIFY(fmkelomain->objfmcode->Frames().isEmpty());
+}
+
+void TestFlows::failedReleaseAllKeepsTheNumbers() {
+    signIn();
+    takeNumbers(3);
+    Tfrmcode* page = fmkelomain->objfmcode;
+    QTRY_COMPARE_WITH_TIMEOUT(statusLine(), QStringLiteral("demo 已登录  |  余额：100.00  |  已占用号码：3/10"), 20000);
+
+    // 释放所有 while the service is stopped: the numbers are still held there, so they stay on the page.
+    const QString service = fmkelomain->Session()->BaseUrl();
+    fmkelomain->Session()->UseHost(RefusingHost());
+    client->platform.answers = {kIdOk};
+    QTest::mouseClick(page->findChild<QPushButton*>(QStringLiteral("btnfree")), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(actionLine(), QStringLiteral("所有号码释放失败：无法连接服务器，号码仍在本页"), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(fmkelomain->Pipeline()->bhttpdone, 20000);
+    QCOMPARE(client->platform.messageBoxes.last().text, QStringLiteral("号码释放发生了错误！"));
+    QCOMPARE(page->Frames().size(), 3);
+    for (Tframemob* frame : page->Frames())
+        QCOMPARE(frame->Task()->State(), TTaskState::Waiting);
+    QCOMPARE(statusLine(), QStringLiteral("demo 已登录  |  余额：100.00  |  已占用号码：3/10"));
+
+    // Back: 释放所有 frees them on the service, which then grants the account's whole limit at once.
+    fmkelomain->Session()->UseHost(service);
+    client->platform.answers = {kIdOk};
+    QTest::mouseClick(page->findChild<QPushButton*>(QStringLiteral("btnfree")), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(page->Frames().isEmpty(), 20000);
+    QCOMPARE(actionLine(), QStringLiteral("所有号码 已释放"));
+    takeNumbers(10);
 }
 
 void TestFlows::takeNumbers(int count) {

@@ -55,6 +55,8 @@ private Q_SLOTS:
     void answerNotices_data();
     void answerNotices();
     void framesStack();
+    void numberRequestWaits_data();
+    void numberRequestWaits();
     void framesOnWhite();
     void readableInDark();
     void chargesRefreshFigures();
@@ -62,6 +64,7 @@ private Q_SLOTS:
     void numberListLimits();
     void firstGuide();
     void specifiedNumber();
+    void releaseAll_data();
     void releaseAll();
     void asksForWhatFits();
     void limitReachedWithFewerShown_data();
@@ -95,7 +98,14 @@ private:
     std::unique_ptr<QTemporaryDir> historyDir;
     std::unique_ptr<THistoryStore> history; // outlives the page that records into it
     std::unique_ptr<TTaskRecorder> taskRecorder;
-    int userInfos = 0;
+    // The requests for the account figures the service has had (each one once every request out has ended).
+    int userInfos() const {
+        return WaitForRequests() ? static_cast<int>(f->server.requestsOf(QStringLiteral("getUserInfos")).size()) : -1;
+    }
+    // The figures the service answers: the account's limit as the test set it.
+    void scriptFigures() {
+        f->server.script(QStringLiteral("getUserInfos"), "demo;0;100.00;" + QByteArray::number(f->user.MaxMobNum));
+    }
     int firstTips = 0;
     QStringList mainUrls;
 };
@@ -105,19 +115,19 @@ void TestFramecode::init() {
     recorder = std::make_unique<PluginRecorder>();
     f->sys.SetGetKey(QStringLiteral("验证码"));
     f->sys.SetGetCodeTime(1);
-    userInfos = firstTips = 0;
+    firstTips = 0;
     mainUrls.clear();
 
     window = std::make_unique<QWidget>();
     window->resize(900, 500);
-    page = new Tfrmcode(&f->pipeline, &f->client, window.get());
+    page = new Tfrmcode(&f->pipeline, &f->client, &f->sys, window.get());
     page->resize(900, 500);
-    connect(page, &Tfrmcode::AccountFiguresWanted, this, [this] { ++userInfos; });
     connect(page, &Tfrmcode::FirstTipShown, this, [this] { ++firstTips; });
     connect(page, &Tfrmcode::ServicePageWanted, this, [this](const QString& s) { mainUrls << s; });
     FrmGetOne = new TFrmGetOne(window.get());
     window->show();
     f->server.script(QStringLiteral("getVcodeAndHoldMobilenum"), "OK");
+    scriptFigures();
     recorder->take();
 }
 
@@ -373,7 +383,47 @@ void TestFramecode::answerNotices() {
     getNumbers(answer);
     QCOMPARE(notices(), QStringList{notice});
     QVERIFY(page->Frames().isEmpty());
-    QCOMPARE(userInfos, 0);
+    QCOMPARE(userInfos(), 0);
+}
+
+void TestFramecode::numberRequestWaits_data() {
+    QTest::addColumn<QString>("end"); // how the wait ends
+    QTest::addColumn<int>("frames");
+    QTest::newRow("answered") << "answer" << 1;
+    QTest::newRow("cancelled") << "cancel" << 0;
+    QTest::newRow("signed out") << "sign-out" << 0;
+}
+
+void TestFramecode::numberRequestWaits() {
+    // The number request is the page's own, and the user waits for it in the one wait window, which can give it up.
+    QFETCH(QString, end);
+    QFETCH(int, frames);
+    loadFavourites();
+    choose(1);
+    f->server.script(QStringLiteral("getinfo"), "13800000001|x");
+    f->server.hold(QStringLiteral("getinfo"));
+    f->view.states.clear();
+    QTest::mouseClick(child<QPushButton>("btnget"), Qt::LeftButton);
+    QCOMPARE(f->view.states, QList<bool>{false});
+    QVERIFY(!f->pipeline.bhttpdone);
+    QTRY_COMPARE_WITH_TIMEOUT(f->server.requestsOf(QStringLiteral("getinfo")).size(), 1, 20000);
+    if (end == QLatin1String("cancel"))
+        QVERIFY(f->pipeline.CancelHttp());
+    else if (end == QLatin1String("sign-out"))
+        f->pipeline.EndSession();
+    if (end != QLatin1String("answer")) {
+        QCOMPARE(f->view.states, (QList<bool>{false, true}));
+        QVERIFY(f->pipeline.bhttpdone);
+    }
+    f->server.release();
+    QTRY_COMPARE_WITH_TIMEOUT(f->server.answered(QStringLiteral("getinfo")), 1, 20000);
+    QVERIFY(WaitForRequests());
+    QTRY_VERIFY_WITH_TIMEOUT(f->pipeline.bhttpdone, 20000);
+    // One wait: the figures asked for after the numbers show none (their end only says it again).
+    QCOMPARE(f->view.states.mid(0, 2), (QList<bool>{false, true}));
+    QVERIFY(!f->view.states.mid(2).contains(false));
+    QCOMPARE(page->Frames().size(), frames); // a given-up answer makes none
+    QCOMPARE(page->HeldNumbers(), frames);
 }
 
 void TestFramecode::framesStack() {
@@ -381,13 +431,13 @@ void TestFramecode::framesStack() {
     choose(2);
     getNumbers("13800000000|0");
     QCOMPARE(frameNames(), QStringList{"task1"});
-    QCOMPARE(userInfos, 1);
+    QCOMPARE(userInfos(), 1);
     choose(1);
     child<QCheckBox>("chklock")->setChecked(true);
     child<QLineEdit>("edtnum")->setText(QStringLiteral("2"));
     getNumbers("13800000001;13800000002|anything else");
     QCOMPARE(frameNames(), (QStringList{"task3", "task2", "task1"}));
-    QCOMPARE(userInfos, 2);
+    QCOMPARE(userInfos(), 2);
     const QList<Tframemob*> frames = page->Frames();
     QCOMPARE(frames[0]->Mobile(), QStringLiteral("13800000002"));
     QCOMPARE(frames[1]->Mobile(), QStringLiteral("13800000001"));
@@ -444,7 +494,7 @@ void TestFramecode::chargesRefreshFigures() {
     child<QCheckBox>("chklock")->setChecked(true); // each number takes further SMS
     getNumbers("13800000001;13800000002;13800000003|x");
     QCOMPARE(page->Frames().size(), 3);
-    const int before = userInfos; // the number request's own refresh
+    const int before = userInfos(); // with the number request's own refresh
     f->platform.advance(1000);
     QTRY_COMPARE_WITH_TIMEOUT(f->server.requestsOf(poll).size(), 3, 20000);
     // Three first SMS at once: the figures are asked for at once, and once more when the interval is over.
@@ -453,23 +503,23 @@ void TestFramecode::chargesRefreshFigures() {
     const QList<Tframemob*> frames = page->Frames();
     QTRY_VERIFY_WITH_TIMEOUT(
         std::all_of(frames.begin(), frames.end(), [](Tframemob* f) { return !f->Task()->Sms().isEmpty(); }), 20000);
-    QCOMPARE(userInfos, before + 1);
+    QCOMPARE(userInfos(), before + 1);
     auto* interval = page->findChild<TPollTimer*>(QStringLiteral("tmrfigures"));
     QVERIFY(interval && interval->isActive());
     f->platform.advance(Timing().figuresIntervalMs - 1);
-    QCOMPARE(userInfos, before + 1);
+    QCOMPARE(userInfos(), before + 1);
     f->platform.advance(1);
-    QCOMPARE(userInfos, before + 2);
+    QCOMPARE(userInfos(), before + 2);
     QVERIFY(interval->isActive());
     f->platform.advance(Timing().figuresIntervalMs);
     QVERIFY(!interval->isActive());
-    QCOMPARE(userInfos, before + 2);
+    QCOMPARE(userInfos(), before + 2);
     // Further SMS on the numbers cost nothing: no refresh.
     QVERIFY(StepClock(f->platform, 3000));
     QVERIFY(WaitForRequests());
     QVERIFY(f->server.answered(poll) > 3);
     QTRY_VERIFY_WITH_TIMEOUT(frames.first()->Task()->Sms().size() > 1, 20000);
-    QCOMPARE(userInfos, before + 2);
+    QCOMPARE(userInfos(), before + 2);
 }
 
 void TestFramecode::numberListLimits_data() {
@@ -493,6 +543,7 @@ void TestFramecode::numberListLimits() {
     QFETCH(QByteArray, answer);
     QFETCH(QStringList, numbers);
     f->user.MaxMobNum = maxMobNum;
+    scriptFigures();
     loadFavourites();
     choose(1);
     child<QLineEdit>("edtnum")->setText(asked);
@@ -577,12 +628,34 @@ void TestFramecode::specifiedNumber() {
     QCOMPARE(f->server.requestsOf(QStringLiteral("getinfo")).size(), sent);
 }
 
+void TestFramecode::releaseAll_data() {
+    QTest::addColumn<QByteArray>("answer"); // empty: the service has stopped
+    QTest::addColumn<bool>("released");
+    QTest::addColumn<QString>("notice");
+    QTest::addColumn<QString>("action");
+    QTest::newRow("released") << QByteArray("OK") << true << "号码释放成功！@1000"
+                              << "所有号码 已释放";
+    QTest::newRow("service refuses") << QByteArray("ok") << false << "号码释放发生了错误！@1000"
+                                     << "所有号码释放失败，号码仍在本页";
+    QTest::newRow("service stopped") << QByteArray() << false << "号码释放发生了错误！@1000"
+                                     << "所有号码释放失败：无法连接服务器，号码仍在本页";
+}
+
 void TestFramecode::releaseAll() {
+    QFETCH(QByteArray, answer);
+    QFETCH(bool, released);
+    QFETCH(QString, notice);
+    QFETCH(QString, action);
     loadFavourites();
     choose(1);
     child<QLineEdit>("edtnum")->setText(QStringLiteral("2"));
     getNumbers("13800000001;13800000002|x");
-    f->server.script(QStringLiteral("ReleaseMobile"), "OK");
+    if (answer.isEmpty())
+        f->account.UseHost(RefusingHost());
+    else
+        f->server.script(QStringLiteral("ReleaseMobile"), answer);
+    QStringList actions;
+    connect(page, &Tfrmcode::ActionDone, this, [&actions](const QString& text) { actions << text; });
     recorder->take();
     f->platform.answers = {kIdCancel};
     QTest::mouseClick(child<QPushButton>("btnfree"), Qt::LeftButton);
@@ -594,18 +667,36 @@ void TestFramecode::releaseAll() {
     f->platform.answers = {kIdOk};
     QPointer<Tframemob> first = page->Frames().first();
     QTest::mouseClick(child<QPushButton>("btnfree"), Qt::LeftButton);
-    QVERIFY(page->Frames().isEmpty()); // before the request goes out
-    QVERIFY(recorder->take().contains(QStringLiteral("HideWebUrl\t1")));
+    QCOMPARE(page->Frames().size(), 2); // until the service has released them
+    QCOMPARE(actions, QStringList{"正在释放所有号码…"});
+    QTRY_VERIFY_WITH_TIMEOUT(f->pipeline.bhttpdone, 20000);
+    const QStringList calls = recorder->take();
+    QStringList shown;
+    for (const QString& line : calls) {
+        if (line.startsWith(QLatin1String("showdlgInfo")))
+            shown << line.section(u'\t', 1, 1) + u'@' + line.section(u'\t', 4, 4);
+    }
+    QCOMPARE(shown, QStringList{notice});
+    QCOMPARE(actions.last(), action);
+    if (!released) {
+        // Still held on the service: the frames and their tasks go on, and the next 释放所有 can free them.
+        QCOMPARE(page->Frames().size(), 2);
+        for (Tframemob* frame : page->Frames())
+            QCOMPARE(frame->Task()->State(), TTaskState::Waiting);
+        QCOMPARE(page->HeldNumbers(), 2);
+        return;
+    }
+    QVERIFY(page->Frames().isEmpty());
+    QVERIFY(calls.contains(QStringLiteral("HideWebUrl\t1")));
     QTRY_VERIFY(first.isNull());
-    QTRY_COMPARE_WITH_TIMEOUT(f->server.answered(QStringLiteral("ReleaseMobile")), 1, 20000);
     QCOMPARE(f->server.requestsOf(QStringLiteral("ReleaseMobile")).first().target,
              QByteArray("/http.aspx?action=ReleaseMobile&uid=demo&token=tok42&mobile="));
-    QTRY_COMPARE_WITH_TIMEOUT(userInfos, 2, 20000);
-    QCOMPARE(notices(), QStringList{"号码释放成功！@1000"});
+    QCOMPARE(userInfos(), 2);
 }
 
 void TestFramecode::asksForWhatFits() {
     f->user.MaxMobNum = 3;
+    scriptFigures();
     loadFavourites();
     choose(1);
     getNumbers("13800000001|x");
@@ -638,6 +729,7 @@ void TestFramecode::limitReachedWithFewerShown() {
     QFETCH(int, answer);
     QFETCH(bool, released);
     f->user.MaxMobNum = 3;
+    scriptFigures();
     loadFavourites();
     choose(1);
     if (held > 0) {
@@ -668,8 +760,8 @@ void TestFramecode::limitReachedWithFewerShown() {
         QVERIFY(f->server.requestsOf(QStringLiteral("ReleaseMobile")).isEmpty());
         return;
     }
-    QVERIFY(page->Frames().isEmpty());
     QTRY_COMPARE_WITH_TIMEOUT(f->server.answered(QStringLiteral("ReleaseMobile")), 1, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(page->Frames().isEmpty(), 20000); // once the service has released them
     QCOMPARE(f->server.requestsOf(QStringLiteral("ReleaseMobile")).first().params.value(QStringLiteral("mobile")),
              QString());
     QStringList seen; // notices() takes what it returns: gathered, as the check runs more than once
@@ -711,7 +803,7 @@ void TestFramecode::frameLinks() {
     choose(1);
     child<QLineEdit>("edtnum")->setText(QStringLiteral("2"));
     getNumbers("13800000001;13800000002|x");
-    userInfos = 0;
+    const int figuresBefore = userInfos();
     f->server.script(action, answer);
     QPointer<Tframemob> top = page->Frames().first();
     recorder->take();
@@ -723,7 +815,7 @@ void TestFramecode::frameLinks() {
     QCOMPARE(f->server.requestsOf(action).first().target,
              "/http.aspx?action=" + action.toLatin1() + "&uid=demo&token=tok42&" + params);
     QCOMPARE(notices(), QStringList{notice});
-    QCOMPARE(userInfos, refreshed);
+    QCOMPARE(userInfos() - figuresBefore, refreshed);
 }
 
 void TestFramecode::withoutPlugin() {
@@ -800,6 +892,7 @@ void TestFramecode::historyOfEachEnd() {
         QTRY_COMPARE_WITH_TIMEOUT(frame->Task()->State(), TTaskState::TimedOut, 30000);
     } else if (ending == QLatin1String("btnfree")) {
         QTest::mouseClick(child<QPushButton>("btnfree"), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(page->Frames().isEmpty(), 20000); // once the service has released them
     } else if (ending == QLatin1String("reset")) {
         page->ResetPage();
     } else {

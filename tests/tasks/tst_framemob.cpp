@@ -57,6 +57,7 @@ private Q_SLOTS:
     void stoppedServiceShownThenCleared();
     void stoppedServiceHoldingConnections_data();
     void stoppedServiceHoldingConnections();
+    void hungServiceShownWithinSeconds();
     void guideChain();
     void recvList_data();
     void recvList();
@@ -328,7 +329,7 @@ void TestFramemob::stalledServer() {
     f->platform.advance(1000);
     QTRY_COMPARE_WITH_TIMEOUT(polls(), 1, 20000);
     // The poll timer's own retries cannot send while the slot is held (they only count): the request's time limit
-    // frees it.
+    // frees it. Meanwhile the frame says that the service does not answer.
     f->platform.advance(Timing().rearmMs);
     QCOMPARE(frame->Task()->PollCount(), 2);
     // A poll that long without an answer, and no answer since: the user is told at once, not after the limit.
@@ -342,6 +343,10 @@ void TestFramemob::stalledServer() {
     QCOMPARE(frame->Task()->PollCount(), 4);
     QTRY_COMPARE_WITH_TIMEOUT(polls(), 2, 20000);
     QCOMPARE(lblget()->text(), TServiceReach::UnreachableText());
+    // Its answer clears it: the count shows again.
+    f->server.script(kPoll, "OK");
+    f->server.release();
+    QTRY_COMPARE_WITH_TIMEOUT(lblget()->text(), QStringLiteral("第4次获取中"), 20000);
 }
 
 void TestFramemob::stoppedServiceHoldingConnections_data() {
@@ -562,6 +567,32 @@ void TestFramemob::stoppedServiceShownThenCleared() {
     QCOMPARE(polls(), 1);
     QCOMPARE(lblget()->text(), QStringLiteral("第%1次获取中").arg(TServiceReach::kFailuresInRow + 2));
     QVERIFY(!TServiceReach::Instance().Unreachable());
+}
+
+void TestFramemob::hungServiceShownWithinSeconds() {
+    f->server.script(kPoll, "OK"); // no SMS yet: it polls on
+    makeFrame();
+    QVERIFY(StepClockUntil(f->platform, [this] { return polls() == 1; }));
+    // The service stops (SIGSTOP): connections are taken, nothing answers. Its polls are out for good, so the
+    // clock moves without waiting for them.
+    SilentHost hung;
+    f->account.UseHost(hung.host());
+    qint64 waited = 0;
+    while (!TServiceReach::Instance().Unreachable() && waited < 15000) {
+        f->platform.advance(500);
+        waited += 500;
+    }
+    QVERIFY2(TServiceReach::Instance().Unreachable(), "not shown within 15 s");
+    QCOMPARE(lblget()->text(), TServiceReach::UnreachableText());
+    QVERIFY(frame->Task()->Polling());
+
+    // Back: once the limit has given up the poll that hung, the next one is answered and clears it.
+    f->account.UseHost(f->server.host());
+    f->platform.advance(Timing().requestLimitMs);
+    QVERIFY(StepClockUntil(
+        f->platform, [] { return !TServiceReach::Instance().Unreachable(); }, 1000, 10));
+    QCOMPARE(polls(), 2);
+    QCOMPARE(lblget()->text(), QStringLiteral("第%1次获取中").arg(frame->Task()->PollCount()));
 }
 
 void TestFramemob::guideChain() {

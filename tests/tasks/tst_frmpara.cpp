@@ -64,7 +64,6 @@ void TestFrmpara::init() {
     sys = TSysInfo();
     sys.SetGetKey(QStringLiteral("验证码,校检码,激活码"));
     sys.SetGetCodeTime(3);
-    SysInfo = &sys;
     owner = std::make_unique<QWidget>();
     owner->show();
 }
@@ -72,7 +71,6 @@ void TestFrmpara::init() {
 void TestFrmpara::cleanup() {
     owner.reset();
     recorder.reset();
-    SysInfo = nullptr;
 }
 
 bool TestFrmpara::execute(const std::function<void(Tfmpara*)>& drive) {
@@ -89,7 +87,7 @@ bool TestFrmpara::execute(const std::function<void(Tfmpara*)>& drive) {
 }
 
 Tfmpara* TestFrmpara::showPara() {
-    auto* para = new Tfmpara(owner.get());
+    auto* para = new Tfmpara(owner.get(), sys);
     para->Fill(sys);
     para->show();
     return para;

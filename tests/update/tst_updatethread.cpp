@@ -5,6 +5,7 @@
 #include "httpget.h"
 #include "recordingplatform.h"
 #include "scriptedserver.h"
+#include "timing.h"
 #include "updatethread.h"
 
 #include <QFile>
@@ -33,7 +34,7 @@ private:
     [[nodiscard]] bool waitForChecks(int count);
     TVersionAnswer last() const { return checked->last().at(0).value<TVersionAnswer>(); }
     // A check is under way: the clock starts it as it fires, and its request lives until its end is handled.
-    bool checking() const { return !check->findChildren<TGetHttp*>().isEmpty(); }
+    bool checking() const { return check->Checking(); }
 
     std::unique_ptr<RecordingPlatform> platform;
     std::unique_ptr<ScriptedServer> server;
@@ -156,7 +157,7 @@ void TestUpdateThread::failures() {
     }
     if (kind == "silent") {
         QTRY_COMPARE_WITH_TIMEOUT(server->requests().size(), 1, 30000);
-        platform->advance(check->RequestLimitMs - 1);
+        platform->advance(Timing().requestLimitMs - 1);
         QCOMPARE(checked->size(), 0);
         platform->advance(1);
     }
@@ -219,7 +220,7 @@ void TestUpdateThread::aHungCheckIsGivenUpAndTheNextFollows() {
     server->hold("/client.aspx");
     startCheck();
     QTRY_COMPARE_WITH_TIMEOUT(server->requests().size(), 1, 30000);
-    platform->advance(check->RequestLimitMs);
+    platform->advance(Timing().requestLimitMs);
     QVERIFY(waitForChecks(1));
     QCOMPARE(last().failure, THttpFailure::TimedOut);
     server->release();
