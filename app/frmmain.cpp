@@ -1096,8 +1096,10 @@ void Tfmkelomain::closeEvent(QCloseEvent* event) {
     event->accept();
     if (TrayIcon1)
         TrayIcon1->hide();
-    if (!bhandingover)
-        EndAccountTasks(); // a crash leaves them to the restore offer instead
+    // A crash leaves them to the restore offer instead. An update hands open tasks over; when it waited until they
+    // ended, the numbers they still hold would count against the limit with nothing on screen after the restart.
+    if (!bhandingover || !HasOpenTasks())
+        EndAccountTasks();
     Q_EMIT Ended();
 }
 

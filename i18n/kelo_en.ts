@@ -1314,10 +1314,10 @@ About: %4
         <translation>%1 numbers held: %2 more may be taken, so %2 are requested</translation>
     </message>
     <message>
-        <source>已达到最大号码获取数：此账号在服务器上占用了%1个号码，本页只有%2个。
-其余的号码可能来自上次登录或其他客户端，是否释放所有号码（释放所有）？</source>
-        <translation>The most numbers allowed are held: the account holds %1 numbers on the server, this page only %2.
-The others may be from an earlier sign-in or another client. Release all numbers (Release all)?</translation>
+        <source>已达到最大号码获取数（%1个）：本页只有%2个号码，其余的可能来自上次登录或其他客户端。
+是否释放所有号码（释放所有）？</source>
+        <translation>The most numbers allowed (%1) are held: this page shows only %2, the others may be from an earlier sign-in or another client.
+Release all numbers (Release all)?</translation>
     </message>
     <message>
         <source>释放号码会同时停止任务，是否释放所有号码？</source>

@@ -402,8 +402,9 @@ void Tfrmcode::LimitReached() {
     }
     // The service counts numbers this page does not show (an earlier sign-in, another client of the account):
     // without a word they stay held for the service's lease time, and only 释放所有 gives them back.
-    const QString text = tr("已达到最大号码获取数：此账号在服务器上占用了%1个号码，本页只有%2个。\n"
-                            "其余的号码可能来自上次登录或其他客户端，是否释放所有号码（释放所有）？")
+    // The service does not say how many it counts, only that the limit is reached: no count is made up for it.
+    const QString text = tr("已达到最大号码获取数（%1个）：本页只有%2个号码，其余的可能来自上次登录或其他客户端。\n"
+                            "是否释放所有号码（释放所有）？")
                              .arg(most)
                              .arg(held);
     if (ShowMessageBox(text, NoticeCaption(), kAskCautious) != kIdOk)

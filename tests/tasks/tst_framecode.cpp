@@ -750,8 +750,8 @@ void TestFramecode::limitReachedWithFewerShown() {
     }
     QCOMPARE(f->platform.messageBoxes.size(), boxes + 1);
     QCOMPARE(f->platform.messageBoxes.last().text,
-             QStringLiteral("已达到最大号码获取数：此账号在服务器上占用了3个号码，本页只有%1个。\n"
-                            "其余的号码可能来自上次登录或其他客户端，是否释放所有号码（释放所有）？")
+             QStringLiteral("已达到最大号码获取数（3个）：本页只有%1个号码，其余的可能来自上次登录或其他客户端。\n"
+                            "是否释放所有号码（释放所有）？")
                  .arg(held));
     QCOMPARE(f->platform.messageBoxes.last().kind, kAskCautious);
     if (!released) {

@@ -398,14 +398,17 @@ void TestAutoUpdate::aFullDiskIsNotTheReleasesFault() {
 
 void TestAutoUpdate::openTasksHoldTheUpdate_data() {
     QTest::addColumn<bool>("updateNow"); // else the tasks end
-    QTest::newRow("the user updates now") << true;
-    QTest::newRow("the tasks end") << false;
+    QTest::addColumn<bool>("codesCome"); // the tasks end with their codes, their numbers still held; else released
+    QTest::newRow("the user updates now") << true << false;
+    QTest::newRow("the tasks are released") << false << false;
+    QTest::newRow("the codes come") << false << true;
 }
 
 // Tasks an update handed over come back without a question; an update found while they are open waits until
 // they end or the user asks for it, and hands the open ones over again.
 void TestAutoUpdate::openTasksHoldTheUpdate() {
     QFETCH(bool, updateNow);
+    QFETCH(bool, codesCome);
     {
         THistoryStore store(AppDir() + QStringLiteral("history.db"));
         QVERIFY(store.Available());
@@ -442,6 +445,16 @@ void TestAutoUpdate::openTasksHoldTheUpdate() {
         QTest::mouseClick(fmkelomain->findChild<QPushButton*>(QStringLiteral("UpdateNow")), Qt::LeftButton);
         QVERIFY(handedOver());
         QCOMPARE(ReadFile(AppDir() + QStringLiteral("update.tasks")), QByteArray("demo\n"));
+    } else if (codesCome) {
+        client->server.script(QStringLiteral("ReleaseMobile"), "OK");
+        client->server.script(QStringLiteral("getVcodeAndHoldMobilenum"), "OK|验证码4321");
+        QVERIFY(handedOver());
+        QVERIFY(!QFile::exists(AppDir() + QStringLiteral("update.tasks")));
+        // Nothing to hand over, yet the numbers were held: they are given back as at the end of the program.
+        const auto releases = client->server.requestsOf(QStringLiteral("ReleaseMobile"));
+        QCOMPARE(releases.size(), 1);
+        QCOMPARE(releases[0].params.value(QStringLiteral("mobile")), QString()); // all of them
+        QCOMPARE(fmkelomain->objfmcode->HeldNumbers(), 0);
     } else {
         fmkelomain->objfmcode->DelAllFrames(TTaskOutcome::Released);
         QVERIFY(handedOver());
