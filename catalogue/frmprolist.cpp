@@ -58,6 +58,8 @@ Tframepro::Tframepro(THttpPipeline* pipeline, QWidget* parent)
     // At least as wide as the column's caption, and the type and favourite columns as their words, in any
     // language.
     const QFontMetrics fm = ui->listpro->header()->fontMetrics();
+    int designed = 0;
+    int total = 0;
     for (int c = 0; c < ColCount; ++c) {
         int need = fm.horizontalAdvance(ui->listpro->headerItem()->text(c));
         if (c == ColType)
@@ -67,6 +69,14 @@ Tframepro::Tframepro(THttpPipeline* pipeline, QWidget* parent)
             need = std::max({need, fm.horizontalAdvance(FavText()), fm.horizontalAdvance(NotFavText())});
         if (widths[c] > 0)
             ui->listpro->setColumnWidth(c, std::max(widths[c], need + 12));
+        designed += widths[c] > 0 ? widths[c] : ui->listpro->columnWidth(c);
+        total += ui->listpro->columnWidth(c);
+    }
+    // Longer words (English) would push the last columns behind a scroll bar: the address, the one column whose
+    // text is elided anyway, gives the room back.
+    if (total > designed) {
+        const int least = fm.horizontalAdvance(ui->listpro->headerItem()->text(ColUrl)) + 12;
+        ui->listpro->setColumnWidth(ColUrl, std::max(least, widths[ColUrl] - (total - designed)));
     }
 
     lblempty = new QLabel(tr("还没有收藏项目，点击“搜索”查看全部项目"), ui->listpro->viewport());

@@ -155,6 +155,13 @@ public:
             problems << name + QStringLiteral(": no rows");
             return;
         }
+        int widths = 0;
+        for (int c = 0; c < list->columnCount(); ++c)
+            widths += list->isColumnHidden(c) ? 0 : list->columnWidth(c);
+        if (widths > list->viewport()->width())
+            report(name, list,
+                   QStringLiteral("columns behind a scroll bar (%1 of %2)").arg(widths).arg(list->viewport()->width()),
+                   QString());
         for (int row = 0; row < list->topLevelItemCount(); ++row) {
             for (int column : columns) {
                 const QString t = list->topLevelItem(row)->text(column);
