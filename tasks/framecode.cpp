@@ -463,6 +463,7 @@ Tframemob* Tfrmcode::MakeFrame(const THistoryTask& spec, qint64 elapsedMs, const
         task->Resume(elapsedMs, sms);
     auto* frame = new Tframemob(task, ui->sbboxContents);
     ui->sbboxLayout->insertWidget(0, frame); // newest on top
+    ChainAfter(frame);
     frame->setObjectName(QStringLiteral("task%1").arg(iMaxID));
     frame->installEventFilter(this); // its moves and resizes: in view or not
     connect(task, &TNumberTask::Charged, this, &Tfrmcode::AccountCharged);
@@ -547,6 +548,45 @@ void Tfrmcode::RecordTasks(TTaskRecorder* recorder) {
     connect(this, &Tfrmcode::TaskStarted, recorder, &TTaskRecorder::Start);
     connect(this, &Tfrmcode::TaskRestored, recorder, &TTaskRecorder::Follow);
     connect(this, &Tfrmcode::TaskEnded, recorder, &TTaskRecorder::End);
+}
+
+namespace {
+
+// What Tab reaches inside each child of holder, in the focus chain's order (the chain of the window: earlier moves
+// may have taken them away from their widget's own place).
+QHash<QWidget*, QList<QWidget*>> TabStops(QWidget* holder) {
+    QHash<QWidget*, QList<QWidget*>> stops;
+    QWidget* start = holder->window();
+    for (QWidget* next = start->nextInFocusChain(); next != start; next = next->nextInFocusChain()) {
+        if (!(next->focusPolicy() & Qt::TabFocus))
+            continue;
+        QWidget* child = next;
+        while (child && child->parentWidget() != holder)
+            child = child->parentWidget();
+        if (child)
+            stops[child] << next;
+    }
+    return stops;
+}
+
+} // namespace
+
+void Tfrmcode::ChainAfter(Tframemob* top) {
+    // A new widget joins the focus chain at its end, the frames in the order they were made: Tab would visit them
+    // oldest first while the newest is on top. The frames below follow the top one as they read.
+    const QHash<QWidget*, QList<QWidget*>> stops = TabStops(ui->sbboxContents);
+    if (stops.value(top).isEmpty())
+        return;
+    QWidget* last = stops.value(top).last();
+    for (int n = 0; n < ui->sbboxLayout->count(); ++n) {
+        QWidget* below = ui->sbboxLayout->itemAt(n)->widget();
+        if (!below || below == top)
+            continue;
+        for (QWidget* stop : stops.value(below)) {
+            QWidget::setTabOrder(last, stop);
+            last = stop;
+        }
+    }
 }
 
 QList<Tframemob*> Tfrmcode::Frames() const {

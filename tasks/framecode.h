@@ -78,6 +78,8 @@ public:
     void RestoreTasks(const QList<TOpenTask>& tasks);
     // The frame of that name goes, its task ended as how says.
     void DelFrame(const QString& fname, TTaskState how = TTaskState::Closed);
+    // Puts the frames below top after it in the focus chain, in the order they read.
+    void ChainAfter(Tframemob* top);
     // The frame goes, its task ended by end (the keyboard focus moves on to a neighbour first).
     void RemoveFrame(Tframemob* frame, const std::function<void(TNumberTask*)>& end);
     // Every frame goes; outcome is what the history keeps for the tasks that had not ended yet.

@@ -42,6 +42,7 @@ class TestFramecode : public QObject {
 private Q_SLOTS:
     void init();
     void cleanup();
+    void tabVisitsTheFramesAsTheyRead();
     void picker_data();
     void picker();
     void notes();
@@ -155,6 +156,34 @@ void TestFramecode::getNumbers(const QByteArray& answer) {
     const int before = f->server.answered(QStringLiteral("getinfo"));
     QTest::mouseClick(child<QPushButton>("btnget"), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(f->server.answered(QStringLiteral("getinfo")) > before && f->pipeline.bhttpdone, 20000);
+}
+
+void TestFramecode::tabVisitsTheFramesAsTheyRead() {
+    // Two requests, newest on top: Tab must reach the frames top to bottom, each one's controls together.
+    loadFavourites();
+    choose(2);
+    child<QLineEdit>("edtnum")->setText(QStringLiteral("2"));
+    getNumbers("13800000001;13800000002|x");
+    child<QLineEdit>("edtnum")->setText(QStringLiteral("1"));
+    getNumbers("13800000003|x");
+    const QList<Tframemob*> frames = page->Frames();
+    QCOMPARE(frames.size(), 3);
+    QList<Tframemob*> visited;
+    QWidget* w = page->window();
+    do {
+        w = w->nextInFocusChain();
+        if (!(w->focusPolicy() & Qt::TabFocus))
+            continue;
+        Tframemob* in = nullptr;
+        for (Tframemob* frame : frames)
+            if (frame == w || frame->isAncestorOf(w))
+                in = frame;
+        if (in && (visited.isEmpty() || visited.last() != in)) {
+            QVERIFY2(!visited.contains(in), "a frame's controls are split in the chain");
+            visited << in;
+        }
+    } while (w != page->window());
+    QCOMPARE(visited, frames);
 }
 
 QStringList TestFramecode::notices() {
