@@ -223,11 +223,14 @@ void TestManyFrames::serviceRestart() {
 
     // The service goes away: the connections the engine keeps are dead, and every poll fails for a while.
     service.reset();
-    QHash<Tframemob*, QString> before;
+    // Counted by the tasks, not read from the labels: requests that failed as the service went may already have
+    // put the "unreachable" text up, which then stays.
+    QHash<Tframemob*, int> before;
     for (Tframemob* frame : std::as_const(frames))
-        before[frame] = lblgetOf(frame);
+        before[frame] = frame->Task()->PollCount();
     QVERIFY(StepClockUntil(*platform, [&] { // each tried again while nothing answered
-        return std::all_of(frames.cbegin(), frames.cend(), [&](Tframemob* f) { return lblgetOf(f) != before[f]; });
+        return std::all_of(frames.cbegin(), frames.cend(),
+                           [&](Tframemob* f) { return f->Task()->PollCount() > before[f]; });
     }));
     // The frames say so as soon as a few polls have failed: a few more intervals, that every one of them has
     // met the dead connections before the service comes back.
