@@ -4,20 +4,22 @@ set(KELO_I18N_FOLDERS app catalogue core history platform plugin service support
 set(KELO_I18N_TS ${CMAKE_SOURCE_DIR}/i18n/kelo_en.ts)
 set(KELO_LUPDATE_OPTIONS -source-language zh_CN -target-language en -locations none -silent)
 
-# `cmake --build build --target kelo_lupdate` brings the catalogue up to date with the sources: new texts come in
-# unfinished, texts no longer in the sources leave.
-add_custom_target(kelo_lupdate
-    COMMAND Qt6::lupdate ${KELO_LUPDATE_OPTIONS} -no-obsolete ${KELO_I18N_FOLDERS} -ts ${KELO_I18N_TS}
-    WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}
-    COMMENT "Updating i18n/kelo_en.ts"
-    VERBATIM)
+# A target that brings ts up to date with the texts of folders: new texts come in unfinished, texts no longer in the
+# sources leave.
+function(kelo_add_lupdate target ts options folders)
+    get_filename_component(name ${ts} NAME)
+    add_custom_target(${target}
+        COMMAND Qt6::lupdate ${options} -no-obsolete ${folders} -ts ${ts}
+        WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}
+        COMMENT "Updating i18n/${name}"
+        VERBATIM)
+endfunction()
+
+# `cmake --build build --target kelo_lupdate` brings the client's catalogue up to date.
+kelo_add_lupdate(kelo_lupdate ${KELO_I18N_TS} "${KELO_LUPDATE_OPTIONS}" "${KELO_I18N_FOLDERS}")
 
 # kelo's own words are English sources (scripts read them); i18n/kelo_cli_zh_CN.ts holds their Chinese.
 set(KELO_CLI_I18N_FOLDERS cli)
 set(KELO_CLI_I18N_TS ${CMAKE_SOURCE_DIR}/i18n/kelo_cli_zh_CN.ts)
 set(KELO_CLI_LUPDATE_OPTIONS -source-language en -target-language zh_CN -locations none -silent)
-add_custom_target(kelo_cli_lupdate
-    COMMAND Qt6::lupdate ${KELO_CLI_LUPDATE_OPTIONS} -no-obsolete ${KELO_CLI_I18N_FOLDERS} -ts ${KELO_CLI_I18N_TS}
-    WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}
-    COMMENT "Updating i18n/kelo_cli_zh_CN.ts"
-    VERBATIM)
+kelo_add_lupdate(kelo_cli_lupdate ${KELO_CLI_I18N_TS} "${KELO_CLI_LUPDATE_OPTIONS}" "${KELO_CLI_I18N_FOLDERS}")

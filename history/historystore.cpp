@@ -407,35 +407,53 @@ QStringList THistoryStore::Accounts() {
     return accounts;
 }
 
+namespace {
+
+// The columns TaskOfRow reads, first in a query of the tasks table.
+#define KELO_TASK_COLUMNS "key, pid, project, protype, mobile, carrier, lock, recv, started, source"
+constexpr int kTaskColumns = 10;
+
+// One task of the account, from a row that begins with KELO_TASK_COLUMNS.
+THistoryTask TaskOfRow(SqliteStatement& row, const QString& account) {
+    THistoryTask task;
+    task.key = row.Text(0);
+    task.account = account;
+    task.pid = row.Text(1);
+    task.project = row.Text(2);
+    task.protype = static_cast<int>(row.Integer(3));
+    task.mobile = row.Text(4);
+    task.carrier = static_cast<int>(row.Integer(5));
+    task.lock = row.Integer(6) != 0;
+    task.recvMobiles = row.Text(7);
+    task.startedMs = row.Integer(8);
+    task.source = static_cast<TTaskSource>(row.Integer(9));
+    return task;
+}
+
+QList<THistorySms> SmsOfTask(sqlite3* db, const QString& key) {
+    QList<THistorySms> received;
+    SqliteStatement sms(db, "SELECT at, text, code FROM sms WHERE task = ? ORDER BY id");
+    sms.Bind(1, key);
+    while (sms.Step() == SQLITE_ROW)
+        received.append({sms.Integer(0), sms.Text(1), sms.Text(2)});
+    return received;
+}
+
+} // namespace
+
 QList<TOpenTask> THistoryStore::OpenTasks(const QString& account, qint64 sinceMs) {
     QList<TOpenTask> open;
     sqlite3* db = Reader();
     if (!db)
         return open;
-    SqliteStatement tasks(db, "SELECT key, pid, project, protype, mobile, carrier, lock, recv, started FROM tasks "
+    SqliteStatement tasks(db, "SELECT " KELO_TASK_COLUMNS " FROM tasks "
                               "WHERE account = ? AND outcome = 0 AND started >= ? AND source = 0 ORDER BY started");
     tasks.Bind(1, account);
     tasks.Bind(2, sinceMs);
-    while (tasks.Step() == SQLITE_ROW) {
-        TOpenTask t;
-        t.task.key = tasks.Text(0);
-        t.task.account = account;
-        t.task.pid = tasks.Text(1);
-        t.task.project = tasks.Text(2);
-        t.task.protype = static_cast<int>(tasks.Integer(3));
-        t.task.mobile = tasks.Text(4);
-        t.task.carrier = static_cast<int>(tasks.Integer(5));
-        t.task.lock = tasks.Integer(6) != 0;
-        t.task.recvMobiles = tasks.Text(7);
-        t.task.startedMs = tasks.Integer(8);
-        open.append(t);
-    }
-    for (TOpenTask& t : open) {
-        SqliteStatement sms(db, "SELECT at, text, code FROM sms WHERE task = ? ORDER BY id");
-        sms.Bind(1, t.task.key);
-        while (sms.Step() == SQLITE_ROW)
-            t.sms.append({sms.Integer(0), sms.Text(1), sms.Text(2)});
-    }
+    while (tasks.Step() == SQLITE_ROW)
+        open.append({TaskOfRow(tasks, account), {}});
+    for (TOpenTask& t : open)
+        t.sms = SmsOfTask(db, t.task.key);
     return open;
 }
 
@@ -444,29 +462,14 @@ std::optional<TOpenTask> THistoryStore::LatestTask(const QString& account, const
     sqlite3* db = Reader();
     if (!db)
         return std::nullopt;
-    SqliteStatement query(db, "SELECT key, pid, project, protype, carrier, lock, recv, started, outcome, source "
+    SqliteStatement query(db, "SELECT " KELO_TASK_COLUMNS ", outcome "
                               "FROM tasks WHERE account = ? AND mobile = ? ORDER BY started DESC LIMIT 1");
     query.Bind(1, account);
     query.Bind(2, mobile);
     if (query.Step() != SQLITE_ROW)
         return std::nullopt;
-    TOpenTask t;
-    t.task.key = query.Text(0);
-    t.task.account = account;
-    t.task.pid = query.Text(1);
-    t.task.project = query.Text(2);
-    t.task.protype = static_cast<int>(query.Integer(3));
-    t.task.mobile = mobile;
-    t.task.carrier = static_cast<int>(query.Integer(4));
-    t.task.lock = query.Integer(5) != 0;
-    t.task.recvMobiles = query.Text(6);
-    t.task.startedMs = query.Integer(7);
-    t.task.source = static_cast<TTaskSource>(query.Integer(9));
     if (outcome)
-        *outcome = static_cast<TTaskOutcome>(query.Integer(8));
-    SqliteStatement sms(db, "SELECT at, text, code FROM sms WHERE task = ? ORDER BY id");
-    sms.Bind(1, t.task.key);
-    while (sms.Step() == SQLITE_ROW)
-        t.sms.append({sms.Integer(0), sms.Text(1), sms.Text(2)});
-    return t;
+        *outcome = static_cast<TTaskOutcome>(query.Integer(kTaskColumns));
+    const THistoryTask task = TaskOfRow(query, account);
+    return TOpenTask{task, SmsOfTask(db, task.key)};
 }
